@@ -1,0 +1,43 @@
+#pragma once
+// The archive together with the sound of the sample that plays. The engine
+// only ever reads playImage, a private copy, so the archive may change while
+// a sample plays.
+#include "sbf_archive.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace sbf {
+
+namespace audio {
+class AudioEngine;
+class MasteringVoice;
+class SourceVoice;
+} // namespace audio
+
+class sbffile : public SbfArchive {
+public:
+    // Starts the audio engine; when it cannot start, says so and ends the
+    // process with status 0.
+    sbffile();
+    ~sbffile() override;
+
+    void playSample(std::uint32_t index, bool loop);
+    void stopSample();
+    // The sample's block, null for an index out of range.
+    const std::uint8_t* getSamplePlayBuffer(std::uint32_t index) const;
+
+    // For tests: what the playback state holds.
+    bool hasSourceVoice() const { return sourceVoice != nullptr; }
+    const std::uint8_t* playImageData() const { return playImage.get(); }
+
+private:
+    void PlayWave(audio::AudioEngine* pXaudio2, const std::uint8_t* sndBuf, std::uint32_t size, bool loop);
+
+    std::unique_ptr<std::uint8_t[]> playImage;
+    audio::AudioEngine* xaudio = nullptr;
+    audio::MasteringVoice* masteringVoice = nullptr;
+    audio::SourceVoice* sourceVoice = nullptr;
+};
+
+} // namespace sbf

@@ -1,0 +1,112 @@
+#include "archive_walk.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace sbf {
+namespace {
+
+constexpr std::uint8_t kMarkerBytes[4] = {0x01, 0x00, 0x01, 0x00};
+
+// First position in [from, lastStart] where the marker stands. Junk is read in
+// windows that grow to 1 MiB and searched at memory speed; the scratch buffer
+// lives for the whole walk.
+std::optional<std::uint64_t> findMarker(ByteSource& source, std::uint64_t from, std::uint64_t lastStart,
+                                        std::vector<std::uint8_t>& scratch, bool& readError)
+{
+    constexpr std::size_t kLargestWindow = std::size_t{1} << 20;
+    std::size_t window = 4096;
+    std::uint64_t pos = from;
+    while (pos <= lastStart) {
+        // Windows overlap by three bytes so a marker across their seam is seen.
+        const std::uint64_t starts = std::min<std::uint64_t>(window, lastStart - pos + 1);
+        const std::size_t want = static_cast<std::size_t>(starts) + sizeof kMarkerBytes - 1;
+        if (scratch.size() < want)
+            scratch.resize(want);
+        const auto got = source.readAt(pos, std::span(scratch.data(), want));
+        if (!got || *got < want) {
+            readError = true;
+            return std::nullopt;
+        }
+        const void* hit = ::memmem(scratch.data(), want, kMarkerBytes, sizeof kMarkerBytes);
+        if (hit != nullptr)
+            return pos + static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(hit) - scratch.data());
+        pos += starts;
+        window = std::min(window * 2, kLargestWindow);
+    }
+    return std::nullopt;
+}
+
+bool readHeader(ByteSource& source, std::uint64_t pos, std::array<std::uint8_t, kSampleHeaderSize>& header)
+{
+    const auto got = source.readAt(pos, header);
+    return got && *got == header.size();
+}
+
+} // namespace
+
+WalkResult walkArchive(ByteSource& source, WalkVisitor& visitor)
+{
+    const std::uint64_t end = source.size();
+    std::uint64_t pos = 0;
+    BlockInfo info;
+    std::vector<std::uint8_t> scratch;
+    for (;;) {
+        if (end - pos < kSampleHeaderSize) {
+            if (end > pos)
+                visitor.trailing(pos, end - pos);
+            return {};
+        }
+        if (!readHeader(source, pos, info.header))
+            return {WalkError::ReadError, pos};
+        if (!startsWithMarker(info.header)) {
+            bool readError = false;
+            const auto found = findMarker(source, pos + 1, end - kSampleHeaderSize, scratch, readError);
+            if (readError)
+                return {WalkError::ReadError, pos};
+            if (!found) {
+                visitor.skipped(pos, end - pos);
+                return {WalkError::NoMarker, pos};
+            }
+            visitor.skipped(pos, *found - pos);
+            pos = *found;
+            if (!readHeader(source, pos, info.header))
+                return {WalkError::ReadError, pos};
+        }
+        info.offset = pos;
+        info.size = readU32(info.header, header_field::size);
+        if (info.size == 0)
+            return {WalkError::ZeroSize, pos};
+        const auto length = blockLength(info.size);
+        if (!length)
+            return {WalkError::BlockTooLarge, pos};
+        if (pos > std::numeric_limits<std::uint32_t>::max())
+            return {WalkError::OffsetTooLarge, pos};
+        info.blockLength = *length;
+        info.available = std::min<std::uint64_t>(*length, end - pos);
+        if (!visitor.block(info, source))
+            return {WalkError::Refused, pos};
+        if (info.truncated())
+            return {};
+        pos += *length;
+    }
+}
+
+const char* describe(WalkError error)
+{
+    switch (error) {
+    case WalkError::None: return "no error";
+    case WalkError::NoMarker: return "32 or more bytes without a sample header";
+    case WalkError::ZeroSize: return "sample header with a data length of 0";
+    case WalkError::BlockTooLarge: return "sample header whose block length does not fit 32 bits";
+    case WalkError::OffsetTooLarge: return "sample header beyond a 32-bit offset";
+    case WalkError::ReadError: return "the file could not be read";
+    case WalkError::Refused: return "not enough memory for a sample block";
+    }
+    return "unknown error";
+}
+
+} // namespace sbf

@@ -1,0 +1,59 @@
+#include "byte_source.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sbf {
+
+std::optional<std::size_t> MemorySource::readAt(std::uint64_t pos, std::span<std::uint8_t> dst)
+{
+    if (pos >= bytes_.size())
+        return 0;
+    const std::size_t count = std::min<std::size_t>(dst.size(), bytes_.size() - static_cast<std::size_t>(pos));
+    std::memcpy(dst.data(), bytes_.data() + pos, count);
+    return count;
+}
+
+FileSource::FileSource(const std::string& path)
+{
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0)
+        return;
+    struct stat st {};
+    // Only regular files: a folder or a device is not an archive or a WAV file.
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    size_ = static_cast<std::uint64_t>(st.st_size);
+}
+
+FileSource::~FileSource()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::optional<std::size_t> FileSource::readAt(std::uint64_t pos, std::span<std::uint8_t> dst)
+{
+    std::size_t done = 0;
+    while (done < dst.size()) {
+        const ssize_t n = ::pread(fd_, dst.data() + done, dst.size() - done, static_cast<off_t>(pos + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+} // namespace sbf

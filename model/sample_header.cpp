@@ -1,0 +1,47 @@
+#include "sample_header.h"
+
+namespace sbf {
+
+SampleHeader SampleHeader::parse(std::span<const std::uint8_t, kSampleHeaderSize> bytes)
+{
+    namespace f = header_field;
+    SampleHeader h;
+    h.formatTag = readU16(bytes, f::formatTag);
+    h.channels = readU16(bytes, f::channels);
+    h.sampleRate = readU32(bytes, f::sampleRate);
+    h.byteRate = readU32(bytes, f::byteRate);
+    h.blockAlign = readU16(bytes, f::blockAlign);
+    h.bitsPerSample = readU16(bytes, f::bitsPerSample);
+    h.chunkCode = readU32(bytes, f::chunkCode);
+    h.chunkLength = readU32(bytes, f::chunkLength);
+    h.chunkWord = readU32(bytes, f::chunkWord);
+    h.size = readU32(bytes, f::size);
+    return h;
+}
+
+void SampleHeader::writeTo(std::span<std::uint8_t, kSampleHeaderSize> bytes) const
+{
+    namespace f = header_field;
+    writeU16(bytes, f::formatTag, formatTag);
+    writeU16(bytes, f::channels, channels);
+    writeU32(bytes, f::sampleRate, sampleRate);
+    writeU32(bytes, f::byteRate, byteRate);
+    writeU16(bytes, f::blockAlign, blockAlign);
+    writeU16(bytes, f::bitsPerSample, bitsPerSample);
+    writeU32(bytes, f::chunkCode, chunkCode);
+    writeU32(bytes, f::chunkLength, chunkLength);
+    writeU32(bytes, f::chunkWord, chunkWord);
+    writeU32(bytes, f::size, size);
+}
+
+std::uint32_t scanTag(std::span<const std::uint8_t, kSampleHeaderSize> header)
+{
+    for (std::size_t p = 0; p + 4 <= kSampleHeaderSize; ++p) {
+        const std::uint32_t word = readU32(header, p);
+        if (word == kCodeData || word == kCodeJunk || word == kCodeCue)
+            return word;
+    }
+    return 0;
+}
+
+} // namespace sbf

@@ -1,0 +1,77 @@
+#pragma once
+// The in-memory model of one SBF archive: its samples in file order, each
+// with its whole block, and everything that reads, writes and edits them.
+// Knows nothing of sound; the player builds on it.
+#include "byte_source.h"
+#include "sample_header.h"
+#include "wav_image.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace sbf {
+
+struct SampleEntry {
+    std::uint32_t sampleRate = 0;
+    std::uint32_t byteRate = 0;
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+    std::uint32_t tag = 0;
+    // Header, data and fill: exactly blockLength(size) bytes.
+    std::unique_ptr<std::uint8_t[]> data;
+
+    std::span<const std::uint8_t> block() const;
+};
+
+class SbfArchive {
+public:
+    SbfArchive();
+    virtual ~SbfArchive();
+    SbfArchive(const SbfArchive&) = delete;
+    SbfArchive& operator=(const SbfArchive&) = delete;
+
+    // 0 on failure (samples read before it stay until cleared), -1 on success.
+    std::int32_t loadFile(const std::string& filename);
+    std::int32_t loadFrom(ByteSource& source);
+    // Bytes written, 0 on failure or for an empty archive. The earlier file
+    // of that name survives any failure.
+    std::int32_t saveFile(const std::string& filename) const;
+    void clearSamples();
+
+    std::uint32_t getSampleCount() const;
+    std::uint32_t getSampleSize(std::uint32_t index) const;
+    std::uint32_t getSampleOffset(std::uint32_t index) const;
+    float getSampleLength(std::uint32_t index) const;
+    std::string getType(std::uint32_t index) const;
+    void getOffsets();
+
+    static std::uint32_t getSize(std::span<const std::uint8_t, kSampleHeaderSize> in);
+    static std::uint32_t getType(std::span<const std::uint8_t, kSampleHeaderSize> in);
+
+    // Image length (size + 52), 0 for an index out of range or a buffer that
+    // is too small. exportSampleBuf must be zero-filled.
+    std::uint32_t exportSample(std::uint32_t index, std::span<std::uint8_t> exportSampleBuf) const;
+
+    // 0: cannot be imported; -1: format refused; L + 8 for an acceptable file.
+    std::int32_t checkSample(const std::string& filename) const;
+    std::int32_t checkSample(ByteSource& source) const;
+    // 0, -1, or L for a sample inserted at index (count appends).
+    std::int32_t addSample(std::uint32_t index, const std::string& filename);
+    std::int32_t addSample(std::uint32_t index, ByteSource& source);
+
+    void removeSample(std::uint32_t index);
+    void moveSampleUp(std::uint32_t index);
+    void moveSampleDown(std::uint32_t index);
+
+    // Null for an index out of range.
+    const SampleEntry* sample(std::uint32_t index) const;
+
+protected:
+    WavHeader wavHeader;
+    std::vector<SampleEntry> samples;
+};
+
+} // namespace sbf

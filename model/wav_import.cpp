@@ -1,0 +1,101 @@
+#include "wav_import.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace sbf {
+namespace {
+
+constexpr std::uint32_t kCodeRiff = fourCC("RIFF");
+constexpr std::uint32_t kCodeWave = fourCC("WAVE");
+constexpr std::uint32_t kCodeFmt = fourCC("fmt ");
+// The fmt chunk has a fixed 16-byte body, so the chunk after it starts here.
+constexpr std::uint64_t kFirstChunkAfterFmt = 36;
+
+// The six tests of the canonical layout, in their order, then the sample width
+// that the refusal message names.
+bool isSupportedFormat(std::span<const std::uint8_t> prefix)
+{
+    return readU32(prefix, 0) == kCodeRiff && readU32(prefix, 12) == kCodeFmt && readU32(prefix, 8) == kCodeWave &&
+           readU32(prefix, 16) == 16 && readU16(prefix, 20) == 1 && readU16(prefix, 22) == 1 &&
+           readU16(prefix, 34) == 16;
+}
+
+// Walks the chunks after fmt to the "data" chunk; other chunks (LIST, fact,
+// cue ...) and their pad bytes are passed over.
+bool findDataChunk(ByteSource& source, std::uint64_t& dataOffset, std::uint32_t& dataLength)
+{
+    const std::uint64_t end = source.size();
+    std::uint64_t pos = kFirstChunkAfterFmt;
+    std::array<std::uint8_t, 8> chunk{};
+    while (end - pos >= chunk.size()) {
+        const auto got = source.readAt(pos, chunk);
+        if (!got || *got != chunk.size())
+            return false;
+        const std::uint32_t length = readU32(chunk, 4);
+        if (readU32(chunk, 0) == kCodeData) {
+            dataOffset = pos + chunk.size();
+            dataLength = length;
+            return true;
+        }
+        const std::uint64_t skip = chunk.size() + std::uint64_t{length} + (length & 1u);
+        if (end - pos < skip)
+            return false;
+        pos += skip;
+    }
+    return false;
+}
+
+} // namespace
+
+ImportPlan planImport(ByteSource& source)
+{
+    ImportPlan plan;
+    std::array<std::uint8_t, kWavPrefixSize> prefix{};
+    const auto got = source.readAt(0, prefix);
+    if (!got || *got < prefix.size())
+        return plan;
+    if (!isSupportedFormat(prefix)) {
+        plan.status = ImportStatus::Unsupported;
+        return plan;
+    }
+    if (!findDataChunk(source, plan.dataOffset, plan.dataLength) || plan.dataLength == 0)
+        return plan;
+    // checkSample answers L + 8 as a positive 32-bit value; larger claims are refused.
+    if (plan.dataLength > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) - 8u)
+        return plan;
+    std::copy_n(prefix.begin() + 20, plan.formatBlock.size(), plan.formatBlock.begin());
+    plan.sampleRate = readU32(prefix, 24);
+    plan.byteRate = readU32(prefix, 28);
+    plan.status = ImportStatus::Accepted;
+    return plan;
+}
+
+std::unique_ptr<std::uint8_t[]> buildImportedBlock(const ImportPlan& plan, ByteSource& source)
+{
+    const auto length = blockLength(plan.dataLength);
+    if (plan.status != ImportStatus::Accepted || !length)
+        return nullptr;
+    std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[*length]);
+    if (!block)
+        return nullptr;
+    const std::span<std::uint8_t> bytes(block.get(), *length);
+
+    // Audio and whatever follows it in the file, up to the block's end.
+    const auto body = bytes.subspan(kSampleHeaderSize);
+    const auto got = source.readAt(plan.dataOffset, body);
+    if (!got)
+        return nullptr;
+    std::fill(body.begin() + static_cast<std::ptrdiff_t>(*got), body.end(), std::uint8_t{0});
+
+    std::copy(plan.formatBlock.begin(), plan.formatBlock.end(), bytes.begin());
+    writeU32(bytes, header_field::chunkCode, kCodeData);
+    writeU32(bytes, header_field::chunkLength, plan.dataLength);
+    writeU32(bytes, header_field::chunkWord, readU32(body, 0));
+    writeU32(bytes, header_field::size, plan.dataLength);
+    return block;
+}
+
+} // namespace sbf

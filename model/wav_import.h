@@ -1,0 +1,38 @@
+#pragma once
+// Reading a mono PCM RIFF WAVE file into a new sample block.
+#include "byte_source.h"
+#include "sample_header.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace sbf {
+
+inline constexpr std::size_t kWavPrefixSize = 52;
+
+enum class ImportStatus {
+    Accepted,
+    CannotImport, // too short, no audio data, too large, unreadable
+    Unsupported,  // not 16-bit mono PCM RIFF WAVE
+};
+
+struct ImportPlan {
+    ImportStatus status = ImportStatus::CannotImport;
+    // WAV bytes 20..35: the body of the fmt chunk, which becomes header bytes 0..15.
+    std::array<std::uint8_t, 16> formatBlock{};
+    std::uint32_t sampleRate = 0;
+    std::uint32_t byteRate = 0;
+    std::uint32_t dataLength = 0;  // L, from the data chunk
+    std::uint64_t dataOffset = 0;  // file position of the first audio byte
+};
+
+// Decides from the file whether and how it can be imported; reads no audio.
+ImportPlan planImport(ByteSource& source);
+
+// The block of an accepted plan: header, audio, and as fill whatever follows
+// the audio in the file (zero past its end). Null when memory runs out or the
+// file cannot be read.
+std::unique_ptr<std::uint8_t[]> buildImportedBlock(const ImportPlan& plan, ByteSource& source);
+
+} // namespace sbf
