@@ -8,6 +8,7 @@ sbffile::~sbffile() = default;
 
 void sbffile::playSample(std::uint32_t, bool) {}
 void sbffile::stopSample() {}
+bool sbffile::isSamplePlaying() const { return false; }
 void sbffile::PlayWave(audio::AudioEngine*, const std::uint8_t*, std::uint32_t, bool) {}
 
 const std::uint8_t* sbffile::getSamplePlayBuffer(std::uint32_t index) const

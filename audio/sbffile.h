@@ -27,6 +27,10 @@ public:
     // The sample's block, null for an index out of range.
     const std::uint8_t* getSamplePlayBuffer(std::uint32_t index) const;
 
+    // True while the voice of the last play still has sound to give; lets a
+    // command-line player wait for the end of a sample.
+    bool isSamplePlaying() const;
+
     // For tests: what the playback state holds.
     bool hasSourceVoice() const { return sourceVoice != nullptr; }
     const std::uint8_t* playImageData() const { return playImage.get(); }
