@@ -1,15 +1,114 @@
-// Placeholder until the SDL2 engine lands: archive only, no sound.
 #include "sbffile.h"
 
+#include "audio_engine.h"
+#include "pcm_format.h"
+#include "source_voice.h"
+#include "wav_image.h"
+#include "wav_reader.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
 namespace sbf {
+namespace {
 
-sbffile::sbffile() = default;
-sbffile::~sbffile() = default;
+constexpr const char* kStartupFailure = "Error initialising audio playback. Program will now close.";
 
-void sbffile::playSample(std::uint32_t, bool) {}
-void sbffile::stopSample() {}
-bool sbffile::isSamplePlaying() const { return false; }
-void sbffile::PlayWave(audio::AudioEngine*, const std::uint8_t*, std::uint32_t, bool) {}
+// Standard error first: without a display the box cannot appear.
+void showStartupFailure()
+{
+    std::fprintf(stderr, "%s\n", kStartupFailure);
+    std::fflush(stderr);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "", kStartupFailure, nullptr);
+}
+
+} // namespace
+
+sbffile::sbffile() : sbffile(audio::OutputRequest{}) {}
+
+sbffile::sbffile(const audio::OutputRequest& output)
+{
+    xaudio = audio::AudioEngine::create();
+    if (!xaudio) {
+        showStartupFailure();
+        SDL_Quit();
+        std::exit(0);
+    }
+    masteringVoice = xaudio->createMasteringVoice(output);
+    if (!masteringVoice) {
+        showStartupFailure();
+        xaudio.reset();
+        SDL_Quit();
+        std::exit(0);
+    }
+}
+
+sbffile::~sbffile()
+{
+    clearSamples();
+    // Ends both voices and any sound; after this nothing reads playImage.
+    xaudio.reset();
+    masteringVoice = nullptr;
+    sourceVoice = nullptr;
+    playImage.reset();
+}
+
+void sbffile::playSample(std::uint32_t index, bool loop)
+{
+    const SampleEntry* entry = sample(index);
+    if (!entry)
+        return;
+    if (sourceVoice) {
+        sourceVoice->destroy();
+        sourceVoice = nullptr;
+    }
+    playImage.reset();
+    const auto length = wavImageLength(entry->size);
+    if (!length)
+        return;
+    playImage.reset(new (std::nothrow) std::uint8_t[*length]());
+    if (!playImage)
+        return;
+    buildWavImage(entry->block(), {playImage.get(), *length});
+    PlayWave(xaudio.get(), playImage.get(), *length, loop);
+}
+
+// loop is accepted and ignored: every caller plays a sample once.
+void sbffile::PlayWave(audio::AudioEngine* pXaudio2, const std::uint8_t* sndBuf, std::uint32_t size, bool /*loop*/)
+{
+    if (sourceVoice) {
+        sourceVoice->destroy();
+        sourceVoice = nullptr;
+    }
+    audio::WAVData wav;
+    if (!pXaudio2 || audio::LoadWAVAudioInMemoryEx({sndBuf, size}, wav) < 0)
+        return;
+    const auto format = audio::PcmFormat::parse(std::span<const std::uint8_t, audio::PcmFormat::kSize>(
+        wav.wfx, audio::PcmFormat::kSize));
+    sourceVoice = pXaudio2->createSourceVoice(format);
+    if (!sourceVoice)
+        return;
+    if (!sourceVoice->submitBuffer({wav.startAudio, wav.audioBytes}))
+        return;
+    sourceVoice->start();
+}
+
+void sbffile::stopSample()
+{
+    if (!sourceVoice)
+        return;
+    sourceVoice->stop();
+    sourceVoice->destroy();
+    sourceVoice = nullptr;
+}
+
+bool sbffile::isSamplePlaying() const
+{
+    return sourceVoice && sourceVoice->isPlaying();
+}
 
 const std::uint8_t* sbffile::getSamplePlayBuffer(std::uint32_t index) const
 {

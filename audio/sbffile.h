@@ -2,6 +2,7 @@
 // The archive together with the sound of the sample that plays. The engine
 // only ever reads playImage, a private copy, so the archive may change while
 // a sample plays.
+#include "output_format.h"
 #include "sbf_archive.h"
 
 #include <cstdint>
@@ -20,6 +21,8 @@ public:
     // Starts the audio engine; when it cannot start, says so and ends the
     // process with status 0.
     sbffile();
+    // The same, on a device asked for this format (tests and benchmarks).
+    explicit sbffile(const audio::OutputRequest& output);
     ~sbffile() override;
 
     void playSample(std::uint32_t index, bool loop);
@@ -34,12 +37,16 @@ public:
     // For tests: what the playback state holds.
     bool hasSourceVoice() const { return sourceVoice != nullptr; }
     const std::uint8_t* playImageData() const { return playImage.get(); }
+    audio::AudioEngine* engine() const { return xaudio.get(); }
+    const audio::MasteringVoice* outputVoice() const { return masteringVoice; }
+    const audio::SourceVoice* currentVoice() const { return sourceVoice; }
 
 private:
     void PlayWave(audio::AudioEngine* pXaudio2, const std::uint8_t* sndBuf, std::uint32_t size, bool loop);
 
     std::unique_ptr<std::uint8_t[]> playImage;
-    audio::AudioEngine* xaudio = nullptr;
+    std::unique_ptr<audio::AudioEngine> xaudio;
+    // Both voices belong to xaudio; its release ends them.
     audio::MasteringVoice* masteringVoice = nullptr;
     audio::SourceVoice* sourceVoice = nullptr;
 };

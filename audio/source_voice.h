@@ -1,0 +1,76 @@
+#pragma once
+// One caller-owned PCM buffer, played once and converted to the output's
+// format and rate on the audio thread.
+#include "output_format.h"
+#include "pcm_format.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+namespace sbf::audio {
+
+class AudioEngine;
+
+// Integer PCM of 8, 16, 24 or 32 bits, 1 to 8 channels, 1000 to 200000 Hz,
+// with blockAlign matching channels and bits.
+bool isPlayableFormat(const PcmFormat& format);
+
+class SourceVoice {
+public:
+    ~SourceVoice();
+    SourceVoice(const SourceVoice&) = delete;
+    SourceVoice& operator=(const SourceVoice&) = delete;
+
+    // The one buffer this voice plays, read in place until the voice is
+    // destroyed. False when a buffer was submitted already or this one holds
+    // no whole frame; a part frame at its end is not played.
+    bool submitBuffer(std::span<const std::uint8_t> audio);
+    // Both take effect from the next output period; stop keeps the position.
+    void start();
+    void stop();
+    // Ends and frees the voice. On return the audio thread no longer reads
+    // its buffer, so the caller may release it.
+    void destroy();
+
+    // Started, and the buffer or the converter still has sound to give.
+    bool isPlaying() const;
+    const PcmFormat& format() const { return format_; }
+
+    // For tests and benchmarks: bytes of the buffer handed to the converter so
+    // far, and when the audio thread first read the buffer.
+    std::uint64_t bytesConsumed() const { return consumed_.load(std::memory_order_acquire); }
+    std::optional<std::chrono::steady_clock::time_point> firstReadTime() const;
+
+private:
+    friend class AudioEngine;
+    struct Converter;
+
+    static std::unique_ptr<SourceVoice> create(AudioEngine& engine, const PcmFormat& format,
+                                               const OutputFormat& output);
+    SourceVoice(AudioEngine& engine, const PcmFormat& format, std::unique_ptr<Converter> converter);
+
+    // Audio thread, device locked.
+    bool wantsMix() const { return started_ && submitted_ && !drained_; }
+    void mixInto(std::span<float> out);
+    void feedConverter();
+
+    AudioEngine& engine_;
+    const PcmFormat format_;
+    std::unique_ptr<Converter> converter_;
+    // Guarded by the device lock.
+    std::span<const std::uint8_t> buffer_;
+    std::size_t position_ = 0;
+    bool submitted_ = false;
+    bool started_ = false;
+    bool flushed_ = false;
+    bool drained_ = false;
+
+    std::atomic<std::uint64_t> consumed_{0};
+    std::atomic<std::int64_t> firstReadNs_{0};
+};
+
+} // namespace sbf::audio
