@@ -20,7 +20,9 @@ std::optional<std::size_t> MemorySource::readAt(std::uint64_t pos, std::span<std
 
 FileSource::FileSource(const std::string& path)
 {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking so that a named pipe fails the type test below instead of
+    // waiting for a writer; reads of a regular file ignore the flag.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0)
         return;
     struct stat st {};
