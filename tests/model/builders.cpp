@@ -1,0 +1,172 @@
+#include "builders.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace sbftest {
+
+void putU16(Bytes& out, std::uint16_t value)
+{
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void putU32(Bytes& out, std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void putCode(Bytes& out, std::string_view code)
+{
+    for (std::size_t i = 0; i < 4; ++i)
+        out.push_back(i < code.size() ? static_cast<std::uint8_t>(code[i]) : std::uint8_t{0});
+}
+
+void append(Bytes& out, const Bytes& more)
+{
+    out.insert(out.end(), more.begin(), more.end());
+}
+
+Bytes concat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& part : parts)
+        append(out, part);
+    return out;
+}
+
+Bytes junk(std::size_t length, std::uint8_t value)
+{
+    return Bytes(length, value);
+}
+
+Bytes pattern(std::size_t length, std::uint8_t seed)
+{
+    Bytes out(length);
+    std::uint8_t value = seed;
+    for (auto& byte : out) {
+        if (value == 1)
+            ++value;
+        byte = value++;
+    }
+    return out;
+}
+
+std::uint32_t roundedBlockLength(std::uint32_t size)
+{
+    return (size + 32 + 31) / 32 * 32;
+}
+
+Bytes header(const HeaderFields& f)
+{
+    Bytes out;
+    putU16(out, f.formatTag);
+    putU16(out, f.channels);
+    putU32(out, f.sampleRate);
+    putU32(out, f.byteRate);
+    putU16(out, f.blockAlign);
+    putU16(out, f.bitsPerSample);
+    putCode(out, f.chunkCode);
+    putU32(out, f.chunkLength);
+    putU32(out, f.chunkWord);
+    putU32(out, f.size);
+    return out;
+}
+
+Bytes block(HeaderFields fields, std::uint8_t seed)
+{
+    if (fields.chunkLength == 0)
+        fields.chunkLength = fields.size;
+    Bytes out = header(fields);
+    append(out, pattern(fields.size, seed));
+    append(out, pattern(roundedBlockLength(fields.size) - 32 - fields.size, static_cast<std::uint8_t>(seed + 0x80)));
+    return out;
+}
+
+Bytes block(std::uint32_t size, std::uint8_t seed)
+{
+    HeaderFields fields;
+    fields.size = size;
+    return block(fields, seed);
+}
+
+Bytes wav(const WavFields& f, const std::vector<Chunk>& chunks)
+{
+    Bytes body;
+    putCode(body, f.wave);
+    putCode(body, f.fmt);
+    putU32(body, f.fmtLength);
+    putU16(body, f.formatTag);
+    putU16(body, f.channels);
+    putU32(body, f.sampleRate);
+    putU32(body, f.byteRate);
+    putU16(body, f.blockAlign);
+    putU16(body, f.bitsPerSample);
+    for (const Chunk& chunk : chunks) {
+        putCode(body, chunk.code);
+        putU32(body, chunk.claimedLength >= 0 ? static_cast<std::uint32_t>(chunk.claimedLength)
+                                              : static_cast<std::uint32_t>(chunk.body.size()));
+        append(body, chunk.body);
+        if (chunk.body.size() % 2 == 1)
+            body.push_back(0);
+    }
+    Bytes out;
+    putCode(out, f.riff);
+    putU32(out, static_cast<std::uint32_t>(body.size()));
+    append(out, body);
+    return out;
+}
+
+Bytes canonicalWav(const Bytes& audio, const Bytes& after)
+{
+    Bytes out = wav({}, {{"data", audio}});
+    append(out, after);
+    return out;
+}
+
+TempDir::TempDir()
+{
+    std::string templ = (std::filesystem::temp_directory_path() / "sbf-model-test-XXXXXX").string();
+    if (::mkdtemp(templ.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    path_ = templ;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    // A test may have made the folder read-only.
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::vector<std::string> TempDir::entries() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void writeFile(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+Bytes readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace sbftest

@@ -1,0 +1,92 @@
+#pragma once
+// Small archives and WAV files built in code, byte by byte, independently of
+// the model's own writers.
+#include "byte_order.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sbftest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void putU16(Bytes& out, std::uint16_t value);
+void putU32(Bytes& out, std::uint32_t value);
+void putCode(Bytes& out, std::string_view code);
+void append(Bytes& out, const Bytes& more);
+Bytes concat(std::initializer_list<Bytes> parts);
+// Bytes that never hold the marker 01 00 01 00, at any alignment.
+Bytes junk(std::size_t length, std::uint8_t value = 0xAA);
+// A recognisable pattern: byte i is seed + i (mod 256), skipping the value 1
+// so that no marker can form inside it.
+Bytes pattern(std::size_t length, std::uint8_t seed);
+
+std::uint32_t roundedBlockLength(std::uint32_t size);
+
+struct HeaderFields {
+    std::uint16_t formatTag = 1;
+    std::uint16_t channels = 1;
+    std::uint32_t sampleRate = 22050;
+    std::uint32_t byteRate = 44100;
+    std::uint16_t blockAlign = 2;
+    std::uint16_t bitsPerSample = 16;
+    std::string chunkCode = "data";
+    std::uint32_t chunkLength = 0;
+    std::uint32_t chunkWord = 0;
+    std::uint32_t size = 0;
+};
+
+Bytes header(const HeaderFields& fields);
+// A whole block: header, data pattern, fill pattern (both marker-free).
+Bytes block(HeaderFields fields, std::uint8_t seed = 0x10);
+Bytes block(std::uint32_t size, std::uint8_t seed = 0x10);
+
+// A RIFF WAVE file: "RIFF", length, "WAVE", the fmt chunk, then the given
+// chunks in order (each with its pad byte when odd).
+struct Chunk {
+    std::string code;
+    Bytes body;
+    // Length written in the chunk header when it must differ from body.size().
+    std::int64_t claimedLength = -1;
+};
+
+struct WavFields {
+    std::string riff = "RIFF";
+    std::string wave = "WAVE";
+    std::string fmt = "fmt ";
+    std::uint32_t fmtLength = 16;
+    std::uint16_t formatTag = 1;
+    std::uint16_t channels = 1;
+    std::uint32_t sampleRate = 22050;
+    std::uint32_t byteRate = 44100;
+    std::uint16_t blockAlign = 2;
+    std::uint16_t bitsPerSample = 16;
+};
+
+Bytes wav(const WavFields& fields, const std::vector<Chunk>& chunks);
+// A canonical mono 16-bit file: the data chunk directly after fmt.
+Bytes canonicalWav(const Bytes& audio, const Bytes& after = {});
+
+// A fresh folder, removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(std::string_view name) const { return (path_ / name).string(); }
+    std::vector<std::string> entries() const;
+
+private:
+    std::filesystem::path path_;
+};
+
+void writeFile(const std::string& path, const Bytes& bytes);
+Bytes readFile(const std::string& path);
+
+} // namespace sbftest
