@@ -1,0 +1,42 @@
+#pragma once
+// Loading, saving and writing files on behalf of the commands, each failure
+// reported on stderr as "sbftool: TEXT: FILE[: REASON]" with the editor's
+// text where it has one.
+#include "sbf_archive.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sbftool {
+
+void reportError(std::ostream& err, std::string_view text, std::string_view file, std::string_view reason = {});
+
+// On failure says why the file could not be read (missing, a folder, where
+// the walk stopped) after the editor's "Error Loading SBF File".
+bool loadArchive(sbf::SbfArchive& archive, const std::string& path, std::ostream& err);
+void reportLoadFailure(const std::string& path, std::ostream& err);
+
+// Refuses an empty archive as the editor does, before any file is touched.
+bool saveArchive(const sbf::SbfArchive& archive, const std::string& path, std::ostream& err);
+
+// Whole or not at all: the target keeps its old content on any failure and
+// no temporary file stays behind. reason is set on failure.
+bool writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string& reason);
+
+// The sample's export image into path. buffer is scratch space reused across
+// calls.
+bool exportSampleFile(const sbf::SbfArchive& archive, std::uint32_t index, const std::string& path,
+                      std::vector<std::uint8_t>& buffer, std::ostream& err);
+
+// index must name a sample (below the count); says so when it does not.
+bool requireSampleIndex(const sbf::SbfArchive& archive, std::uint32_t index, const std::string& archivePath,
+                        std::ostream& err);
+
+// The editor's refusal text for a checkSample/addSample result of 0 or below.
+std::string_view importRefusal(std::int32_t result);
+
+} // namespace sbftool

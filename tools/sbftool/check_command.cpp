@@ -1,0 +1,27 @@
+#include "check_command.h"
+
+#include "archive_io.h"
+#include "sbf_archive.h"
+
+#include <ostream>
+
+namespace sbftool {
+
+int checkFiles(const std::vector<std::string>& wavPaths, ToolIo& io)
+{
+    const sbf::SbfArchive archive;
+    bool allAccepted = true;
+    for (const std::string& path : wavPaths) {
+        const std::int32_t result = archive.checkSample(path);
+        io.out << path << ": ";
+        if (result > 0) {
+            io.out << "ok\n";
+        } else {
+            io.out << importRefusal(result) << '\n';
+            allAccepted = false;
+        }
+    }
+    return allAccepted ? kExitSuccess : kExitFailure;
+}
+
+} // namespace sbftool

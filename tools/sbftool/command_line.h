@@ -1,0 +1,33 @@
+#pragma once
+// Splits a command's arguments into operands and options. Options may stand
+// anywhere after the command name; "--" ends them.
+#include "usage.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sbftool {
+
+struct Invocation {
+    std::vector<std::string> operands;
+    std::optional<std::string> output; // -o, --output
+    std::optional<std::string> at;     // --at
+    bool help = false;
+};
+
+struct ParsedArguments {
+    Invocation invocation;
+    std::string error; // non-empty: a usage error, worded for the user
+};
+
+// args: what follows the command name.
+ParsedArguments parseArguments(const CommandSpec& spec, std::span<const std::string> args);
+
+// A sample index: decimal digits only, within 32 bits.
+std::optional<std::uint32_t> parseIndex(std::string_view text);
+
+} // namespace sbftool

@@ -1,0 +1,125 @@
+#include "edit_commands.h"
+
+#include "archive_io.h"
+#include "progress.h"
+#include "sbf_archive.h"
+#include "wav_inputs.h"
+
+#include <ostream>
+#include <sstream>
+
+namespace sbftool {
+namespace {
+
+// Inserts every file from position at on. A refused file is reported and the
+// rest are still tried, so one run names every bad file.
+bool importFiles(sbf::SbfArchive& archive, const std::vector<std::string>& wavPaths, std::uint32_t at, ToolIo& io)
+{
+    Progress progress(io.showProgress ? &io.err : nullptr, "importing", wavPaths.size());
+    std::ostringstream refusals;
+    bool allImported = true;
+    std::uint32_t position = at;
+    for (std::size_t i = 0; i < wavPaths.size(); ++i) {
+        progress.update(i);
+        const std::int32_t result = archive.addSample(position, wavPaths[i]);
+        if (result > 0) {
+            ++position;
+        } else {
+            reportError(refusals, importRefusal(result), wavPaths[i]);
+            allImported = false;
+        }
+    }
+    progress.update(wavPaths.size());
+    progress.endLine();
+    io.err << refusals.str();
+    return allImported;
+}
+
+int save(const sbf::SbfArchive& archive, const std::string& outputPath, ToolIo& io)
+{
+    if (io.showProgress && archive.getSampleCount() > 0)
+        io.err << "sbftool: saving " << outputPath << '\n';
+    return saveArchive(archive, outputPath, io.err) ? kExitSuccess : kExitFailure;
+}
+
+} // namespace
+
+int createArchive(const std::string& outputPath, const std::vector<std::string>& inputs, ToolIo& io)
+{
+    std::vector<std::string> wavPaths;
+    if (!expandWavInputs(inputs, wavPaths, io.err))
+        return kExitFailure;
+    sbf::SbfArchive archive;
+    if (!importFiles(archive, wavPaths, 0, io))
+        return kExitFailure;
+    return save(archive, outputPath, io);
+}
+
+int addSamples(const std::string& archivePath, const std::vector<std::string>& wavPaths,
+               std::optional<std::uint32_t> at, const std::string& outputPath, ToolIo& io)
+{
+    sbf::SbfArchive archive;
+    if (!loadArchive(archive, archivePath, io.err))
+        return kExitFailure;
+    const std::uint32_t count = archive.getSampleCount();
+    if (at && *at > count) {
+        io.err << "sbftool: insertion index " << *at << " is out of range: " << archivePath << " (" << count
+               << " samples)\n";
+        return kExitFailure;
+    }
+    if (!importFiles(archive, wavPaths, at.value_or(count), io))
+        return kExitFailure;
+    return save(archive, outputPath, io);
+}
+
+int replaceSample(const std::string& archivePath, std::uint32_t index, const std::string& wavPath,
+                  const std::string& outputPath, ToolIo& io)
+{
+    sbf::SbfArchive archive;
+    if (!loadArchive(archive, archivePath, io.err) || !requireSampleIndex(archive, index, archivePath, io.err))
+        return kExitFailure;
+    if (const std::int32_t check = archive.checkSample(wavPath); check <= 0) {
+        reportError(io.err, importRefusal(check), wavPath);
+        return kExitFailure;
+    }
+    archive.removeSample(index);
+    // The file may have changed since the check; nothing is saved then.
+    if (const std::int32_t added = archive.addSample(index, wavPath); added <= 0) {
+        reportError(io.err, importRefusal(added), wavPath);
+        return kExitFailure;
+    }
+    return save(archive, outputPath, io);
+}
+
+int removeSample(const std::string& archivePath, std::uint32_t index, const std::string& outputPath, ToolIo& io)
+{
+    sbf::SbfArchive archive;
+    if (!loadArchive(archive, archivePath, io.err) || !requireSampleIndex(archive, index, archivePath, io.err))
+        return kExitFailure;
+    archive.removeSample(index);
+    return save(archive, outputPath, io);
+}
+
+int moveSample(const std::string& archivePath, std::uint32_t index, Direction direction,
+               const std::string& outputPath, ToolIo& io)
+{
+    sbf::SbfArchive archive;
+    if (!loadArchive(archive, archivePath, io.err) || !requireSampleIndex(archive, index, archivePath, io.err))
+        return kExitFailure;
+    if (direction == Direction::Up) {
+        if (index == 0) {
+            io.err << "sbftool: sample 0 is already the first: " << archivePath << '\n';
+            return kExitFailure;
+        }
+        archive.moveSampleUp(index);
+    } else {
+        if (index + 1 == archive.getSampleCount()) {
+            io.err << "sbftool: sample " << index << " is already the last: " << archivePath << '\n';
+            return kExitFailure;
+        }
+        archive.moveSampleDown(index);
+    }
+    return save(archive, outputPath, io);
+}
+
+} // namespace sbftool

@@ -1,0 +1,32 @@
+#pragma once
+// Commands that build or change an archive. Each works on the archive in
+// memory through the model's own operations and saves it with the model's
+// safe save, so a failure leaves every file as it was. outputPath is where
+// the result goes: the archive itself unless -o names another file.
+#include "tool_io.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sbftool {
+
+enum class Direction { Up, Down };
+
+// inputs: WAV files and folders, in order.
+int createArchive(const std::string& outputPath, const std::vector<std::string>& inputs, ToolIo& io);
+
+// Inserts the files in order from position at (default: the end).
+int addSamples(const std::string& archivePath, const std::vector<std::string>& wavPaths,
+               std::optional<std::uint32_t> at, const std::string& outputPath, ToolIo& io);
+
+int replaceSample(const std::string& archivePath, std::uint32_t index, const std::string& wavPath,
+                  const std::string& outputPath, ToolIo& io);
+
+int removeSample(const std::string& archivePath, std::uint32_t index, const std::string& outputPath, ToolIo& io);
+
+int moveSample(const std::string& archivePath, std::uint32_t index, Direction direction,
+               const std::string& outputPath, ToolIo& io);
+
+} // namespace sbftool

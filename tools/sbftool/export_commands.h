@@ -1,0 +1,19 @@
+#pragma once
+// Samples out of an archive as WAV files, each written whole or not at all.
+#include "tool_io.h"
+
+#include <cstdint>
+#include <string>
+
+namespace sbftool {
+
+int exportOne(const std::string& archivePath, std::uint32_t index, const std::string& wavPath, ToolIo& io);
+
+// Every sample as "DIR/Sample N.wav", DIR created if needed. Stops at the
+// first file that cannot be written; the files written before it stay.
+int exportAll(const std::string& archivePath, const std::string& folder, ToolIo& io);
+
+// "Sample N.wav": the editor's export name for sample N.
+std::string exportFileName(std::uint32_t index);
+
+} // namespace sbftool

@@ -1,0 +1,91 @@
+#include "listing_commands.h"
+
+#include "archive_io.h"
+#include "archive_walk.h"
+#include "byte_source.h"
+#include "sample_row.h"
+
+#include <ostream>
+
+namespace sbftool {
+namespace {
+
+// The tag as the editor's Header Tag column shows it.
+std::string_view tagText(std::uint32_t tag)
+{
+    switch (tag) {
+    case sbf::kCodeData: return "DATA";
+    case sbf::kCodeJunk: return "JUNK";
+    case sbf::kCodeCue: return "CUE";
+    default: return "NONE";
+    }
+}
+
+class VerifyingVisitor final : public sbf::WalkVisitor {
+public:
+    explicit VerifyingVisitor(std::ostream& out) : out_(out) {}
+
+    void skipped(std::uint64_t offset, std::uint64_t length) override
+    {
+        out_ << "skipped " << offset << ' ' << length << '\n';
+        clean_ = false;
+    }
+
+    bool block(const sbf::BlockInfo& info, sbf::ByteSource&) override
+    {
+        out_ << "block " << info.offset << ' ' << info.size << ' ' << info.blockLength << ' '
+             << tagText(sbf::scanTag(info.header)) << '\n';
+        if (info.truncated()) {
+            out_ << "truncated " << info.offset << ' ' << info.available << ' ' << info.blockLength << '\n';
+            clean_ = false;
+        }
+        return true;
+    }
+
+    void trailing(std::uint64_t offset, std::uint64_t length) override
+    {
+        out_ << "trailing " << offset << ' ' << length << '\n';
+        clean_ = false;
+    }
+
+    bool clean() const { return clean_; }
+
+private:
+    std::ostream& out_;
+    bool clean_ = true;
+};
+
+} // namespace
+
+int listArchive(const std::string& archivePath, ToolIo& io)
+{
+    sbf::SbfArchive archive;
+    if (!loadArchive(archive, archivePath, io.err))
+        return kExitFailure;
+    for (std::uint32_t i = 0; i < archive.getSampleCount(); ++i) {
+        const auto texts = sbf::sampleRowTexts(archive, i);
+        io.out << texts[0];
+        for (std::size_t cell = 1; cell < texts.size(); ++cell)
+            io.out << '\t' << texts[cell];
+        io.out << '\n';
+    }
+    return kExitSuccess;
+}
+
+int verifyArchive(const std::string& archivePath, ToolIo& io)
+{
+    sbf::FileSource source(archivePath);
+    if (!source.isOpen()) {
+        reportLoadFailure(archivePath, io.err);
+        return kExitFailure;
+    }
+    VerifyingVisitor visitor(io.out);
+    const sbf::WalkResult result = sbf::walkArchive(source, visitor);
+    if (!result.ok())
+        io.out << "error " << result.errorOffset << ' ' << sbf::describe(result.error) << '\n';
+    const bool clean = result.ok() && visitor.clean();
+    io.out << (clean ? "clean" : "not clean") << '\n';
+    return clean ? kExitSuccess : kExitFailure;
+}
+
+} // namespace sbftool

@@ -1,0 +1,173 @@
+#include "usage.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace sbftool {
+namespace {
+
+constexpr std::size_t kMany = std::numeric_limits<std::size_t>::max();
+
+constexpr std::string_view kEditNote =
+    "The archive is loaded, changed in memory and saved whole: in place, or to\n"
+    "OUT with -o OUT (ARCHIVE is then left as it was). The file is replaced only\n"
+    "once the new one is completely on disk.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output OUT   save the result to OUT instead of ARCHIVE\n";
+
+const CommandSpec kCommands[] = {
+    {"list", "list ARCHIVE", "list the samples as the editor shows them",
+     "Prints one line per sample: the five texts of the editor's row (number,\n"
+     "header tag, offset, size, length) separated by one tab, for example\n"
+     "  Sample 1<TAB>DATA<TAB>672<TAB>640 bytes<TAB>0.29 secs\n"
+     "Offsets are the positions at which the headers stand in the file.\n"
+     "Nothing else is printed on standard output.\n",
+     1, 1, false, false},
+    {"verify", "verify ARCHIVE", "report what a reader finds in the file",
+     "Walks ARCHIVE as the editor's reader does and prints what it finds, one\n"
+     "line each, fields separated by one space, numbers in decimal:\n"
+     "  block OFFSET SIZE LENGTH TAG\n"
+     "      a sample: header position, data length, block length and header\n"
+     "      tag (DATA, JUNK, CUE or NONE)\n"
+     "  skipped OFFSET LENGTH\n"
+     "      bytes passed over while looking for the next header\n"
+     "  truncated OFFSET AVAILABLE LENGTH\n"
+     "      the block at OFFSET is cut off by the end of the file: AVAILABLE of\n"
+     "      its LENGTH bytes are there (the sample is still read)\n"
+     "  trailing OFFSET LENGTH\n"
+     "      fewer than 32 bytes after the last block, ignored\n"
+     "  error OFFSET REASON\n"
+     "      reading fails here; the editor says \"Error Loading SBF File\"\n"
+     "The last line is \"clean\" when the file is in the form a save writes\n"
+     "(blocks back to back from offset 0, nothing skipped, truncated or\n"
+     "trailing, no error) and \"not clean\" otherwise.\n"
+     "\n"
+     "Exit status: 0 for a clean file, 1 otherwise.\n",
+     1, 1, false, false},
+    {"export", "export ARCHIVE INDEX OUT.wav", "write one sample as a WAV file",
+     "Writes the sample's WAV image, byte for byte as the editor's Export does.\n"
+     "OUT.wav is replaced only once the new file is completely written.\n",
+     3, 3, false, false},
+    {"export-all", "export-all ARCHIVE DIR", "write every sample as DIR/Sample N.wav",
+     "Writes every sample as DIR/Sample N.wav, N being its index, creating DIR\n"
+     "if needed; existing files of those names are replaced. Each file is\n"
+     "written whole or not at all. If one cannot be written, the command stops\n"
+     "there with status 1: the files written before it stay, complete.\n",
+     2, 2, false, false},
+    {"create", "create OUT.sbf (WAV | DIR)...", "build an archive from WAV files",
+     "Builds a new archive from WAV files, in the order given. A folder stands\n"
+     "for the .wav files directly in it (names starting with a dot left out),\n"
+     "in natural order of their names: Sample 2 before Sample 10. So\n"
+     "  sbftool export-all game.sbf dir && sbftool create new.sbf dir\n"
+     "rebuilds the samples in their order. Every file is checked; if any is\n"
+     "refused, each refusal is reported and nothing is written.\n",
+     2, kMany, false, false},
+    {"add", "add ARCHIVE WAV... [--at INDEX] [-o OUT]", "insert WAV files (default: at the end)",
+     "Inserts the WAV files, in the order given, so that the first takes\n"
+     "position INDEX (0 to the sample count; default: the end). If any file is\n"
+     "refused, each refusal is reported and nothing is saved.\n",
+     2, kMany, true, true},
+    {"replace", "replace ARCHIVE INDEX WAV [-o OUT]", "replace a sample with a WAV file",
+     "Puts the WAV file in place of sample INDEX. A refused file changes\n"
+     "nothing.\n",
+     3, 3, true, false},
+    {"remove", "remove ARCHIVE INDEX [-o OUT]", "remove a sample",
+     "Removes sample INDEX. Removing the only sample is refused, as the editor\n"
+     "refuses to save an archive without samples.\n",
+     2, 2, true, false},
+    {"move", "move ARCHIVE INDEX up|down [-o OUT]", "swap a sample with its neighbour",
+     "Exchanges sample INDEX with the one before it (up) or after it (down).\n"
+     "Moving the first sample up or the last one down is an error.\n",
+     3, 3, true, false},
+    {"check", "check WAV...", "tell whether WAV files can be imported",
+     "Prints one line per file: \"FILE: ok\", or \"FILE: \" followed by the\n"
+     "editor's refusal, \"Error Importing Sample\" or \"Unsupported sample\n"
+     "format. Ensure 16bit Mono RIFF.\"\n"
+     "\n"
+     "Exit status: 0 when every file can be imported, 1 otherwise.\n",
+     1, kMany, false, false},
+    {"play", "play ARCHIVE INDEX", "play a sample and wait for its end",
+     "Plays sample INDEX on the default audio device and returns when it has\n"
+     "finished.\n",
+     2, 2, false, false},
+};
+
+bool usesEditNote(const CommandSpec& spec)
+{
+    return spec.acceptsOutput;
+}
+
+} // namespace
+
+std::span<const CommandSpec> commandSpecs()
+{
+    return kCommands;
+}
+
+const CommandSpec* findCommand(std::string_view name)
+{
+    const auto it = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                 [name](const CommandSpec& spec) { return spec.name == name; });
+    return it == std::end(kCommands) ? nullptr : &*it;
+}
+
+std::string toolUsage()
+{
+    return "Usage: sbftool COMMAND [ARGUMENTS]\n"
+           "Run 'sbftool --help' for the commands.\n";
+}
+
+std::string toolHelp()
+{
+    std::string text =
+        "Usage: sbftool COMMAND [ARGUMENTS]\n"
+        "Batch work on SBF sample archives, with the archive code of SBF Manager.\n"
+        "\n"
+        "Commands:\n";
+    for (const CommandSpec& spec : kCommands) {
+        std::string line = "  " + std::string(spec.synopsis);
+        line.resize(std::max<std::size_t>(line.size() + 2, 46), ' ');
+        text += line + std::string(spec.summary) + '\n';
+    }
+    text +=
+        "\n"
+        "INDEX counts samples from 0, as the editor's list does. add, replace,\n"
+        "remove and move save in place, or to OUT with -o OUT. File names are\n"
+        "taken as given; '--' ends the options.\n"
+        "Run 'sbftool help COMMAND' or 'sbftool COMMAND --help' for details.\n"
+        "\n"
+        "Errors go to standard error as \"sbftool: MESSAGE: FILE[: REASON]\", with\n"
+        "the editor's texts (\"Error Loading SBF File\", \"Error Saving SBF File\",\n"
+        "\"Error Importing Sample\", \"Unsupported sample format. Ensure 16bit Mono\n"
+        "RIFF.\", \"Error Exporting Sample\", \"SBF has no samples\"). A command that\n"
+        "fails leaves every file as it was: no partial archive, no partial WAV.\n"
+        "\n"
+        "When standard error is a terminal, export-all, create and add show their\n"
+        "progress there as one line rewritten in place:\n"
+        "  sbftool: VERB DONE/TOTAL      (VERB: exporting or importing)\n"
+        "and create and add announce \"sbftool: saving FILE\" before they save.\n"
+        "\n"
+        "Exit status: 0 success, 1 failure, 2 usage error.\n";
+    return text;
+}
+
+std::string commandHelp(const CommandSpec& spec)
+{
+    std::string text = "Usage: sbftool " + std::string(spec.synopsis) + "\n\n" + std::string(spec.details);
+    if (usesEditNote(spec))
+        text += '\n' + std::string(kEditNote);
+    if (spec.acceptsAt)
+        text += "  --at INDEX         position of the first new sample (default: the end)\n";
+    if (spec.details.find("Exit status") == std::string_view::npos)
+        text += "\nExit status: 0 success, 1 failure, 2 usage error.\n";
+    return text;
+}
+
+std::string commandUsage(const CommandSpec& spec)
+{
+    return "Usage: sbftool " + std::string(spec.synopsis) + "\nRun 'sbftool help " + std::string(spec.name) +
+           "' for details.\n";
+}
+
+} // namespace sbftool

@@ -1,0 +1,30 @@
+#pragma once
+// The commands sbftool knows, what each takes, and their help texts.
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace sbftool {
+
+struct CommandSpec {
+    std::string_view name;
+    std::string_view synopsis; // after "sbftool "
+    std::string_view summary;  // one line for the tool's help
+    std::string_view details;  // the rest of the command's help
+    std::size_t minOperands;
+    std::size_t maxOperands;
+    bool acceptsOutput; // -o OUT
+    bool acceptsAt;     // --at INDEX
+};
+
+std::span<const CommandSpec> commandSpecs();
+const CommandSpec* findCommand(std::string_view name);
+
+std::string toolHelp();
+std::string commandHelp(const CommandSpec& spec);
+// Short form for usage errors: the synopsis and where to read more.
+std::string toolUsage();
+std::string commandUsage(const CommandSpec& spec);
+
+} // namespace sbftool
