@@ -1,0 +1,118 @@
+#include "about.h"
+
+#include "artwork.h"
+#include "dialog_units.h"
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace SBFManager {
+namespace {
+
+QLabel* makeLabel(QWidget* panel, const char* name, const QString& text)
+{
+    auto* label = new QLabel(text, panel);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    label->adjustSize();
+    return label;
+}
+
+} // namespace
+
+About::About(QWidget* parent) : QDialog(parent)
+{
+    InitializeComponent();
+}
+
+void About::InitializeComponent()
+{
+    const DialogUnits units(fontMetrics());
+
+    setObjectName(QStringLiteral("About"));
+    setWindowTitle(QStringLiteral("About"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setFixedSize(units.size(320, 155));
+
+    panel1 = new QFrame(this);
+    panel1->setObjectName(QStringLiteral("panel1"));
+    panel1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    panel1->setLineWidth(1);
+    panel1->setGeometry(units.rect(5, 5, 311, 146));
+
+    buttonOk = new QPushButton(QStringLiteral("Ok"), panel1);
+    buttonOk->setObjectName(QStringLiteral("buttonOk"));
+    buttonOk->setGeometry(units.rect(123, 107, 75, 23));
+
+    labelVersion = makeLabel(panel1, "labelVersion", QStringLiteral("SBF Manager v1.0"));
+    labelVersion->move(units.x(110), units.y(15));
+
+    const QString address = QString::fromLatin1(kWebSite);
+    linkLabelURL = new QLabel(panel1);
+    linkLabelURL->setObjectName(QStringLiteral("linkLabelURL"));
+    linkLabelURL->setTextFormat(Qt::RichText);
+    linkLabelURL->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(address.toHtmlEscaped()));
+    linkLabelURL->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    linkLabelURL->adjustSize();
+
+    labelAuthor = makeLabel(panel1, "labelAuthor", QStringLiteral("Author :"));
+    labelAuthor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    labelURL = makeLabel(panel1, "labelURL", QStringLiteral("URL :"));
+    labelAuthorName = makeLabel(panel1, "labelAuthorName", QString::fromLatin1(kAuthor));
+    labelRelease = makeLabel(panel1, "labelRelease", QStringLiteral("Release :"));
+    labelReleaseDate = makeLabel(panel1, "labelReleaseDate", QStringLiteral("2018-05-03"));
+
+    // Captions end, and values begin, on one line whatever the font.
+    const int captionsEnd = units.x(141);
+    const int valuesBegin = units.x(143);
+    const int rows[] = {units.y(40), units.y(60), units.y(81)};
+    QLabel* const captions[] = {labelAuthor, labelURL, labelRelease};
+    QLabel* const values[] = {labelAuthorName, linkLabelURL, labelReleaseDate};
+    for (int i = 0; i < 3; ++i) {
+        captions[i]->move(captionsEnd - captions[i]->width(), rows[i]);
+        values[i]->move(valuesBegin, rows[i]);
+    }
+
+    pictureBox1 = new QLabel(panel1);
+    pictureBox1->setObjectName(QStringLiteral("pictureBox1"));
+    pictureBox1->setGeometry(units.x(17), units.y(40), 64, 64);
+    pictureBox1->setPixmap(aboutArtwork(u"pictureBox1.Image").pixmap(QSize(64, 64), devicePixelRatioF()));
+
+    setTabOrder(buttonOk, linkLabelURL);
+    buttonOk->setFocus();
+
+    connect(buttonOk, &QPushButton::clicked, this, &About::buttonOk_Click);
+    connect(linkLabelURL, &QLabel::linkActivated, this, &About::linkLabelURL_LinkClicked);
+}
+
+void About::keyPressEvent(QKeyEvent* event)
+{
+    // Only the Ok button closes this window.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void About::buttonOk_Click()
+{
+    close();
+}
+
+void About::linkLabelURL_LinkClicked()
+{
+    const QString address = QString::fromLatin1(kWebSite);
+    if (!QDesktopServices::openUrl(QUrl(address))) {
+        QMessageBox box(QMessageBox::Warning, QString(), QStringLiteral("Cannot open %1").arg(address), QMessageBox::Ok,
+                        this);
+        box.exec();
+    }
+}
+
+} // namespace SBFManager

@@ -1,0 +1,40 @@
+#pragma once
+// The About window: name, version, author, web site and release date.
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace SBFManager {
+
+inline constexpr char kWebSite[] = "https://sbfmanager.example.org";
+inline constexpr char kAuthor[] = "The SBF Manager developers";
+
+class About : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit About(QWidget* parent = nullptr);
+
+    QFrame* panel1 = nullptr;
+    QPushButton* buttonOk = nullptr;
+    QLabel* labelVersion = nullptr;
+    QLabel* linkLabelURL = nullptr;
+    QLabel* labelAuthor = nullptr;
+    QLabel* labelURL = nullptr;
+    QLabel* labelAuthorName = nullptr;
+    QLabel* labelRelease = nullptr;
+    QLabel* labelReleaseDate = nullptr;
+    QLabel* pictureBox1 = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void InitializeComponent();
+    void buttonOk_Click();
+    void linkLabelURL_LinkClicked();
+};
+
+} // namespace SBFManager

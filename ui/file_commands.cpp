@@ -1,0 +1,175 @@
+// File, playback and clipboard commands: the File, Actions and Help menus, the
+// Play and Stop buttons, and the keys and double click of the list.
+#include "sbf_manager_dialog.h"
+
+#include "about.h"
+#include "model_path.h"
+
+#include "atomic_file.h"
+#include "sample_row.h"
+#include "sbffile.h"
+#include "wav_image.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QTreeWidget>
+
+#include <new>
+#include <span>
+#include <vector>
+
+namespace SBFManager {
+namespace {
+
+// Shows that a long load or save is under way.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The WAV image of a sample, empty when it cannot be built.
+std::vector<std::uint8_t> exportImage(const sbf::sbffile& model, std::uint32_t index)
+{
+    const auto length = sbf::wavImageLength(model.getSampleSize(index));
+    if (!length)
+        return {};
+    std::vector<std::uint8_t> buffer;
+    try {
+        buffer.assign(*length, 0);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    buffer.resize(model.exportSample(index, buffer));
+    return buffer;
+}
+
+} // namespace
+
+void SBFManagerDialog::fileToolStripMenuItem_MouseDown()
+{
+    saveToolStripMenuItem->setEnabled(sbfFile->getSampleCount() != 0);
+}
+
+void SBFManagerDialog::newToolStripMenuItem_Click()
+{
+    sbfFile->clearSamples();
+    clearRows();
+    setWindowTitle(QStringLiteral("SBF Manager"));
+}
+
+void SBFManagerDialog::openToolStripMenuItem_Click()
+{
+    const auto path = askForFile(*openFileDialogSbf);
+    if (!path)
+        return;
+    std::int32_t loaded = 0;
+    {
+        const WaitCursor busy;
+        loaded = sbfFile->loadFile(modelPath(*path));
+        if (loaded != 0)
+            displaySamples();
+    }
+    if (loaded != 0) {
+        const std::string name = QFileInfo(*path).fileName().toStdString();
+        setWindowTitle(QString::fromStdString(sbf::openedTitle(name, sbfFile->getSampleCount())));
+        return;
+    }
+    sbfFile->clearSamples();
+    clearRows();
+    showError(QStringLiteral("Error Loading SBF File"));
+}
+
+void SBFManagerDialog::saveToolStripMenuItem_Click()
+{
+    if (listViewSampleList->topLevelItemCount() == 0) {
+        showError(QStringLiteral("SBF has no samples"));
+        return;
+    }
+    const auto path = askForFile(*saveFileDialogSbf);
+    if (!path)
+        return;
+    std::int32_t written = 0;
+    {
+        const WaitCursor busy;
+        written = sbfFile->saveFile(modelPath(*path));
+    }
+    if (written == 0)
+        showError(QStringLiteral("Error Saving SBF File"));
+}
+
+void SBFManagerDialog::exitToolStripMenuItem_Click()
+{
+    close();
+}
+
+void SBFManagerDialog::exportToolStripMenuItem_Click()
+{
+    const auto row = focusedRow();
+    if (!row)
+        return;
+    saveFileDialogExport->selectFile(listViewSampleList->topLevelItem(static_cast<int>(*row))->text(0));
+    const auto path = askForFile(*saveFileDialogExport);
+    if (!path)
+        return;
+    const std::vector<std::uint8_t> image = exportImage(*sbfFile, *row);
+    if (image.empty()) {
+        showError(QStringLiteral("Error Exporting Sample"));
+        return;
+    }
+    // Written beside the target and renamed over it, so that a failure leaves
+    // no partial file and keeps any earlier one.
+    sbf::AtomicFile file(modelPath(*path));
+    if (!file.write(image) || !file.commit())
+        showError(QStringLiteral("Error Exporting Sample"));
+}
+
+void SBFManagerDialog::aboutToolStripMenuItem_Click()
+{
+    About about(this);
+    about.exec();
+}
+
+void SBFManagerDialog::buttonPlay_Click()
+{
+    if (const auto row = focusedRow())
+        sbfFile->playSample(*row, false);
+}
+
+void SBFManagerDialog::buttonStop_Click()
+{
+    sbfFile->stopSample();
+}
+
+void SBFManagerDialog::listViewSampleList_MouseDoubleClick()
+{
+    if (const auto row = focusedRow())
+        sbfFile->playSample(*row, false);
+}
+
+void SBFManagerDialog::listViewSampleList_KeyPress(char16_t keyChar)
+{
+    const auto row = focusedRow();
+    if (row && (keyChar == u' ' || keyChar == u'\r')) {
+        sbfFile->playSample(*row, false);
+        return;
+    }
+    if (keyChar == u'\x1b')
+        sbfFile->stopSample();
+}
+
+void SBFManagerDialog::listViewSampleList_KeyDown(const QKeyEvent& event)
+{
+    const auto row = focusedRow();
+    if (!row || event.key() != Qt::Key_C || !event.modifiers().testFlag(Qt::ControlModifier))
+        return;
+    QGuiApplication::clipboard()->setText(listViewSampleList->topLevelItem(static_cast<int>(*row))->text(2));
+}
+
+} // namespace SBFManager
