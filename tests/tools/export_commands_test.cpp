@@ -1,0 +1,148 @@
+// export and export-all: the images written, and that no failure leaves a
+// partial WAV file behind.
+#include "fixtures.h"
+#include "tool_runner.h"
+
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <string>
+
+namespace tooltest {
+namespace {
+
+using testing::HasSubstr;
+
+class ExportTest : public testing::Test {
+protected:
+    void SetUp() override { writeFile(archive, concat({blocks[0], blocks[1], blocks[2]})); }
+
+    TempDir dir;
+    const std::string archive = dir / "game.sbf";
+    // The second one's chunk code is not "data": its image is mended.
+    const std::vector<Bytes> blocks = {block(audio(1000, 1)), block(audio(20, 2), {kJunk}),
+                                       block(audio(333, 3), {kNoCode, 8000, 16000})};
+};
+
+TEST_F(ExportTest, WritesEachSamplesImageByteForByte)
+{
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const std::string out = dir / ("out" + std::to_string(i) + ".wav");
+        const RunResult r = runTool({"export", archive, std::to_string(i), out});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out + r.err, "");
+        EXPECT_EQ(readFile(out), exportImage(blocks[i])) << "sample " << i;
+    }
+    const Bytes mended = readFile(dir / "out1.wav");
+    EXPECT_EQ(Bytes(mended.begin() + 36, mended.begin() + 48), (Bytes{'d', 'a', 't', 'a', 20, 0, 0, 0, 1, 0, 0, 0}));
+}
+
+TEST_F(ExportTest, ReplacesAnExistingFile)
+{
+    const std::string out = dir / "Sample 0.wav";
+    writeFile(out, Bytes(5000, 0x55));
+    ASSERT_EQ(runTool({"export", archive, "0", out}).status, 0);
+    EXPECT_EQ(readFile(out), exportImage(blocks[0]));
+}
+
+TEST_F(ExportTest, IndexOutOfRangeFailsWithoutWritingAFile)
+{
+    const RunResult r = runTool({"export", archive, "3", dir / "x.wav"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sbftool: sample index 3 is out of range: " + archive + " (3 samples)\n");
+    EXPECT_FALSE(fileExists(dir / "x.wav"));
+}
+
+TEST_F(ExportTest, UnreadableArchiveFailsWithoutWritingAFile)
+{
+    writeFile(archive, concat({blocks[0], header(0)}));
+    const RunResult r = runTool({"export", archive, "0", dir / "x.wav"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("sbftool: Error Loading SBF File: " + archive + ": "));
+    EXPECT_FALSE(fileExists(dir / "x.wav"));
+}
+
+TEST_F(ExportTest, UnwritableDestinationSaysErrorExporting)
+{
+    const std::string out = dir / "no such folder/x.wav";
+    const RunResult r = runTool({"export", archive, "0", out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sbftool: Error Exporting Sample: " + out + ": No such file or directory\n");
+}
+
+TEST_F(ExportTest, FullDiskKeepsTheOldFileAndLeavesNoTemporaryFile)
+{
+    const std::string out = dir / "keep.wav";
+    const Bytes old(300, 0x42);
+    writeFile(out, old);
+
+    // The 1052-byte image cannot be written whole.
+    const RunResult r = runTool({"export", archive, "0", out}, withFileSizeLimit(512));
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("sbftool: Error Exporting Sample: " + out));
+    EXPECT_EQ(readFile(out), old);
+    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"game.sbf", "keep.wav"}));
+}
+
+TEST_F(ExportTest, ExportAllWritesEverySampleIntoANewFolder)
+{
+    const std::string folder = dir / "sounds/all of them";
+    const RunResult r = runTool({"export-all", archive, folder});
+
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(listFolder(folder), (std::vector<std::string>{"Sample 0.wav", "Sample 1.wav", "Sample 2.wav"}));
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        EXPECT_EQ(readFile(folder + "/Sample " + std::to_string(i) + ".wav"), exportImage(blocks[i]));
+}
+
+TEST_F(ExportTest, ExportAllIntoAnExistingFolderReplacesOnlyItsOwnNames)
+{
+    const std::string folder = dir / "out";
+    std::filesystem::create_directory(folder);
+    writeFile(folder + "/Sample 1.wav", Bytes(10, 1));
+    writeFile(folder + "/notes.txt", Bytes(10, 2));
+
+    ASSERT_EQ(runTool({"export-all", archive, folder + "/"}).status, 0);
+
+    EXPECT_EQ(readFile(folder + "/Sample 1.wav"), exportImage(blocks[1]));
+    EXPECT_EQ(readFile(folder + "/notes.txt"), Bytes(10, 2));
+    EXPECT_EQ(listFolder(folder).size(), 4u);
+}
+
+TEST_F(ExportTest, ExportAllStopsAtTheFirstFailureKeepingTheFilesWrittenBefore)
+{
+    // Images of 72 and 105 bytes fit the limit; the third, 385 bytes, does not.
+    writeFile(archive, concat({block(audio(20, 1)), block(audio(53, 2)), block(audio(333, 3)), block(audio(4, 4))}));
+    const std::string folder = dir / "out";
+
+    const RunResult r = runTool({"export-all", archive, folder}, withFileSizeLimit(200));
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("sbftool: Error Exporting Sample: " + folder + "/Sample 2.wav"));
+    EXPECT_EQ(listFolder(folder), (std::vector<std::string>{"Sample 0.wav", "Sample 1.wav"}));
+    EXPECT_EQ(readFile(folder + "/Sample 0.wav"), exportImage(block(audio(20, 1))));
+    EXPECT_EQ(readFile(folder + "/Sample 1.wav"), exportImage(block(audio(53, 2))));
+}
+
+TEST_F(ExportTest, ExportAllOfAnUnreadableArchiveCreatesNoFolder)
+{
+    writeFile(archive, concat({Bytes(40, 0xEE)}));
+    const RunResult r = runTool({"export-all", archive, dir / "out"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("Error Loading SBF File: " + archive));
+    EXPECT_FALSE(fileExists(dir / "out"));
+}
+
+TEST_F(ExportTest, ExportAllIntoAFileInsteadOfAFolderFails)
+{
+    const RunResult r = runTool({"export-all", archive, archive});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("sbftool: cannot create folder: " + archive));
+    EXPECT_EQ(readFile(archive), concat({blocks[0], blocks[1], blocks[2]}));
+}
+
+} // namespace
+} // namespace tooltest

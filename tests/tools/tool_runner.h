@@ -1,0 +1,32 @@
+#pragma once
+// Runs the built sbftool as a child process and collects what it says.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tooltest {
+
+struct RunResult {
+    int status = -1; // exit status; 128 + signal when killed
+    std::string out;
+    std::string err;
+};
+
+struct RunOptions {
+    // "NAME=VALUE" added to (or replacing in) the test's own environment.
+    std::vector<std::string> environment;
+    // Largest file the child may write, in bytes: a disk that fills up.
+    std::optional<std::uint64_t> fileSizeLimit;
+};
+
+inline RunOptions withFileSizeLimit(std::uint64_t bytes)
+{
+    RunOptions options;
+    options.fileSizeLimit = bytes;
+    return options;
+}
+
+RunResult runTool(const std::vector<std::string>& args, const RunOptions& options = {});
+
+} // namespace tooltest
