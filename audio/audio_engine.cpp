@@ -78,11 +78,12 @@ MasteringVoice* AudioEngine::createMasteringVoice(const OutputRequest& request)
     desired.callback = &AudioEngine::mixCallback;
     desired.userdata = this;
     SDL_AudioSpec obtained{};
-    // The format stays float32 (SDL converts for the device); rate, channel
-    // count and period become the device's own.
+    // Rate and channel count become the device's own. The format stays
+    // float32 and the period as asked, SDL adapting both for the device:
+    // letting the period change corrupts memory with SDL 2.26's dummy driver
+    // whenever it is not a power of two.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(
-        nullptr, 0, &desired, &obtained,
-        SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+        nullptr, 0, &desired, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (device == 0)
         return nullptr;
 
