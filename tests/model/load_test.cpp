@@ -126,6 +126,11 @@ void PrintTo(const LoadCase& c, std::ostream* os)
 
 enum class Via { Memory, File };
 
+void PrintTo(Via via, std::ostream* os)
+{
+    *os << (via == Via::Memory ? "memory" : "file");
+}
+
 class LoadTest : public ::testing::TestWithParam<std::tuple<LoadCase, Via>> {};
 
 TEST_P(LoadTest, FindsTheBlocksTheWalkDefines)
