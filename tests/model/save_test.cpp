@@ -10,6 +10,7 @@
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -120,6 +121,32 @@ INSTANTIATE_TEST_SUITE_P(
                     false, true},
         FailureCase{"DiskFullNewFile", [](const TempDir& d) { return d.file("out.sbf"); }, false, true}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// Root ignores permission bits, so the same case runs as an ordinary user in
+// a child process.
+TEST(Save, ReadOnlyFolderAsAnOrdinaryUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "covered by the read-only folder case above";
+    TempDir dir;
+    writeFile(dir.file("out.sbf"), kOldContent);
+    fs::permissions(dir.file("out.sbf"), fs::perms(0666));
+    fs::permissions(dir.path(), fs::perms(0555));
+    sbf::SbfArchive archive;
+    loadTwoSamples(archive);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        ::_exit(dropped && archive.saveFile(dir.file("out.sbf")) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readFile(dir.file("out.sbf")), kOldContent);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.sbf"});
+}
 
 TEST(Save, ReplacesTheOldFileWhole)
 {
