@@ -47,10 +47,11 @@ Bytes chunk(const char (&code)[5], const Bytes& body)
 
 Bytes fmtBody(std::uint16_t tag = kFormatTagPcm, std::size_t length = PcmFormat::kSize)
 {
-    Bytes body(length, 0);
+    Bytes body(PcmFormat::kSize, 0);
     PcmFormat f = test::pcm16Mono(22050);
     f.formatTag = tag;
     f.writeTo(std::span<std::uint8_t, PcmFormat::kSize>(body.data(), PcmFormat::kSize));
+    body.resize(length, 0);
     return body;
 }
 
