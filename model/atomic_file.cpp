@@ -47,8 +47,11 @@ AtomicFile::AtomicFile(const std::string& target) : target_(resolveLinks(target)
     if (target_.empty() || target_.back() == '/')
         return;
     const auto slash = target_.find_last_of('/');
-    const std::string prefix = (slash == std::string::npos ? std::string() : target_.substr(0, slash + 1)) + "." +
-                               target_.substr(slash == std::string::npos ? 0 : slash + 1) + ".";
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    // The temporary name adds 22 bytes to the target's; a long name is cut so
+    // that it still fits the folder's 255-byte limit.
+    constexpr std::size_t kLongestKeptName = 200;
+    const std::string prefix = target_.substr(0, nameStart) + "." + target_.substr(nameStart, kLongestKeptName) + ".";
     std::random_device entropy;
     std::mt19937_64 rng(entropy());
     for (int attempt = 0; attempt < 64 && fd_ < 0; ++attempt) {

@@ -159,6 +159,16 @@ TEST(Save, ReplacesTheOldFileWhole)
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.sbf"});
 }
 
+TEST(Save, LongestFileNameTheFolderAllows)
+{
+    TempDir dir;
+    const std::string name = std::string(251, 'n') + ".sbf";
+    sbf::SbfArchive archive;
+    loadTwoSamples(archive);
+    EXPECT_EQ(archive.saveFile(dir.file(name)), 256);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{name});
+}
+
 TEST(Save, KeepsPermissionsOfTheFileItReplaces)
 {
     TempDir dir;
