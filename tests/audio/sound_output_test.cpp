@@ -144,6 +144,10 @@ TEST_F(SoundOutput, SecondPlayRestartsFromTheBeginning)
         found.erase(found.begin());
     while (!found.empty() && found.back().level == 0)
         found.pop_back();
+    // A period may pass between the end of the first voice and the start of
+    // the second, when the audio thread runs in between.
+    const std::size_t periodWindows = static_cast<std::size_t>(format.periodFrames / (format.rate / 200)) + 1;
+    std::erase_if(found, [&](const Segment& s) { return s.level == 0 && s.windows <= periodWindows; });
     ASSERT_EQ(found.size(), 4u);
     EXPECT_EQ(found[0].level, 2);
     EXPECT_NEAR(static_cast<double>(found[0].windows), 20, 2);
