@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -142,6 +144,32 @@ TEST_F(ExportTest, ExportAllIntoAFileInsteadOfAFolderFails)
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.err, HasSubstr("sbftool: cannot create folder: " + archive));
     EXPECT_EQ(readFile(archive), concat({blocks[0], blocks[1], blocks[2]}));
+}
+
+TEST(ExportAllInterrupted, StopsBetweenFilesLeavingOnlyCompleteOnes)
+{
+    TempDir dir;
+    constexpr std::size_t kCount = 20000;
+    const Bytes one = block(audio(32, 1));
+    Bytes archive;
+    for (std::size_t i = 0; i < kCount; ++i)
+        archive.insert(archive.end(), one.begin(), one.end());
+    writeFile(dir / "big.sbf", archive);
+    const std::string folder = dir / "out";
+    RunOptions options;
+    options.interruptWhen = [&] { return fileExists(folder + "/Sample 0.wav"); };
+
+    const RunResult r = runTool({"export-all", dir / "big.sbf", folder}, options);
+
+    EXPECT_EQ(r.status, 128 + SIGINT);
+    EXPECT_THAT(r.err, HasSubstr("sbftool: interrupted after "));
+    const std::vector<std::string> names = listFolder(folder);
+    EXPECT_LT(names.size(), kCount);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        // Sample 0 to Sample n-1, each whole; no temporary file.
+        EXPECT_EQ(std::count(names.begin(), names.end(), "Sample " + std::to_string(i) + ".wav"), 1) << i;
+        EXPECT_EQ(readFile(folder + "/" + names[i]), exportImage(one)) << names[i];
+    }
 }
 
 } // namespace

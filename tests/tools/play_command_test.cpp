@@ -11,7 +11,14 @@ namespace {
 
 using testing::HasSubstr;
 
-const RunOptions kSilent{.environment = {"SDL_AUDIODRIVER=dummy"}, .fileSizeLimit = std::nullopt};
+RunOptions silent()
+{
+    RunOptions options;
+    options.environment = {"SDL_AUDIODRIVER=dummy"};
+    return options;
+}
+
+const RunOptions kSilent = silent();
 
 class Play : public testing::Test {
 protected:

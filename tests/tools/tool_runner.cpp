@@ -121,13 +121,20 @@ RunResult runTool(const std::vector<std::string>& args, const RunOptions& option
     std::array<std::string*, 2> sinks{&result.out, &result.err};
     const auto deadline = std::chrono::steady_clock::now() + kTimeout;
     bool timedOut = false;
+    bool interruptSent = false;
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             timedOut = true;
             break;
         }
-        const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(left.count()));
+        const bool watching = options.interruptWhen && !interruptSent;
+        if (watching && options.interruptWhen()) {
+            ::kill(pid, SIGINT);
+            interruptSent = true;
+        }
+        const int wait = watching ? 5 : static_cast<int>(left.count());
+        const int ready = ::poll(fds.data(), fds.size(), wait);
         if (ready < 0 && errno == EINTR)
             continue;
         for (std::size_t i = 0; i < fds.size(); ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the built sbftool as a child process and collects what it says.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ struct RunOptions {
     std::vector<std::string> environment;
     // Largest file the child may write, in bytes: a disk that fills up.
     std::optional<std::uint64_t> fileSizeLimit;
+    // Asked every few milliseconds while the child runs; once it answers
+    // true the child gets SIGINT, as from Ctrl+C.
+    std::function<bool()> interruptWhen;
 };
 
 inline RunOptions withFileSizeLimit(std::uint64_t bytes)

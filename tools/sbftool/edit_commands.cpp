@@ -1,6 +1,7 @@
 #include "edit_commands.h"
 
 #include "archive_io.h"
+#include "interruption.h"
 #include "progress.h"
 #include "sbf_archive.h"
 #include "wav_inputs.h"
@@ -21,6 +22,11 @@ bool importFiles(sbf::SbfArchive& archive, const std::vector<std::string>& wavPa
     std::uint32_t position = at;
     for (std::size_t i = 0; i < wavPaths.size(); ++i) {
         progress.update(i);
+        if (interruption() != 0) {
+            progress.endLine();
+            io.err << refusals.str() << "sbftool: interrupted; nothing saved\n";
+            return false;
+        }
         const std::int32_t result = archive.addSample(position, wavPaths[i]);
         if (result > 0) {
             ++position;
@@ -37,6 +43,10 @@ bool importFiles(sbf::SbfArchive& archive, const std::vector<std::string>& wavPa
 
 int save(const sbf::SbfArchive& archive, const std::string& outputPath, ToolIo& io)
 {
+    if (interruption() != 0) {
+        io.err << "sbftool: interrupted; nothing saved\n";
+        return kExitFailure;
+    }
     if (io.showProgress && archive.getSampleCount() > 0)
         io.err << "sbftool: saving " << outputPath << '\n';
     return saveArchive(archive, outputPath, io.err) ? kExitSuccess : kExitFailure;

@@ -1,6 +1,7 @@
 #include "export_commands.h"
 
 #include "archive_io.h"
+#include "interruption.h"
 #include "progress.h"
 #include "sample_row.h"
 
@@ -50,6 +51,11 @@ int exportAll(const std::string& archivePath, const std::string& folder, ToolIo&
     std::ostringstream message;
     for (std::uint32_t i = 0; i < count; ++i) {
         progress.update(i);
+        if (interruption() != 0) {
+            progress.endLine();
+            io.err << "sbftool: interrupted after " << i << " of " << count << " files; those stay complete\n";
+            return kExitFailure;
+        }
         if (!exportSampleFile(archive, i, prefix + exportFileName(i), buffer, message)) {
             progress.endLine();
             io.err << message.str();

@@ -4,6 +4,7 @@
 #include "command_line.h"
 #include "edit_commands.h"
 #include "export_commands.h"
+#include "interruption.h"
 #include "listing_commands.h"
 #include "progress.h"
 #include "tool_io.h"
@@ -127,6 +128,7 @@ int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
     ToolIo io{std::cout, std::cerr, stderrIsTerminal()};
+    catchInterruptions();
     int status = kExitFailure;
     try {
         status = run(std::vector<std::string>(argv + 1, argv + argc), io);
@@ -141,5 +143,7 @@ int main(int argc, char** argv)
         if (status == kExitSuccess)
             status = kExitFailure;
     }
+    // Every file is closed and every temporary one removed by now.
+    endIfInterrupted();
     return status;
 }

@@ -1,6 +1,7 @@
 #include "play_command.h"
 
 #include "archive_io.h"
+#include "interruption.h"
 #include "sample_row.h"
 #include "sbffile.h"
 
@@ -22,8 +23,13 @@ int playArchiveSample(const std::string& archivePath, std::uint32_t index, ToolI
                << sbf::formatLength(player.getSampleLength(index)) << " secs)\n";
     }
     player.playSample(index, false);
-    while (player.isSamplePlaying())
+    while (player.isSamplePlaying()) {
+        if (interruption() != 0) {
+            player.stopSample();
+            return kExitFailure;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
     return kExitSuccess;
 }
 
