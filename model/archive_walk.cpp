@@ -1,15 +1,14 @@
 #include "archive_walk.h"
 
+#include "marker_search.h"
+
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <vector>
 
 namespace sbf {
 namespace {
-
-constexpr std::uint8_t kMarkerBytes[4] = {0x01, 0x00, 0x01, 0x00};
 
 // First position in [from, lastStart] where the marker stands. Junk is read in
 // windows that grow to 1 MiB and searched at memory speed; the scratch buffer
@@ -23,7 +22,7 @@ std::optional<std::uint64_t> findMarker(ByteSource& source, std::uint64_t from, 
     while (pos <= lastStart) {
         // Windows overlap by three bytes so a marker across their seam is seen.
         const std::uint64_t starts = std::min<std::uint64_t>(window, lastStart - pos + 1);
-        const std::size_t want = static_cast<std::size_t>(starts) + sizeof kMarkerBytes - 1;
+        const std::size_t want = static_cast<std::size_t>(starts) + 3;
         if (scratch.size() < want)
             scratch.resize(want);
         const auto got = source.readAt(pos, std::span(scratch.data(), want));
@@ -31,9 +30,8 @@ std::optional<std::uint64_t> findMarker(ByteSource& source, std::uint64_t from, 
             readError = true;
             return std::nullopt;
         }
-        const void* hit = ::memmem(scratch.data(), want, kMarkerBytes, sizeof kMarkerBytes);
-        if (hit != nullptr)
-            return pos + static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(hit) - scratch.data());
+        if (const auto hit = findMarkerIn(std::span(scratch.data(), want)))
+            return pos + *hit;
         pos += starts;
         window = std::min(window * 2, kLargestWindow);
     }
