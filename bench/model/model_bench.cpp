@@ -95,7 +95,8 @@ void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
 struct BenchFiles {
     fs::path dir;
     std::string archive;   // ~512 MiB, ~20,000 samples back to back
-    std::string junk;      // 64 MiB without a marker, then one block
+    std::string junk;       // 64 MiB of random bytes without a marker, then one block
+    std::string nearMisses; // the same with 01 00 02 00 repeated as the junk
     std::uint32_t samples = 0;
 
     BenchFiles()
@@ -105,6 +106,7 @@ struct BenchFiles {
         dir = templ;
         archive = (dir / "archive.sbf").string();
         junk = (dir / "junk.sbf").string();
+        nearMisses = (dir / "near-misses.sbf").string();
 
         std::mt19937 rng(42);
         std::vector<std::uint8_t> bytes;
@@ -127,6 +129,12 @@ struct BenchFiles {
         }
         appendBlock(bytes, 1000, rng);
         writeFile(junk, bytes);
+
+        // The hardest junk for the marker search: near-misses at every other
+        // byte, as in two-channel headers or quiet 16-bit audio.
+        for (std::size_t i = 0; i + 4 <= kJunkBytes; i += 4)
+            sbf::writeU32(bytes, i, 0x00020001);
+        writeFile(nearMisses, bytes);
     }
     ~BenchFiles()
     {
@@ -274,15 +282,25 @@ void BM_PlainReadJunk(benchmark::State& state)
     plainRead(state, files().junk);
 }
 
-void BM_LoadResync(benchmark::State& state)
+void loadResync(benchmark::State& state, const std::string& path)
 {
-    const std::uint64_t size = fileSize(files().junk);
+    const std::uint64_t size = fileSize(path);
     for (auto _ : state) {
         sbf::SbfArchive archive;
-        if (archive.loadFile(files().junk) != -1 || archive.getSampleCount() != 1)
+        if (archive.loadFile(path) != -1 || archive.getSampleCount() != 1)
             state.SkipWithError("load failed");
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+}
+
+void BM_LoadResync(benchmark::State& state)
+{
+    loadResync(state, files().junk);
+}
+
+void BM_LoadResyncNearMisses(benchmark::State& state)
+{
+    loadResync(state, files().nearMisses);
 }
 
 // Every row of the list asks for its offset: each query is O(1).
@@ -307,6 +325,7 @@ BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
 BENCHMARK(BM_PlainReadJunk)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_LoadResync)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_LoadResyncNearMisses)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_OffsetsOfAllRows)->Unit(benchmark::kMicrosecond);
 
 } // namespace
