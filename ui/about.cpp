@@ -2,6 +2,7 @@
 
 #include "artwork.h"
 #include "dialog_units.h"
+#include "link_label.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -52,13 +53,8 @@ void About::InitializeComponent()
     labelVersion = makeLabel(panel1, "labelVersion", QStringLiteral("SBF Manager v1.0"));
     labelVersion->move(units.x(110), units.y(15));
 
-    const QString address = QString::fromLatin1(kWebSite);
-    linkLabelURL = new QLabel(panel1);
+    linkLabelURL = new LinkLabel(QString::fromLatin1(kWebSite), panel1);
     linkLabelURL->setObjectName(QStringLiteral("linkLabelURL"));
-    linkLabelURL->setTextFormat(Qt::RichText);
-    linkLabelURL->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(address.toHtmlEscaped()));
-    linkLabelURL->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    linkLabelURL->adjustSize();
 
     labelAuthor = makeLabel(panel1, "labelAuthor", QStringLiteral("Author :"));
     labelAuthor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -21,10 +21,11 @@ std::unique_ptr<sbf::sbffile> SBFManagerDialog::sbfFile;
 
 namespace {
 
-QFileDialog* makeFileDialog(QWidget* owner, const QString& title, QFileDialog::AcceptMode mode,
+QFileDialog* makeFileDialog(QWidget* owner, const char* name, const QString& title, QFileDialog::AcceptMode mode,
                             const QString& nameFilter, const QString& suffix)
 {
     auto* dialog = new QFileDialog(owner, title);
+    dialog->setObjectName(QLatin1String(name));
     // Qt's own dialog behaves the same on every desktop and under test.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(mode);
@@ -160,12 +161,12 @@ void SBFManagerDialog::InitializeComponent()
     const QString sbfFilter = QStringLiteral("SBF (*.sbf)");
     const QString wavFilter = QStringLiteral("WAV (*.wav)");
     openFileDialogSbf =
-        makeFileDialog(this, QStringLiteral("Load SBF File"), QFileDialog::AcceptOpen, sbfFilter, QStringLiteral("sbf"));
+        makeFileDialog(this, "openFileDialogSbf", QStringLiteral("Load SBF File"), QFileDialog::AcceptOpen, sbfFilter, QStringLiteral("sbf"));
     saveFileDialogSbf =
-        makeFileDialog(this, QStringLiteral("Save SBF File"), QFileDialog::AcceptSave, sbfFilter, QStringLiteral("sbf"));
-    saveFileDialogExport = makeFileDialog(this, QStringLiteral("Export sample to WAV"), QFileDialog::AcceptSave,
+        makeFileDialog(this, "saveFileDialogSbf", QStringLiteral("Save SBF File"), QFileDialog::AcceptSave, sbfFilter, QStringLiteral("sbf"));
+    saveFileDialogExport = makeFileDialog(this, "saveFileDialogExport", QStringLiteral("Export sample to WAV"), QFileDialog::AcceptSave,
                                           wavFilter, QStringLiteral("wav"));
-    openFileDialogImport = makeFileDialog(this, QStringLiteral("Import RIFF WAV"), QFileDialog::AcceptOpen, wavFilter,
+    openFileDialogImport = makeFileDialog(this, "openFileDialogImport", QStringLiteral("Import RIFF WAV"), QFileDialog::AcceptOpen, wavFilter,
                                           QStringLiteral("wav"));
 
     connect(fileToolStripMenuItem, &QMenu::aboutToShow, this, &SBFManagerDialog::fileToolStripMenuItem_MouseDown);

@@ -1,0 +1,544 @@
+// The main window as a user meets it: start-up, the file commands, the list's
+// texts, export, the clipboard and playback from the list.
+#include "window_harness.h"
+
+#include "byte_order.h"
+#include "sbffile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+using fixture::Sample;
+
+namespace {
+
+// Three samples of different sizes, so that a play image names its sample.
+const std::vector<Sample> kThree = {{100, 44100, "data", 1}, {40, 44100, "data", 2}, {250, 44100, "JUNK", 3}};
+
+// Gives tests a way to set an offset no small file can reach.
+class OffsetModel : public sbf::sbffile {
+public:
+    void setOffset(std::uint32_t index, std::uint32_t offset) { samples.at(index).offset = offset; }
+};
+
+// The data length that a play image (or export image) carries at bytes 40..43.
+std::uint32_t imageDataLength(const std::uint8_t* image)
+{
+    return sbf::readU32(std::span<const std::uint8_t>(image, 44), 40);
+}
+
+fixture::Bytes expectedWav(const Sample& sample)
+{
+    const fixture::Bytes block = fixture::block(sample);
+    fixture::Bytes wav(sample.size + 52, 0);
+    sbf::writeU32(wav, 0, sbf::fourCC("RIFF"));
+    sbf::writeU32(wav, 4, sample.size + 44);
+    sbf::writeU32(wav, 8, sbf::fourCC("WAVE"));
+    sbf::writeU32(wav, 12, sbf::fourCC("fmt "));
+    sbf::writeU32(wav, 16, 16);
+    std::copy_n(block.begin(), 16, wav.begin() + 20);
+    sbf::writeU32(wav, 36, sbf::fourCC("data"));
+    sbf::writeU32(wav, 40, sample.size);
+    std::copy_n(block.begin() + 32, sample.size, wav.begin() + 44);
+    return wav;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanupTestCase() { SBFManager::SBFManagerDialog::sbfFile.reset(); }
+
+    void startsEmptyWithTheListFocused()
+    {
+        WindowHarness ui;
+        auto& window = ui.window();
+        QCOMPARE(window.windowTitle(), QStringLiteral("SBF Manager"));
+        QCOMPARE(ui.list().topLevelItemCount(), 0);
+        QCOMPARE(ui.model().getSampleCount(), 0u);
+        QVERIFY(!window.saveToolStripMenuItem->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), &ui.list());
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+
+        QStringList headers;
+        for (int column = 0; column < ui.list().columnCount(); ++column)
+            headers.append(ui.list().headerItem()->text(column));
+        QCOMPARE(headers, (QStringList{"Sample Number", "Header Tag", "Offset", "Size", "Length"}));
+        QVERIFY(!ui.list().rootIsDecorated());
+        QVERIFY(!ui.list().isSortingEnabled());
+        QCOMPARE(ui.list().selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(ui.list().selectionBehavior(), QAbstractItemView::SelectRows);
+
+        // Tab goes round the list and the seven buttons, never the menu bar.
+        const QList<QWidget*> order = {window.buttonPlay,   window.buttonStop, window.buttonAdd,
+                                       window.buttonUP,     window.buttonDOWN, window.buttonRemove,
+                                       window.buttonReplaceSample, &ui.list()};
+        for (QWidget* next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+    }
+
+    void buttonsCarryTheirToolTips_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("toolTip");
+        QTest::newRow("play") << "buttonPlay" << "Play Sample";
+        QTest::newRow("stop") << "buttonStop" << "Stop Sample";
+        QTest::newRow("add") << "buttonAdd" << "Add Sample";
+        QTest::newRow("up") << "buttonUP" << "Move Sample Up";
+        QTest::newRow("down") << "buttonDOWN" << "Move Sample Down";
+        QTest::newRow("remove") << "buttonRemove" << "Remove Sample";
+        QTest::newRow("replace") << "buttonReplaceSample" << "Replace Sample";
+    }
+
+    void buttonsCarryTheirToolTips()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, toolTip);
+        WindowHarness ui;
+        auto* found = ui.window().findChild<QPushButton*>(button);
+        QVERIFY(found);
+        QCOMPARE(found->toolTip(), toolTip);
+        QVERIFY(found->text().isEmpty());
+        QVERIFY(!found->icon().isNull());
+        QVERIFY(!found->autoDefault());
+    }
+
+    void fileDialogsAreSetUp_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("filters");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<bool>("opens");
+        const QStringList sbf = {"SBF (*.sbf)", "All files (*)"};
+        const QStringList wav = {"WAV (*.wav)", "All files (*)"};
+        QTest::newRow("open") << "openFileDialogSbf" << "Load SBF File" << sbf << "sbf" << true;
+        QTest::newRow("save") << "saveFileDialogSbf" << "Save SBF File" << sbf << "sbf" << false;
+        QTest::newRow("export") << "saveFileDialogExport" << "Export sample to WAV" << wav << "wav" << false;
+        QTest::newRow("import") << "openFileDialogImport" << "Import RIFF WAV" << wav << "wav" << true;
+    }
+
+    void fileDialogsAreSetUp()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, title);
+        QFETCH(QStringList, filters);
+        QFETCH(QString, suffix);
+        QFETCH(bool, opens);
+        WindowHarness ui;
+        auto* found = ui.window().findChild<QFileDialog*>(dialog);
+        QVERIFY(found);
+        QCOMPARE(found->parent(), &ui.window());
+        QCOMPARE(found->windowTitle(), title);
+        QCOMPARE(found->nameFilters(), filters);
+        QCOMPARE(found->defaultSuffix(), suffix);
+        QCOMPARE(found->acceptMode(), opens ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        QCOMPARE(found->fileMode(), opens ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        QVERIFY(!found->testOption(QFileDialog::DontConfirmOverwrite));
+    }
+
+    void openShowsTheArchive()
+    {
+        WindowHarness ui;
+        ui.open("voices.sbf", fixture::archive(kThree));
+        QCOMPARE(ui.dialogsShown, QStringList{"openFileDialogSbf"});
+        QVERIFY(ui.messages.isEmpty());
+        QCOMPARE(ui.list().topLevelItemCount(), 3);
+        QCOMPARE(fixture::column(ui.list(), 0), (QStringList{"Sample 0", "Sample 1", "Sample 2"}));
+        QCOMPARE(fixture::column(ui.list(), 2), (QStringList{"0", "160", "256"}));
+        QCOMPARE(ui.focusedRow(), 0);
+        QCOMPARE(ui.selectedRow(), 0);
+        QCOMPARE(ui.window().windowTitle(), QStringLiteral("SBF Manager - voices.sbf : 3 samples"));
+    }
+
+    void openTakesNamesOutsideAscii()
+    {
+        WindowHarness ui;
+        ui.open(QStringLiteral("stimmen-äöü-声.sbf"), fixture::archive({kThree[0]}));
+        QVERIFY(ui.messages.isEmpty());
+        QCOMPARE(ui.list().topLevelItemCount(), 1);
+        QCOMPARE(ui.window().windowTitle(), QStringLiteral("SBF Manager - stimmen-äöü-声.sbf : 1 samples"));
+    }
+
+    void openOfAnEmptyArchiveShowsNoRows()
+    {
+        WindowHarness ui;
+        ui.open("empty.sbf", {});
+        QVERIFY(ui.messages.isEmpty());
+        QCOMPARE(ui.list().topLevelItemCount(), 0);
+        QCOMPARE(ui.focusedRow(), -1);
+        QVERIFY(ui.list().selectedItems().isEmpty());
+        QCOMPARE(ui.window().windowTitle(), QStringLiteral("SBF Manager - empty.sbf : 0 samples"));
+    }
+
+    void failedOpenClearsButKeepsTheTitle_data()
+    {
+        QTest::addColumn<fixture::Bytes>("bytes");
+        QTest::addColumn<bool>("exists");
+        fixture::Bytes trailing = fixture::archive(kThree);
+        trailing.resize(trailing.size() + 40, 0);
+        fixture::Bytes zeroSize = fixture::archive({kThree[0], Sample{0, 44100, "data", 9}});
+        QTest::newRow("trailing bytes") << trailing << true;
+        QTest::newRow("size zero") << zeroSize << true;
+        QTest::newRow("missing file") << fixture::Bytes{} << false;
+    }
+
+    void failedOpenClearsButKeepsTheTitle()
+    {
+        QFETCH(fixture::Bytes, bytes);
+        QFETCH(bool, exists);
+        WindowHarness ui;
+        ui.open("voices.sbf", fixture::archive(kThree));
+        const QString title = ui.window().windowTitle();
+
+        if (exists)
+            ui.answer(ui.file("damaged.sbf", bytes));
+        else
+            ui.answer(ui.path("missing.sbf"));
+        ui.window().openToolStripMenuItem->trigger();
+
+        QCOMPARE(ui.messages, QStringList{"Error Loading SBF File"});
+        QCOMPARE(ui.list().topLevelItemCount(), 0);
+        QCOMPARE(ui.model().getSampleCount(), 0u);
+        QCOMPARE(ui.window().windowTitle(), title);
+    }
+
+    void cancelledOpenChangesNothing()
+    {
+        WindowHarness ui;
+        ui.open("voices.sbf", fixture::archive(kThree));
+        ui.answer(std::nullopt);
+        ui.window().openToolStripMenuItem->trigger();
+        QCOMPARE(ui.list().topLevelItemCount(), 3);
+        QCOMPARE(ui.model().getSampleCount(), 3u);
+        QVERIFY(ui.messages.isEmpty());
+    }
+
+    void rowTexts_data()
+    {
+        QTest::addColumn<Sample>("sample");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("two seconds") << Sample{882, 441, "data", 1}
+                                     << QStringList{"Sample 0", "DATA", "0", "882 bytes", "2 secs"};
+        QTest::newRow("five hundredths") << Sample{2205, 44100, "data", 1}
+                                         << QStringList{"Sample 0", "DATA", "0", "2205 bytes", "0.05 secs"};
+        QTest::newRow("truncated to 0.29") << Sample{640, 2205, "data", 1}
+                                           << QStringList{"Sample 0", "DATA", "0", "640 bytes", "0.29 secs"};
+        QTest::newRow("under a hundredth") << Sample{100, 44100, "data", 1}
+                                           << QStringList{"Sample 0", "DATA", "0", "100 bytes", "0 secs"};
+        QTest::newRow("junk") << Sample{64, 44100, "JUNK", 1}
+                              << QStringList{"Sample 0", "JUNK", "0", "64 bytes", "0 secs"};
+        QTest::newRow("cue") << Sample{64, 44100, "cue ", 1} << QStringList{"Sample 0", "CUE", "0", "64 bytes", "0 secs"};
+        QTest::newRow("none") << Sample{64, 44100, "LIST", 1}
+                              << QStringList{"Sample 0", "NONE", "0", "64 bytes", "0 secs"};
+    }
+
+    void rowTexts()
+    {
+        QFETCH(Sample, sample);
+        QFETCH(QStringList, texts);
+        WindowHarness ui;
+        ui.open("one.sbf", fixture::archive({sample}));
+        QCOMPARE(fixture::rowTexts(ui.list()), QList<QStringList>{texts});
+    }
+
+    void rowsAreNumberedAndPlacedInFileOrder()
+    {
+        WindowHarness ui;
+        std::vector<Sample> ten(10, Sample{100, 44100, "data", 1});
+        ui.open("ten.sbf", fixture::archive(ten));
+        QCOMPARE(ui.list().topLevelItemCount(), 10);
+        QCOMPARE(ui.list().topLevelItem(9)->text(0), QStringLiteral("Sample 9"));
+        QCOMPARE(ui.list().topLevelItem(9)->text(2), QStringLiteral("1440"));
+    }
+
+    void offsetsPastTwoGigabytesShowUnsigned()
+    {
+        SBFManager::SBFManagerDialog::sbfFile.reset();
+        WindowHarness ui;
+        auto model = std::make_unique<OffsetModel>();
+        OffsetModel& offsets = *model;
+        SBFManager::SBFManagerDialog::sbfFile = std::move(model);
+
+        ui.open("voices.sbf", fixture::archive(kThree));
+        offsets.setOffset(1, 0x80000000u);
+        offsets.setOffset(2, 0xFFFFFFFFu);
+        ui.window().displaySamples();
+        QCOMPARE(fixture::column(ui.list(), 2), (QStringList{"0", "2147483648", "4294967295"}));
+    }
+
+    void newEmptiesListModelAndTitle()
+    {
+        WindowHarness ui;
+        ui.open("voices.sbf", fixture::archive(kThree));
+        ui.window().newToolStripMenuItem->trigger();
+        QCOMPARE(ui.list().topLevelItemCount(), 0);
+        QCOMPARE(ui.model().getSampleCount(), 0u);
+        QCOMPARE(ui.window().windowTitle(), QStringLiteral("SBF Manager"));
+    }
+
+    void saveItemFollowsTheCountWhenTheFileMenuOpens()
+    {
+        WindowHarness ui;
+        auto& window = ui.window();
+        const auto openFileMenu = [&] { ui.showFileMenu(); };
+        openFileMenu();
+        QVERIFY(!window.saveToolStripMenuItem->isEnabled());
+
+        ui.open("voices.sbf", fixture::archive(kThree));
+        QVERIFY(!window.saveToolStripMenuItem->isEnabled());
+        openFileMenu();
+        QVERIFY(window.saveToolStripMenuItem->isEnabled());
+
+        window.newToolStripMenuItem->trigger();
+        QVERIFY(window.saveToolStripMenuItem->isEnabled());
+        openFileMenu();
+        QVERIFY(!window.saveToolStripMenuItem->isEnabled());
+    }
+
+    void saveOfAnEmptyListIsRefusedBeforeTheDialog()
+    {
+        WindowHarness ui;
+        // Save still shows enabled after New until the File menu opens again.
+        ui.open("voices.sbf", fixture::archive(kThree));
+        ui.showFileMenu();
+        ui.window().newToolStripMenuItem->trigger();
+        ui.dialogsShown.clear();
+        ui.window().saveToolStripMenuItem->trigger();
+        QCOMPARE(ui.messages, QStringList{"SBF has no samples"});
+        QVERIFY(ui.dialogsShown.isEmpty());
+    }
+
+    void saveWritesTheArchiveAndKeepsTheTitle()
+    {
+        WindowHarness ui;
+        const fixture::Bytes bytes = fixture::archive(kThree);
+        ui.open("voices.sbf", bytes);
+        const QString target = ui.path("copy.sbf");
+        ui.answer(target);
+        ui.showFileMenu();
+        ui.window().saveToolStripMenuItem->trigger();
+        QVERIFY(ui.messages.isEmpty());
+        QCOMPARE(ui.dialogsShown.last(), QStringLiteral("saveFileDialogSbf"));
+        QCOMPARE(fixture::readFile(target), bytes);
+        QCOMPARE(ui.window().windowTitle(), QStringLiteral("SBF Manager - voices.sbf : 3 samples"));
+    }
+
+    void saveFailureIsReported()
+    {
+        WindowHarness ui;
+        ui.open("voices.sbf", fixture::archive(kThree));
+        ui.answer(ui.path("no-such-folder/copy.sbf"));
+        ui.showFileMenu();
+        ui.window().saveToolStripMenuItem->trigger();
+        QCOMPARE(ui.messages, QStringList{"Error Saving SBF File"});
+        QCOMPARE(ui.list().topLevelItemCount(), 3);
+    }
+
+    void exportWritesTheImageUnderTheRowsLabel()
+    {
+        WindowHarness ui;
+        ui.open("voices.sbf", fixture::archive(kThree));
+        ui.focusRow(1);
+        ui.acceptProposedName();
+        ui.window().exportToolStripMenuItem->trigger();
+        QVERIFY(ui.messages.isEmpty());
+        QCOMPARE(ui.dialogsShown.last(), QStringLiteral("saveFileDialogExport"));
+        QCOMPARE(fixture::readFile(ui.path("Sample 1.wav")), expectedWav(kThree[1]));
+    }
+
+    void exportProposesTheLabelOfAMovedRow()
+    {
+        WindowHarness ui;
+        ui.open("voices.sbf", fixture::archive(kThree));
+        ui.click(ui.window().buttonDOWN); // row 1 is now "Sample 0"
+        ui.acceptProposedName();
+        ui.window().exportToolStripMenuItem->trigger();
+        QCOMPARE(fixture::readFile(ui.path("Sample 0.wav")), expectedWav(kThree[0]));
+    }
+
+    void exportFailureIsReportedAndLeavesNoFile_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("missing folder") << "no-such-folder/out.wav";
+        QTest::newRow("target is a folder") << "folder.wav";
+    }
+
+    void exportFailureIsReportedAndLeavesNoFile()
+    {
+        QFETCH(QString, target);
+        WindowHarness ui;
+        ui.open("voices.sbf", fixture::archive(kThree));
+        QVERIFY(QDir(ui.path(".")).mkdir("folder.wav"));
+        const QStringList before = QDir(ui.path(".")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        ui.answer(ui.path(target));
+        ui.window().exportToolStripMenuItem->trigger();
+        QCOMPARE(ui.messages, QStringList{"Error Exporting Sample"});
+        QCOMPARE(QDir(ui.path(".")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        QVERIFY(QFileInfo(ui.path("folder.wav")).isDir());
+    }
+
+    void exportWithNoFocusedRowDoesNothing()
+    {
+        WindowHarness ui;
+        ui.window().exportToolStripMenuItem->trigger();
+        QVERIFY(ui.dialogsShown.isEmpty());
+        QVERIFY(ui.messages.isEmpty());
+    }
+
+    void ctrlCCopiesTheOffset_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("copies");
+        QTest::newRow("ctrl") << int(Qt::ControlModifier) << true;
+        QTest::newRow("ctrl+shift") << int(Qt::ControlModifier | Qt::ShiftModifier) << true;
+        QTest::newRow("ctrl+alt") << int(Qt::ControlModifier | Qt::AltModifier) << true;
+        QTest::newRow("c alone") << int(Qt::NoModifier) << false;
+        QTest::newRow("shift+c") << int(Qt::ShiftModifier) << false;
+    }
+
+    void ctrlCCopiesTheOffset()
+    {
+        QFETCH(int, modifiers);
+        QFETCH(bool, copies);
+        WindowHarness ui;
+        ui.open("voices.sbf", fixture::archive(kThree));
+        ui.focusRow(2);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(&ui.list(), Qt::Key_C, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(QGuiApplication::clipboard()->text(), copies ? QStringLiteral("256") : QStringLiteral("before"));
+    }
+
+    void playbackFromTheList_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("space") << "space";
+        QTest::newRow("enter") << "return";
+        QTest::newRow("keypad enter") << "enter";
+        QTest::newRow("double click") << "double click";
+        QTest::newRow("play button") << "button";
+    }
+
+    void playbackFromTheList()
+    {
+        QFETCH(QString, how);
+        WindowHarness ui;
+        ui.open("voices.sbf", fixture::archive(kThree));
+        ui.focusRow(2);
+        QVERIFY(!ui.model().hasSourceVoice());
+
+        QTreeWidget& list = ui.list();
+        if (how == "space")
+            QTest::keyClick(&list, Qt::Key_Space);
+        else if (how == "return")
+            QTest::keyClick(&list, Qt::Key_Return);
+        else if (how == "enter")
+            QTest::keyClick(&list, Qt::Key_Enter, Qt::KeypadModifier);
+        else if (how == "double click")
+            QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.topLevelItem(2)).center());
+        else
+            ui.click(ui.window().buttonPlay);
+
+        QVERIFY(ui.model().hasSourceVoice());
+        QVERIFY(ui.model().playImageData() != nullptr);
+        QCOMPARE(imageDataLength(ui.model().playImageData()), kThree[2].size);
+        QVERIFY(ui.window().isVisible());
+    }
+
+    void escapeStopsWithoutClosingTheWindow()
+    {
+        WindowHarness ui;
+        ui.open("voices.sbf", fixture::archive(kThree));
+        QTest::keyClick(&ui.list(), Qt::Key_Space);
+        QVERIFY(ui.model().hasSourceVoice());
+
+        QTest::keyClick(&ui.list(), Qt::Key_Escape);
+        QVERIFY(!ui.model().hasSourceVoice());
+        QVERIFY(ui.model().playImageData() != nullptr);
+        QVERIFY(ui.window().isVisible());
+
+        // Escape also stops when no row has the focus mark, and on a button.
+        QTest::keyClick(&ui.list(), Qt::Key_Space);
+        ui.list().setCurrentItem(nullptr);
+        QTest::keyClick(&ui.list(), Qt::Key_Escape);
+        QVERIFY(!ui.model().hasSourceVoice());
+        ui.window().buttonPlay->setFocus();
+        QTest::keyClick(ui.window().buttonPlay, Qt::Key_Escape);
+        QVERIFY(ui.window().isVisible());
+    }
+
+    void stopButtonStops()
+    {
+        WindowHarness ui;
+        ui.open("voices.sbf", fixture::archive(kThree));
+        ui.click(ui.window().buttonPlay);
+        QVERIFY(ui.model().hasSourceVoice());
+        ui.click(ui.window().buttonStop);
+        QVERIFY(!ui.model().hasSourceVoice());
+    }
+
+    void playWithNoFocusedRowDoesNothing()
+    {
+        WindowHarness ui;
+        ui.open("voices.sbf", fixture::archive(kThree));
+        ui.list().setCurrentItem(nullptr);
+        QTest::keyClick(&ui.list(), Qt::Key_Space);
+        QTest::keyClick(&ui.list(), Qt::Key_Return);
+        ui.click(ui.window().buttonPlay);
+        QVERIFY(!ui.model().hasSourceVoice());
+        QVERIFY(ui.model().playImageData() == nullptr);
+    }
+
+    void messagesAreErrorBoxesOwnedByTheWindow()
+    {
+        WindowHarness ui;
+        ui.window().answerMessage = nullptr;
+        // Shown enabled by an earlier File menu, as after New.
+        ui.window().saveToolStripMenuItem->setEnabled(true);
+        QPointer<QMessageBox> seen;
+        QString title = QStringLiteral("unset");
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        QWidget* owner = nullptr;
+        QTimer::singleShot(0, [&] {
+            seen = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!seen)
+                return;
+            title = seen->windowTitle();
+            text = seen->text();
+            icon = seen->icon();
+            buttons = seen->standardButtons();
+            owner = seen->parentWidget();
+            QTest::mouseClick(seen->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        ui.window().saveToolStripMenuItem->trigger();
+        QVERIFY(seen.isNull()); // closed and gone once the command returned
+        QCOMPARE(title, QString());
+        QCOMPARE(text, QStringLiteral("SBF has no samples"));
+        QCOMPARE(icon, QMessageBox::Critical);
+        QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(owner, &ui.window());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,58 @@
+// Opens a small archive in the editor and saves a picture of the window, for
+// the README. Usage: ui_screenshot OUTPUT.png
+#include "sbf_manager_dialog.h"
+#include "sbffile.h"
+#include "ui_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+        return 2;
+    }
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    QTemporaryDir folder;
+    const QString archive = folder.filePath(QStringLiteral("voices.sbf"));
+    const std::vector<fixture::Sample> samples = {
+        {22050, 44100, "data", 1}, {4410, 44100, "data", 2},  {13230, 22050, "JUNK", 3},
+        {882, 441, "data", 4},     {30870, 44100, "cue ", 5}, {2205, 44100, "data", 6},
+        {640, 2205, "data", 7},    {17640, 22050, "data", 8},
+    };
+    if (!folder.isValid() || !fixture::writeFile(archive, fixture::archive(samples))) {
+        std::fprintf(stderr, "cannot write the sample archive\n");
+        return 1;
+    }
+
+    SBFManager::SBFManagerDialog dialog;
+    // Opened through the File menu's own command, as a user would.
+    dialog.answerFileDialog = [&](QFileDialog&) { return std::optional<QString>(archive); };
+    dialog.openToolStripMenuItem->trigger();
+    dialog.answerFileDialog = nullptr;
+    dialog.listViewSampleList->setCurrentItem(dialog.listViewSampleList->topLevelItem(2));
+    dialog.show();
+    dialog.activateWindow();
+    dialog.listViewSampleList->setFocus();
+
+    int status = 1;
+    QTimer::singleShot(300, [&] {
+        if (dialog.grab().save(QString::fromLocal8Bit(argv[1])))
+            status = 0;
+        QApplication::quit();
+    });
+    QApplication::exec();
+    SBFManager::SBFManagerDialog::sbfFile.reset();
+    return status;
+}

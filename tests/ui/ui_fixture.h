@@ -1,0 +1,53 @@
+#pragma once
+// Archives and WAV files built in code, and small helpers that drive the main
+// window as a user would.
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+class QTreeWidget;
+
+namespace fixture {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Sample {
+    std::uint32_t size = 64;
+    std::uint32_t byteRate = 44100;
+    // Header bytes 16..19; "data", "JUNK", "cue " or anything else.
+    char code[5] = "data";
+    // First data byte; the data counts up from it, so samples differ.
+    std::uint8_t seed = 1;
+};
+
+// One block: header, data, and fill up to a multiple of 32.
+Bytes block(const Sample& sample);
+Bytes archive(const std::vector<Sample>& samples);
+
+struct Wav {
+    std::uint32_t dataLength = 100;
+    std::uint16_t channels = 1;
+    std::uint16_t formatTag = 1;
+    std::uint32_t sampleRate = 22050;
+    std::uint8_t seed = 7;
+};
+
+// A canonical RIFF WAVE file: 44-byte header and the data.
+Bytes wav(const Wav& spec);
+
+// Writes bytes to path; fails the running test on error.
+bool writeFile(const QString& path, const Bytes& bytes);
+Bytes readFile(const QString& path);
+
+// The five texts of each row, in list order.
+QList<QStringList> rowTexts(const QTreeWidget& list);
+QStringList column(const QTreeWidget& list, int column);
+
+} // namespace fixture
+
+// For data-driven tests.
+Q_DECLARE_METATYPE(fixture::Bytes)
+Q_DECLARE_METATYPE(fixture::Sample)
