@@ -114,7 +114,7 @@ TEST_F(ExportTest, ExportAllIntoAnExistingFolderReplacesOnlyItsOwnNames)
     EXPECT_EQ(listFolder(folder).size(), 4u);
 }
 
-TEST_F(ExportTest, ExportAllStopsAtTheFirstFailureKeepingTheFilesWrittenBefore)
+TEST_F(ExportTest, ExportAllStopsAtAFailureKeepingEveryEarlierFileWhole)
 {
     // Images of 72 and 105 bytes fit the limit; the third, 385 bytes, does not.
     writeFile(archive, concat({block(audio(20, 1)), block(audio(53, 2)), block(audio(333, 3)), block(audio(4, 4))}));
@@ -123,10 +123,35 @@ TEST_F(ExportTest, ExportAllStopsAtTheFirstFailureKeepingTheFilesWrittenBefore)
     const RunResult r = runTool({"export-all", archive, folder}, withFileSizeLimit(200));
 
     EXPECT_EQ(r.status, 1);
-    EXPECT_THAT(r.err, HasSubstr("sbftool: Error Exporting Sample: " + folder + "/Sample 2.wav"));
-    EXPECT_EQ(listFolder(folder), (std::vector<std::string>{"Sample 0.wav", "Sample 1.wav"}));
+    EXPECT_EQ(r.err, "sbftool: Error Exporting Sample: " + folder + "/Sample 2.wav: File too large\n");
+    // Samples are written several at a time: the one after the failure may
+    // be there too, but whole.
+    const std::vector<std::string> written = listFolder(folder);
+    EXPECT_THAT(written, testing::IsSubsetOf({"Sample 0.wav", "Sample 1.wav", "Sample 3.wav"}));
+    EXPECT_THAT(written, testing::IsSupersetOf({"Sample 0.wav", "Sample 1.wav"}));
     EXPECT_EQ(readFile(folder + "/Sample 0.wav"), exportImage(block(audio(20, 1))));
     EXPECT_EQ(readFile(folder + "/Sample 1.wav"), exportImage(block(audio(53, 2))));
+    if (fileExists(folder + "/Sample 3.wav")) {
+        EXPECT_EQ(readFile(folder + "/Sample 3.wav"), exportImage(block(audio(4, 4))));
+    }
+}
+
+TEST_F(ExportTest, ExportAllReportsTheLowestFailingFileOnce)
+{
+    // Every image is too large, and the writers all fail at once.
+    Bytes many;
+    for (int i = 0; i < 40; ++i) {
+        const Bytes b = block(audio(300, 1));
+        many.insert(many.end(), b.begin(), b.end());
+    }
+    writeFile(archive, many);
+    const std::string folder = dir / "out";
+
+    const RunResult r = runTool({"export-all", archive, folder}, withFileSizeLimit(100));
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sbftool: Error Exporting Sample: " + folder + "/Sample 0.wav: File too large\n");
+    EXPECT_EQ(listFolder(folder), std::vector<std::string>{});
 }
 
 TEST_F(ExportTest, ExportAllOfAnUnreadableArchiveCreatesNoFolder)

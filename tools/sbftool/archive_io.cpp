@@ -7,7 +7,7 @@
 #include "wav_image.h"
 
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 #include <fcntl.h>
 #include <new>
 #include <ostream>
@@ -23,9 +23,10 @@ public:
     bool block(const sbf::BlockInfo&, sbf::ByteSource&) override { return true; }
 };
 
+// Thread-safe, unlike strerror: export-all writes from several threads.
 std::string errnoText(int error)
 {
-    return error != 0 ? std::strerror(error) : std::string();
+    return error != 0 ? std::generic_category().message(error) : std::string();
 }
 
 std::string loadFailureReason(const std::string& path)

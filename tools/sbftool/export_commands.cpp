@@ -5,9 +5,15 @@
 #include "progress.h"
 #include "sample_row.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <ostream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace sbftool {
@@ -25,6 +31,87 @@ int exportOne(const std::string& archivePath, std::uint32_t index, const std::st
     std::vector<std::uint8_t> buffer;
     return exportSampleFile(archive, index, wavPath, buffer, io.err) ? kExitSuccess : kExitFailure;
 }
+
+namespace {
+
+// Each file is synced to disk before it is renamed into place, and most of
+// the time goes into waiting for that; several writers overlap the waits.
+constexpr unsigned kWriters = 16;
+
+// Hands out sample indexes to the writers and keeps the first failure.
+class ExportRun {
+public:
+    ExportRun(const sbf::SbfArchive& archive, std::string prefix)
+        : archive_(archive), prefix_(std::move(prefix)), count_(archive.getSampleCount())
+    {
+    }
+
+    void write()
+    {
+        std::vector<std::uint8_t> buffer;
+        std::ostringstream message;
+        for (;;) {
+            if (stopped_.load() || interruption() != 0)
+                break;
+            const std::uint32_t index = next_.fetch_add(1);
+            if (index >= count_)
+                break;
+            message.str({});
+            if (!exportSampleFile(archive_, index, prefix_ + exportFileName(index), buffer, message)) {
+                fail(index, message.str());
+                break;
+            }
+            ++done_;
+        }
+        const std::lock_guard lock(mutex_);
+        ++finishedWriters_;
+        changed_.notify_all();
+    }
+
+    // Shows progress until every writer has finished.
+    void wait(unsigned writers, Progress& progress)
+    {
+        std::unique_lock lock(mutex_);
+        while (finishedWriters_ < writers) {
+            lock.unlock();
+            progress.update(done_.load());
+            lock.lock();
+            changed_.wait_for(lock, std::chrono::milliseconds(50));
+        }
+        progress.update(done_.load());
+    }
+
+    std::uint32_t done() const { return done_.load(); }
+    // The failure of the lowest index; indexes below it were all handed out
+    // before it and so are written.
+    const std::string& failure() const { return failure_; }
+    bool failed() const { return stopped_.load(); }
+
+private:
+    void fail(std::uint32_t index, std::string message)
+    {
+        const std::lock_guard lock(mutex_);
+        if (!stopped_.load() || index < failedIndex_) {
+            failedIndex_ = index;
+            failure_ = std::move(message);
+        }
+        stopped_ = true;
+    }
+
+    const sbf::SbfArchive& archive_;
+    const std::string prefix_;
+    const std::uint32_t count_;
+    std::atomic<std::uint32_t> next_{0};
+    std::atomic<std::uint32_t> done_{0};
+    std::atomic<bool> stopped_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    unsigned finishedWriters_ = 0;
+    std::uint32_t failedIndex_ = 0;
+    std::string failure_;
+};
+
+} // namespace
 
 int exportAll(const std::string& archivePath, const std::string& folder, ToolIo& io)
 {
@@ -45,24 +132,24 @@ int exportAll(const std::string& archivePath, const std::string& folder, ToolIo&
 
     const std::uint32_t count = archive.getSampleCount();
     Progress progress(io.showProgress ? &io.err : nullptr, "exporting", count);
-    std::vector<std::uint8_t> buffer;
-    const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
-    // Held back so that it does not land in the middle of the progress line.
-    std::ostringstream message;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        progress.update(i);
-        if (interruption() != 0) {
-            progress.endLine();
-            io.err << "sbftool: interrupted after " << i << " of " << count << " files; those stay complete\n";
-            return kExitFailure;
-        }
-        if (!exportSampleFile(archive, i, prefix + exportFileName(i), buffer, message)) {
-            progress.endLine();
-            io.err << message.str();
-            return kExitFailure;
-        }
+    ExportRun run(archive, folder.ends_with('/') ? folder : folder + '/');
+    const unsigned writers = std::min<unsigned>(kWriters, std::max<std::uint32_t>(count, 1));
+    {
+        std::vector<std::jthread> threads;
+        for (unsigned i = 0; i < writers; ++i)
+            threads.emplace_back([&run] { run.write(); });
+        run.wait(writers, progress);
     }
-    progress.update(count);
+    progress.endLine();
+    if (run.failed()) {
+        io.err << run.failure();
+        return kExitFailure;
+    }
+    if (interruption() != 0) {
+        io.err << "sbftool: interrupted after " << run.done() << " of " << count
+               << " files; the files written are complete\n";
+        return kExitFailure;
+    }
     return kExitSuccess;
 }
 

@@ -52,8 +52,10 @@ const CommandSpec kCommands[] = {
     {"export-all", "export-all ARCHIVE DIR", "write every sample as DIR/Sample N.wav",
      "Writes every sample as DIR/Sample N.wav, N being its index, creating DIR\n"
      "if needed; existing files of those names are replaced. Each file is\n"
-     "written whole or not at all. If one cannot be written, the command stops\n"
-     "there with status 1: the files written before it stay, complete.\n",
+     "written whole or not at all, several at a time. If one cannot be\n"
+     "written, the command stops, names it and exits with status 1: every\n"
+     "sample of lower index has been written, and every file there is\n"
+     "complete (a few of higher index may have been written as well).\n",
      2, 2, false, false},
     {"create", "create OUT.sbf (WAV | DIR)...", "build an archive from WAV files",
      "Builds a new archive from WAV files, in the order given. A folder stands\n"
