@@ -39,9 +39,9 @@ void SBFManagerDialog::getOffsets()
         return;
     QAbstractItemModel* model = listViewSampleList->model();
     {
-        // A change signal per cell makes the view look each row up anew, which
-        // grows with the square of the row count; one signal for the column
-        // after all cells are written keeps the refresh linear.
+        // After rows have been moved or removed, a change signal per cell costs
+        // the view far more than writing the texts; one signal for the whole
+        // column tells it the same.
         const QSignalBlocker quiet(model);
         for (int row = 0; row < rows; ++row)
             listViewSampleList->topLevelItem(row)->setText(

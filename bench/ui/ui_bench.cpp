@@ -1,0 +1,172 @@
+// The editor's list on an archive of 20,000 samples: Open (load and rebuild),
+// Up, Remove and the offset refresh, each with the model's own work as the
+// reference. Runs offscreen with SDL's dummy audio unless told otherwise.
+#include "sbf_manager_dialog.h"
+
+#include "byte_order.h"
+#include "sample_header.h"
+#include "sbf_archive.h"
+#include "sbffile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kSamples = 20000;
+
+// Samples of 64 to 1087 bytes, so that blocks and offsets vary.
+std::vector<std::uint8_t> bigArchive()
+{
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t i = 0; i < kSamples; ++i) {
+        const std::uint32_t size = 64 + (i * 37) % 1024;
+        std::vector<std::uint8_t> block(sbf::blockLength(size).value(), 0);
+        sbf::writeU32(block, 0, sbf::kBlockMarker);
+        sbf::writeU32(block, 4, 22050);
+        sbf::writeU32(block, 8, 44100);
+        sbf::writeU16(block, 12, 2);
+        sbf::writeU16(block, 14, 16);
+        sbf::writeU32(block, 16, sbf::kCodeData);
+        sbf::writeU32(block, 20, size);
+        sbf::writeU32(block, 28, size);
+        bytes.insert(bytes.end(), block.begin(), block.end());
+    }
+    return bytes;
+}
+
+class Fixture {
+public:
+    Fixture()
+    {
+        path_ = folder_.filePath(QStringLiteral("big.sbf"));
+        const auto bytes = bigArchive();
+        std::ofstream(path_.toStdString(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    const QString& path() const { return path_; }
+
+private:
+    QTemporaryDir folder_;
+    QString path_;
+};
+
+Fixture& fixture()
+{
+    static Fixture instance;
+    return instance;
+}
+
+// A shown main window that opens the big archive through File, Open.
+struct Window {
+    Window()
+    {
+        dialog.answerFileDialog = [](QFileDialog&) { return std::optional<QString>(fixture().path()); };
+        dialog.show();
+        QApplication::processEvents();
+    }
+    void open()
+    {
+        dialog.openToolStripMenuItem->trigger();
+        // Include the relayout and repaint that follow in the event loop.
+        QApplication::processEvents();
+    }
+    void focus(int row) { dialog.listViewSampleList->setCurrentItem(dialog.listViewSampleList->topLevelItem(row)); }
+
+    SBFManager::SBFManagerDialog dialog;
+};
+
+void BM_ModelLoad(benchmark::State& state)
+{
+    sbf::SbfArchive archive;
+    const std::string path = fixture().path().toStdString();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(archive.loadFile(path));
+    }
+    state.counters["samples"] = archive.getSampleCount();
+}
+BENCHMARK(BM_ModelLoad)->Unit(benchmark::kMillisecond);
+
+void BM_Open(benchmark::State& state)
+{
+    Window window;
+    for (auto _ : state)
+        window.open();
+    state.counters["rows"] = window.dialog.listViewSampleList->topLevelItemCount();
+}
+BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
+
+void BM_ModelMoveUp(benchmark::State& state)
+{
+    sbf::SbfArchive archive;
+    archive.loadFile(fixture().path().toStdString());
+    for (auto _ : state)
+        archive.moveSampleUp(kSamples / 2);
+}
+BENCHMARK(BM_ModelMoveUp)->Unit(benchmark::kMicrosecond);
+
+void BM_Up(benchmark::State& state)
+{
+    Window window;
+    window.open();
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.focus(kSamples / 2);
+        state.ResumeTiming();
+        window.dialog.buttonUP->click();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_Up)->Unit(benchmark::kMicrosecond);
+
+void BM_Remove(benchmark::State& state)
+{
+    Window window;
+    window.open();
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.focus(window.dialog.listViewSampleList->topLevelItemCount() / 2);
+        state.ResumeTiming();
+        window.dialog.buttonRemove->click();
+        QApplication::processEvents();
+    }
+    state.counters["rows left"] = window.dialog.listViewSampleList->topLevelItemCount();
+}
+// Each removal shortens the list; a bounded run keeps it near 20,000 rows.
+BENCHMARK(BM_Remove)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+void BM_RefreshOffsets(benchmark::State& state)
+{
+    Window window;
+    window.open();
+    for (auto _ : state) {
+        window.dialog.getOffsets();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_RefreshOffsets)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Offscreen and silent unless the caller chose otherwise.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SBFManager::SBFManagerDialog::sbfFile.reset();
+    return 0;
+}
