@@ -1,5 +1,6 @@
 // Opens a small archive in the editor and saves a picture of the window, for
-// the README. Usage: ui_screenshot OUTPUT.png
+// the README. Usage: ui_screenshot OUTPUT.png [ABOUT.png]
+#include "about.h"
 #include "sbf_manager_dialog.h"
 #include "sbffile.h"
 #include "ui_fixture.h"
@@ -18,8 +19,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT.png [ABOUT.png]\n", argv[0]);
         return 2;
     }
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -50,6 +51,12 @@ int main(int argc, char** argv)
     QTimer::singleShot(300, [&] {
         if (dialog.grab().save(QString::fromLocal8Bit(argv[1])))
             status = 0;
+        if (argc == 3) {
+            SBFManager::About about(&dialog);
+            about.show();
+            if (!about.grab().save(QString::fromLocal8Bit(argv[2])))
+                status = 1;
+        }
         QApplication::quit();
     });
     QApplication::exec();
