@@ -70,6 +70,23 @@ private:
     bool active_ = false;
 };
 
+// AddressSanitizer reserves more address space than any limit allows; it
+// refuses large blocks itself when told to.
+constexpr bool addressSanitizer()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 class EditCommandsTest : public QObject {
@@ -310,13 +327,9 @@ private slots:
 
     void replaceKeepsTheOldSampleWhenTheImportFails()
     {
-#if defined(__SANITIZE_ADDRESS__)
-        QSKIP("AddressSanitizer reserves more address space than any limit allows");
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-        QSKIP("AddressSanitizer reserves more address space than any limit allows");
-#endif
-#endif
+        const bool sanitized = addressSanitizer();
+        if (sanitized && !qEnvironmentVariable("ASAN_OPTIONS").contains(QStringLiteral("max_allocation_size_mb")))
+            QSKIP("under AddressSanitizer this needs max_allocation_size_mb in ASAN_OPTIONS");
         WindowHarness ui;
         ui.open("four.sbf", fixture::archive(kFour));
         ui.focusRow(1);
@@ -324,11 +337,14 @@ private slots:
         const QStringList sizesBefore = modelSizes(ui.model());
 
         // The check reads only the header; the import then needs a block of
-        // nearly 2 GiB, which the limit below refuses.
+        // nearly 2 GiB, which a lowered address-space limit (or the
+        // sanitizer's allocation cap) refuses as when memory runs out.
         fixture::Bytes huge = fixture::wav({100});
         sbf::writeU32(huge, 40, 0x7FFF0000u);
         ui.answer(ui.file("huge.wav", huge));
-        {
+        if (sanitized) {
+            ui.click(ui.window().buttonReplaceSample);
+        } else {
             AddressSpaceLimit limit(256u << 20);
             QVERIFY(limit.active());
             ui.click(ui.window().buttonReplaceSample);

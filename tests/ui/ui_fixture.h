@@ -38,7 +38,7 @@ struct Wav {
 // A canonical RIFF WAVE file: 44-byte header and the data.
 Bytes wav(const Wav& spec);
 
-// Writes bytes to path; fails the running test on error.
+// Writes bytes to path; false on any error.
 bool writeFile(const QString& path, const Bytes& bytes);
 Bytes readFile(const QString& path);
 
