@@ -59,6 +59,18 @@ TEST_F(EditTest, CreateTakesFilesInTheOrderGiven)
     EXPECT_EQ(readFile(out), concat({imported(4), imported(0), imported(3)}));
 }
 
+TEST_F(EditTest, CreateShowsProgressOnATerminal)
+{
+    const std::string out = dir / "new.sbf";
+    RunOptions watched;
+    watched.stderrTerminal = true;
+    const RunResult r = runTool({"create", out, wav(0), wav(1)}, watched);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with("\rsbftool: importing 0/2")) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\rsbftool: importing 2/2\r\nsbftool: saving " + out + "\r\n")) << r.err;
+}
+
 TEST_F(EditTest, CreateTakesAFoldersWavFilesInNaturalOrder)
 {
     const std::string folder = dir / "in";

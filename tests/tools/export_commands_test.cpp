@@ -136,6 +136,20 @@ TEST_F(ExportTest, ExportAllStopsAtAFailureKeepingEveryEarlierFileWhole)
     }
 }
 
+TEST_F(ExportTest, ExportAllShowsProgressOnlyOnATerminal)
+{
+    RunOptions watched;
+    watched.stderrTerminal = true;
+    const RunResult r = runTool({"export-all", archive, dir / "out"}, watched);
+
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    // The terminal turns the final newline into CR LF.
+    EXPECT_TRUE(r.err.starts_with("\rsbftool: exporting 0/3")) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\rsbftool: exporting 3/3\r\n")) << r.err;
+    EXPECT_EQ(runTool({"export-all", archive, dir / "out"}).err, "");
+}
+
 TEST_F(ExportTest, ExportAllReportsTheLowestFailingFileOnce)
 {
     // Every image is too large, and the writers all fail at once.

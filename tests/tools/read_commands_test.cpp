@@ -46,6 +46,19 @@ TEST(List, PrintsTheEditorsRowsWithOffsetsAsFoundInTheFile)
                      "Sample 3\tNONE\t1861\t123 bytes\t0.27 secs\n");
 }
 
+TEST(List, FailsWhenStandardOutputCannotBeWritten)
+{
+    if (!fileExists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    TempDir dir;
+    writeFile(dir / "a.sbf", block(audio(100, 1)));
+    RunOptions full;
+    full.stdoutFile = "/dev/full";
+    const RunResult r = runTool({"list", dir / "a.sbf"}, full);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sbftool: cannot write to standard output\n");
+}
+
 TEST(List, PrintsNothingForAnArchiveWithoutSamples)
 {
     TempDir dir;

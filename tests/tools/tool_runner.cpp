@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -76,6 +77,21 @@ private:
     void (*oldHandler_)(int) = nullptr;
 };
 
+// ends[0] the side the test reads, ends[1] the terminal the child writes to.
+bool openTerminal(std::array<int, 2>& ends)
+{
+    ::close(ends[0]);
+    ::close(ends[1]);
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        return false;
+    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0)
+        return false;
+    ends = {master, terminal};
+    return true;
+}
+
 } // namespace
 
 RunResult runTool(const std::vector<std::string>& args, const RunOptions& options)
@@ -88,10 +104,18 @@ RunResult runTool(const std::vector<std::string>& args, const RunOptions& option
         return result;
     }
 
+    if (options.stderrTerminal && !openTerminal(errPipe)) {
+        ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+        return result;
+    }
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    if (options.stdoutFile.empty())
+        posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, options.stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
 
     std::vector<std::string> argStrings{SBFTOOL_PATH};
@@ -145,6 +169,7 @@ RunResult runTool(const std::vector<std::string>& args, const RunOptions& option
             if (n > 0) {
                 sinks[i]->append(buffer, static_cast<std::size_t>(n));
             } else if (n == 0 || errno != EINTR) {
+                // A terminal reads EIO, not end of file, once the child is gone.
                 ::close(fds[i].fd);
                 fds[i].fd = -1;
             }

@@ -22,6 +22,10 @@ struct RunOptions {
     // Asked every few milliseconds while the child runs; once it answers
     // true the child gets SIGINT, as from Ctrl+C.
     std::function<bool()> interruptWhen;
+    // Standard output to this file instead of the captured pipe.
+    std::string stdoutFile;
+    // Standard error on a pseudo-terminal, as when a person watches.
+    bool stderrTerminal = false;
 };
 
 inline RunOptions withFileSizeLimit(std::uint64_t bytes)
