@@ -95,11 +95,6 @@ const CommandSpec kCommands[] = {
      2, 2, false, false},
 };
 
-bool usesEditNote(const CommandSpec& spec)
-{
-    return spec.acceptsOutput;
-}
-
 } // namespace
 
 std::span<const CommandSpec> commandSpecs()
@@ -128,8 +123,11 @@ std::string toolHelp()
         "\n"
         "Commands:\n";
     for (const CommandSpec& spec : kCommands) {
+        // -o is explained once below, which keeps the lines short.
         std::string line = "  " + std::string(spec.synopsis);
-        line.resize(std::max<std::size_t>(line.size() + 2, 46), ' ');
+        if (const auto output = line.find(" [-o OUT]"); output != std::string::npos)
+            line.erase(output);
+        line.resize(std::max<std::size_t>(line.size() + 2, 35), ' ');
         text += line + std::string(spec.summary) + '\n';
     }
     text +=
@@ -157,7 +155,7 @@ std::string toolHelp()
 std::string commandHelp(const CommandSpec& spec)
 {
     std::string text = "Usage: sbftool " + std::string(spec.synopsis) + "\n\n" + std::string(spec.details);
-    if (usesEditNote(spec))
+    if (spec.acceptsOutput)
         text += '\n' + std::string(kEditNote);
     if (spec.acceptsAt)
         text += "  --at INDEX         position of the first new sample (default: the end)\n";
