@@ -72,7 +72,7 @@ TEST(List, PrintsNothingForAnArchiveWithoutSamples)
 struct UnreadableCase {
     const char* name;
     std::function<void(const std::string& path)> make;
-    const char* reason;
+    std::string reason;
 };
 
 void PrintTo(const UnreadableCase& c, std::ostream* os)
@@ -102,10 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
                                    "is a folder"},
                     UnreadableCase{"ZeroSizeAfterAGoodBlock",
                                    [](const std::string& p) { writeFile(p, concat({block(audio(40, 1)), header(0)})); },
-                                   "sample header with a data length of 0 at offset 96"},
+                                   sbf::describe(sbf::WalkError::ZeroSize) + std::string(" at offset 96")},
                     UnreadableCase{"JunkToTheEnd",
                                    [](const std::string& p) { writeFile(p, concat({block(audio(40, 1)), junk(32)})); },
-                                   "32 or more bytes without a sample header at offset 96"}),
+                                   sbf::describe(sbf::WalkError::NoMarker) + std::string(" at offset 96")}),
     [](const testing::TestParamInfo<UnreadableCase>& p) { return std::string(p.param.name); });
 
 // --- verify ---------------------------------------------------------------
