@@ -160,14 +160,14 @@ void SBFManagerDialog::InitializeComponent()
 
     const QString sbfFilter = QStringLiteral("SBF (*.sbf)");
     const QString wavFilter = QStringLiteral("WAV (*.wav)");
-    openFileDialogSbf =
-        makeFileDialog(this, "openFileDialogSbf", QStringLiteral("Load SBF File"), QFileDialog::AcceptOpen, sbfFilter, QStringLiteral("sbf"));
-    saveFileDialogSbf =
-        makeFileDialog(this, "saveFileDialogSbf", QStringLiteral("Save SBF File"), QFileDialog::AcceptSave, sbfFilter, QStringLiteral("sbf"));
-    saveFileDialogExport = makeFileDialog(this, "saveFileDialogExport", QStringLiteral("Export sample to WAV"), QFileDialog::AcceptSave,
-                                          wavFilter, QStringLiteral("wav"));
-    openFileDialogImport = makeFileDialog(this, "openFileDialogImport", QStringLiteral("Import RIFF WAV"), QFileDialog::AcceptOpen, wavFilter,
-                                          QStringLiteral("wav"));
+    openFileDialogSbf = makeFileDialog(this, "openFileDialogSbf", QStringLiteral("Load SBF File"),
+                                       QFileDialog::AcceptOpen, sbfFilter, QStringLiteral("sbf"));
+    saveFileDialogSbf = makeFileDialog(this, "saveFileDialogSbf", QStringLiteral("Save SBF File"),
+                                       QFileDialog::AcceptSave, sbfFilter, QStringLiteral("sbf"));
+    saveFileDialogExport = makeFileDialog(this, "saveFileDialogExport", QStringLiteral("Export sample to WAV"),
+                                          QFileDialog::AcceptSave, wavFilter, QStringLiteral("wav"));
+    openFileDialogImport = makeFileDialog(this, "openFileDialogImport", QStringLiteral("Import RIFF WAV"),
+                                          QFileDialog::AcceptOpen, wavFilter, QStringLiteral("wav"));
 
     connect(fileToolStripMenuItem, &QMenu::aboutToShow, this, &SBFManagerDialog::fileToolStripMenuItem_MouseDown);
     connect(newToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::newToolStripMenuItem_Click);

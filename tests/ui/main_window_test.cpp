@@ -260,6 +260,14 @@ private slots:
         QCOMPARE(fixture::rowTexts(ui.list()), QList<QStringList>{texts});
     }
 
+    void secondRowReadsInFull()
+    {
+        WindowHarness ui;
+        ui.open("two.sbf", fixture::archive({Sample{640, 2205, "data", 1}, Sample{640, 2205, "data", 2}}));
+        const QStringList second = {"Sample 1", "DATA", "672", "640 bytes", "0.29 secs"};
+        QCOMPARE(fixture::rowTexts(ui.list()).value(1), second);
+    }
+
     void rowsAreNumberedAndPlacedInFileOrder()
     {
         WindowHarness ui;
