@@ -13,6 +13,7 @@
 #include <mutex>
 #include <ostream>
 #include <sstream>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -133,12 +134,18 @@ int exportAll(const std::string& archivePath, const std::string& folder, ToolIo&
     const std::uint32_t count = archive.getSampleCount();
     Progress progress(io.showProgress ? &io.err : nullptr, "exporting", count);
     ExportRun run(archive, folder.ends_with('/') ? folder : folder + '/');
-    const unsigned writers = std::min<unsigned>(kWriters, std::max<std::uint32_t>(count, 1));
+    const unsigned wanted = std::min<unsigned>(kWriters, std::max<std::uint32_t>(count, 1));
     {
         std::vector<std::jthread> threads;
-        for (unsigned i = 0; i < writers; ++i)
-            threads.emplace_back([&run] { run.write(); });
-        run.wait(writers, progress);
+        try {
+            for (unsigned i = 0; i < wanted; ++i)
+                threads.emplace_back([&run] { run.write(); });
+        } catch (const std::system_error&) {
+            // Fewer threads than hoped for only make it slower.
+        }
+        if (threads.empty())
+            run.write();
+        run.wait(std::max<unsigned>(static_cast<unsigned>(threads.size()), 1), progress);
     }
     progress.endLine();
     if (run.failed()) {
