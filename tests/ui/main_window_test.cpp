@@ -297,10 +297,13 @@ private slots:
     {
         WindowHarness ui;
         ui.open("voices.sbf", fixture::archive(kThree));
+        ui.click(ui.window().buttonPlay);
         ui.window().newToolStripMenuItem->trigger();
         QCOMPARE(ui.list().topLevelItemCount(), 0);
         QCOMPARE(ui.model().getSampleCount(), 0u);
         QCOMPARE(ui.window().windowTitle(), QStringLiteral("SBF Manager"));
+        // The sample that was playing plays on.
+        QVERIFY(ui.model().hasSourceVoice());
     }
 
     void saveItemFollowsTheCountWhenTheFileMenuOpens()
