@@ -167,6 +167,14 @@ INSTANTIATE_TEST_SUITE_P(Positions, Add,
                                          AddCase{"AtTheCount", {"--at", "3"}, {0, 1, 2, 3, 4}}),
                          [](const testing::TestParamInfo<AddCase>& p) { return std::string(p.param.name); });
 
+TEST_F(EditTest, AddWithOutputLeavesTheArchiveAlone)
+{
+    const RunResult r = runTool({"add", "--output", dir / "more.sbf", archive, wav(4), "--at", "0"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir / "more.sbf"), concat({imported(4), original()}));
+    expectUnchanged({"more.sbf"});
+}
+
 TEST_F(EditTest, AddBeyondTheCountIsAnError)
 {
     const RunResult r = runTool({"add", archive, wav(3), "--at", "4"});
