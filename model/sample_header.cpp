@@ -44,4 +44,14 @@ std::uint32_t scanTag(std::span<const std::uint8_t, kSampleHeaderSize> header)
     return 0;
 }
 
+std::string_view tagText(std::uint32_t tag)
+{
+    switch (tag) {
+    case kCodeCue: return "CUE";
+    case kCodeJunk: return "JUNK";
+    case kCodeData: return "DATA";
+    default: return "NONE";
+    }
+}
+
 } // namespace sbf

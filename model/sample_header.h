@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace sbf {
 
@@ -59,6 +60,9 @@ constexpr std::optional<std::uint32_t> blockLength(std::uint32_t size)
 
 // The lowest window (0..28) holding "data", "JUNK" or "cue " decides; 0 if none.
 std::uint32_t scanTag(std::span<const std::uint8_t, kSampleHeaderSize> header);
+
+// The tag as the list's Header Tag column shows it: "DATA", "JUNK", "CUE", "NONE".
+std::string_view tagText(std::uint32_t tag);
 
 inline bool startsWithMarker(std::span<const std::uint8_t> bytes)
 {

@@ -147,14 +147,7 @@ float SbfArchive::getSampleLength(std::uint32_t index) const
 std::string SbfArchive::getType(std::uint32_t index) const
 {
     const SampleEntry* entry = sample(index);
-    if (!entry)
-        return "OUT OF RANGE";
-    switch (entry->tag) {
-    case kCodeCue: return "CUE";
-    case kCodeJunk: return "JUNK";
-    case kCodeData: return "DATA";
-    default: return "NONE";
-    }
+    return entry ? std::string(tagText(entry->tag)) : std::string("OUT OF RANGE");
 }
 
 void SbfArchive::getOffsets()

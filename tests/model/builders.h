@@ -2,6 +2,7 @@
 // Small archives and WAV files built in code, byte by byte, independently of
 // the model's own writers.
 #include "byte_order.h"
+#include "temp_files.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -10,8 +11,6 @@
 #include <vector>
 
 namespace sbftest {
-
-using Bytes = std::vector<std::uint8_t>;
 
 void putU16(Bytes& out, std::uint16_t value);
 void putU32(Bytes& out, std::uint32_t value);
@@ -69,24 +68,5 @@ struct WavFields {
 Bytes wav(const WavFields& fields, const std::vector<Chunk>& chunks);
 // A canonical mono 16-bit file: the data chunk directly after fmt.
 Bytes canonicalWav(const Bytes& audio, const Bytes& after = {});
-
-// A fresh folder, removed with everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(std::string_view name) const { return (path_ / name).string(); }
-    std::vector<std::string> entries() const;
-
-private:
-    std::filesystem::path path_;
-};
-
-void writeFile(const std::string& path, const Bytes& bytes);
-Bytes readFile(const std::string& path);
 
 } // namespace sbftest

@@ -1,13 +1,20 @@
 #pragma once
 // Archives and WAV files for the tool's tests, built byte by byte here rather
 // than through the model, so that the tests check the model too.
+#include "temp_files.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace tooltest {
 
-using Bytes = std::vector<std::uint8_t>;
+using sbftest::Bytes;
+using sbftest::fileExists;
+using sbftest::listFolder;
+using sbftest::readFile;
+using sbftest::TempDir;
+using sbftest::writeFile;
 
 inline constexpr std::uint32_t kData = 0x61746164; // "data"
 inline constexpr std::uint32_t kJunk = 0x4B4E554A; // "JUNK"
@@ -45,26 +52,5 @@ Bytes header(std::uint32_t size, const BlockFormat& format = {});
 Bytes exportImage(const Bytes& block);
 
 Bytes concat(const std::vector<Bytes>& parts);
-
-Bytes readFile(const std::string& path);
-void writeFile(const std::string& path, const Bytes& bytes);
-bool fileExists(const std::string& path);
-// Names in a folder, sorted; hidden ones included.
-std::vector<std::string> listFolder(const std::string& path);
-
-// A fresh folder, removed with everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 } // namespace tooltest

@@ -10,17 +10,6 @@
 namespace sbftool {
 namespace {
 
-// The tag as the editor's Header Tag column shows it.
-std::string_view tagText(std::uint32_t tag)
-{
-    switch (tag) {
-    case sbf::kCodeData: return "DATA";
-    case sbf::kCodeJunk: return "JUNK";
-    case sbf::kCodeCue: return "CUE";
-    default: return "NONE";
-    }
-}
-
 class VerifyingVisitor final : public sbf::WalkVisitor {
 public:
     explicit VerifyingVisitor(std::ostream& out) : out_(out) {}
@@ -34,7 +23,7 @@ public:
     bool block(const sbf::BlockInfo& info, sbf::ByteSource&) override
     {
         out_ << "block " << info.offset << ' ' << info.size << ' ' << info.blockLength << ' '
-             << tagText(sbf::scanTag(info.header)) << '\n';
+             << sbf::tagText(sbf::scanTag(info.header)) << '\n';
         if (info.truncated()) {
             out_ << "truncated " << info.offset << ' ' << info.available << ' ' << info.blockLength << '\n';
             clean_ = false;
