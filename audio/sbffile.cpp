@@ -86,8 +86,8 @@ void sbffile::PlayWave(audio::AudioEngine* pXaudio2, const std::uint8_t* sndBuf,
     audio::WAVData wav;
     if (!pXaudio2 || audio::LoadWAVAudioInMemoryEx({sndBuf, size}, wav) < 0)
         return;
-    const auto format = audio::PcmFormat::parse(std::span<const std::uint8_t, audio::PcmFormat::kSize>(
-        wav.wfx, audio::PcmFormat::kSize));
+    const auto format = PcmFormat::parse(std::span<const std::uint8_t, PcmFormat::kSize>(
+        wav.wfx, PcmFormat::kSize));
     sourceVoice = pXaudio2->createSourceVoice(format);
     if (!sourceVoice)
         return;

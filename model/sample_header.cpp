@@ -6,12 +6,7 @@ SampleHeader SampleHeader::parse(std::span<const std::uint8_t, kSampleHeaderSize
 {
     namespace f = header_field;
     SampleHeader h;
-    h.formatTag = readU16(bytes, f::formatTag);
-    h.channels = readU16(bytes, f::channels);
-    h.sampleRate = readU32(bytes, f::sampleRate);
-    h.byteRate = readU32(bytes, f::byteRate);
-    h.blockAlign = readU16(bytes, f::blockAlign);
-    h.bitsPerSample = readU16(bytes, f::bitsPerSample);
+    h.format = PcmFormat::parse(bytes.first<PcmFormat::kSize>());
     h.chunkCode = readU32(bytes, f::chunkCode);
     h.chunkLength = readU32(bytes, f::chunkLength);
     h.chunkWord = readU32(bytes, f::chunkWord);
@@ -22,12 +17,7 @@ SampleHeader SampleHeader::parse(std::span<const std::uint8_t, kSampleHeaderSize
 void SampleHeader::writeTo(std::span<std::uint8_t, kSampleHeaderSize> bytes) const
 {
     namespace f = header_field;
-    writeU16(bytes, f::formatTag, formatTag);
-    writeU16(bytes, f::channels, channels);
-    writeU32(bytes, f::sampleRate, sampleRate);
-    writeU32(bytes, f::byteRate, byteRate);
-    writeU16(bytes, f::blockAlign, blockAlign);
-    writeU16(bytes, f::bitsPerSample, bitsPerSample);
+    format.writeTo(bytes.first<PcmFormat::kSize>());
     writeU32(bytes, f::chunkCode, chunkCode);
     writeU32(bytes, f::chunkLength, chunkLength);
     writeU32(bytes, f::chunkWord, chunkWord);

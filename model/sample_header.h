@@ -2,6 +2,7 @@
 // The 32-byte header that opens every sample block, and the rules that
 // derive block lengths and tags from it.
 #include "byte_order.h"
+#include "pcm_format.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,12 +15,6 @@ inline constexpr std::size_t kSampleHeaderSize = 32;
 
 // Byte offsets of the header fields.
 namespace header_field {
-inline constexpr std::size_t formatTag = 0;
-inline constexpr std::size_t channels = 2;
-inline constexpr std::size_t sampleRate = 4;
-inline constexpr std::size_t byteRate = 8;
-inline constexpr std::size_t blockAlign = 12;
-inline constexpr std::size_t bitsPerSample = 14;
 inline constexpr std::size_t chunkCode = 16;
 inline constexpr std::size_t chunkLength = 20;
 inline constexpr std::size_t chunkWord = 24;
@@ -33,12 +28,7 @@ inline constexpr std::uint32_t kCodeCue = fourCC("cue ");
 inline constexpr std::uint32_t kBlockMarker = 0x00010001;
 
 struct SampleHeader {
-    std::uint16_t formatTag = 0;
-    std::uint16_t channels = 0;
-    std::uint32_t sampleRate = 0;
-    std::uint32_t byteRate = 0;
-    std::uint16_t blockAlign = 0;
-    std::uint16_t bitsPerSample = 0;
+    PcmFormat format; // bytes 0..15, the fmt chunk body of a WAV file
     std::uint32_t chunkCode = 0;
     std::uint32_t chunkLength = 0;
     std::uint32_t chunkWord = 0;

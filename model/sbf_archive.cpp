@@ -32,8 +32,8 @@ public:
         std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(*got), bytes.end(), std::uint8_t{0});
 
         const auto header = SampleHeader::parse(std::span<const std::uint8_t, kSampleHeaderSize>(info.header));
-        entry.sampleRate = header.sampleRate;
-        entry.byteRate = header.byteRate;
+        entry.sampleRate = header.format.sampleRate;
+        entry.byteRate = header.format.byteRate;
         entry.size = header.size;
         entry.offset = static_cast<std::uint32_t>(info.offset);
         entry.tag = scanTag(info.header);

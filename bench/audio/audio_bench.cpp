@@ -32,8 +32,8 @@ constexpr std::uint32_t kTenMiB = 10u << 20;
 void loadSample(sbf::sbffile& file, std::uint32_t size)
 {
     std::vector<std::uint8_t> bytes(*sbf::blockLength(size), 0);
-    sbf::audio::PcmFormat format;
-    format.formatTag = sbf::audio::kFormatTagPcm;
+    sbf::PcmFormat format;
+    format.formatTag = sbf::kFormatTagPcm;
     format.channels = 1;
     format.sampleRate = 22050;
     format.byteRate = 44100;

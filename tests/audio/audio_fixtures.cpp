@@ -21,10 +21,10 @@
 
 namespace sbf::test {
 
-audio::PcmFormat pcmFormat(std::uint16_t bits, std::uint16_t channels, std::uint32_t rate)
+PcmFormat pcmFormat(std::uint16_t bits, std::uint16_t channels, std::uint32_t rate)
 {
-    audio::PcmFormat f;
-    f.formatTag = audio::kFormatTagPcm;
+    PcmFormat f;
+    f.formatTag = kFormatTagPcm;
     f.channels = channels;
     f.sampleRate = rate;
     f.blockAlign = static_cast<std::uint16_t>(channels * (bits / 8));
@@ -33,7 +33,7 @@ audio::PcmFormat pcmFormat(std::uint16_t bits, std::uint16_t channels, std::uint
     return f;
 }
 
-audio::PcmFormat pcm16Mono(std::uint32_t rate)
+PcmFormat pcm16Mono(std::uint32_t rate)
 {
     return pcmFormat(16, 1, rate);
 }
@@ -57,12 +57,12 @@ std::vector<std::uint8_t> toBytes(const std::vector<std::int16_t>& samples)
     return bytes;
 }
 
-std::vector<std::uint8_t> block(const audio::PcmFormat& format, std::uint32_t chunkCode,
+std::vector<std::uint8_t> block(const PcmFormat& format, std::uint32_t chunkCode,
                                 const std::vector<std::uint8_t>& data)
 {
     const auto size = static_cast<std::uint32_t>(data.size());
     std::vector<std::uint8_t> bytes(*blockLength(size), 0);
-    format.writeTo(std::span<std::uint8_t, audio::PcmFormat::kSize>(bytes.data(), audio::PcmFormat::kSize));
+    format.writeTo(std::span<std::uint8_t, PcmFormat::kSize>(bytes.data(), PcmFormat::kSize));
     writeU32(bytes, header_field::chunkCode, chunkCode);
     writeU32(bytes, header_field::chunkLength, size);
     writeU32(bytes, header_field::size, size);

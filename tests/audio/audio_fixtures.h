@@ -16,15 +16,15 @@ class SbfArchive;
 namespace sbf::test {
 
 // 16-bit mono PCM at rate, as a format block.
-audio::PcmFormat pcm16Mono(std::uint32_t rate);
-audio::PcmFormat pcmFormat(std::uint16_t bits, std::uint16_t channels, std::uint32_t rate);
+PcmFormat pcm16Mono(std::uint32_t rate);
+PcmFormat pcmFormat(std::uint16_t bits, std::uint16_t channels, std::uint32_t rate);
 
 // A sine tone as 16-bit samples; amplitude 0..1 of full scale.
 std::vector<std::int16_t> tone(double hz, double seconds, std::uint32_t rate, double amplitude);
 std::vector<std::uint8_t> toBytes(const std::vector<std::int16_t>& samples);
 
 // One archive block: header (format, chunk code, size) then data and fill.
-std::vector<std::uint8_t> block(const audio::PcmFormat& format, std::uint32_t chunkCode,
+std::vector<std::uint8_t> block(const PcmFormat& format, std::uint32_t chunkCode,
                                 const std::vector<std::uint8_t>& data);
 // Loads the blocks, back to back, into archive; fails the test if it cannot.
 void loadBlocks(SbfArchive& archive, const std::vector<std::vector<std::uint8_t>>& blocks);

@@ -66,7 +66,7 @@ TEST_F(Playback, PlayBuildsTheExportImageAndPlaysItsData)
     ASSERT_NE(file->playImageData(), nullptr);
     EXPECT_EQ(std::memcmp(file->playImageData(), exported.data(), exported.size()), 0);
 
-    const audio::PcmFormat& format = file->currentVoice()->format();
+    const PcmFormat& format = file->currentVoice()->format();
     EXPECT_EQ(format.formatTag, 1);
     EXPECT_EQ(format.channels, 1);
     EXPECT_EQ(format.sampleRate, kRate);
@@ -193,7 +193,7 @@ TEST_F(Playback, ArchiveMayChangeWhileASamplePlays)
 // the sound before it has ended all the same.
 TEST_F(Playback, RefusedFormatStillEndsThePreviousSound)
 {
-    audio::PcmFormat twelveBits = test::pcm16Mono(kRate);
+    PcmFormat twelveBits = test::pcm16Mono(kRate);
     twelveBits.bitsPerSample = 12;
     test::loadBlocks(*file, {toneBlock(2.0), test::block(twelveBits, kCodeData, std::vector<std::uint8_t>(64, 1))});
     file->playSample(0, false);

@@ -4,6 +4,8 @@
 #include "sbf_archive.h"
 #include "wav_import.h"
 
+#include "seeded_mutator.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,20 +101,10 @@ Bytes smallArchive()
 
 } // namespace
 
-extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
-
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
                                                unsigned int seed)
 {
-    std::minstd_rand rng(seed);
-    if (rng() % 8 == 0) {
-        const Bytes& start = seeds()[rng() % seeds().size()];
-        size = std::min(start.size(), maxSize);
-        std::memcpy(data, start.data(), size);
-        if (rng() % 2 == 0)
-            return size;
-    }
-    return LLVMFuzzerMutate(data, size, maxSize);
+    return mutateFromSeeds(seeds(), data, size, maxSize, seed);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -44,14 +44,14 @@ void check(std::span<const std::uint8_t> image)
         return;
     const std::uint8_t* begin = image.data();
     const std::uint8_t* end = begin + image.size();
-    if (!inside(begin, end, result.wfx, sbf::audio::PcmFormat::kSize) ||
+    if (!inside(begin, end, result.wfx, sbf::PcmFormat::kSize) ||
         !inside(begin, end, result.startAudio, result.audioBytes) || result.audioBytes == 0)
         std::abort();
     // Touch every byte handed out.
     volatile std::uint32_t sum = 0;
     for (std::uint32_t i = 0; i < result.audioBytes; ++i)
         sum = sum + result.startAudio[i];
-    for (std::size_t i = 0; i < sbf::audio::PcmFormat::kSize; ++i)
+    for (std::size_t i = 0; i < sbf::PcmFormat::kSize; ++i)
         sum = sum + result.wfx[i];
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // The 16-byte PCM format block of a RIFF "fmt " chunk (WAVEFORMAT plus
-// bitsPerSample), as source voices take it.
+// bitsPerSample): bytes 0..15 of every sample header, and what source voices
+// take.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-namespace sbf::audio {
+namespace sbf {
 
 inline constexpr std::uint16_t kFormatTagPcm = 1;
 
@@ -22,4 +23,4 @@ struct PcmFormat {
     void writeTo(std::span<std::uint8_t, kSize> bytes) const;
 };
 
-} // namespace sbf::audio
+} // namespace sbf

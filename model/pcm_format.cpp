@@ -2,7 +2,7 @@
 
 #include "byte_order.h"
 
-namespace sbf::audio {
+namespace sbf {
 namespace {
 namespace offset {
 constexpr std::size_t formatTag = 0;
@@ -36,4 +36,4 @@ void PcmFormat::writeTo(std::span<std::uint8_t, kSize> bytes) const
     writeU16(bytes, offset::bitsPerSample, bitsPerSample);
 }
 
-} // namespace sbf::audio
+} // namespace sbf
