@@ -70,14 +70,11 @@ void appendBlock(std::vector<std::uint8_t>& out, std::uint32_t size, std::mt1993
     const std::size_t start = out.size();
     out.resize(start + *sbf::blockLength(size));
     const std::span<std::uint8_t> b(out.data() + start, out.size() - start);
-    sbf::writeU32(b, 0, sbf::kBlockMarker);
-    sbf::writeU32(b, 4, 22050);
-    sbf::writeU32(b, 8, 44100);
-    sbf::writeU16(b, 12, 2);
-    sbf::writeU16(b, 14, 16);
-    sbf::writeU32(b, 16, sbf::kCodeData);
-    sbf::writeU32(b, 20, size);
-    sbf::writeU32(b, 28, size);
+    sbf::SampleHeader header;
+    header.format = {sbf::kFormatTagPcm, 1, 22050, 44100, 2, 16};
+    header.chunkCode = sbf::kCodeData;
+    header.chunkLength = header.size = size;
+    header.writeTo(b.first<sbf::kSampleHeaderSize>());
     for (std::size_t i = 32; i + 4 <= b.size(); i += 4)
         sbf::writeU32(b, i, static_cast<std::uint32_t>(rng()));
 }

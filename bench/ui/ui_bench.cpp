@@ -32,14 +32,11 @@ std::vector<std::uint8_t> bigArchive()
     for (std::uint32_t i = 0; i < kSamples; ++i) {
         const std::uint32_t size = 64 + (i * 37) % 1024;
         std::vector<std::uint8_t> block(sbf::blockLength(size).value(), 0);
-        sbf::writeU32(block, 0, sbf::kBlockMarker);
-        sbf::writeU32(block, 4, 22050);
-        sbf::writeU32(block, 8, 44100);
-        sbf::writeU16(block, 12, 2);
-        sbf::writeU16(block, 14, 16);
-        sbf::writeU32(block, 16, sbf::kCodeData);
-        sbf::writeU32(block, 20, size);
-        sbf::writeU32(block, 28, size);
+        sbf::SampleHeader header;
+        header.format = {sbf::kFormatTagPcm, 1, 22050, 44100, 2, 16};
+        header.chunkCode = sbf::kCodeData;
+        header.chunkLength = header.size = size;
+        header.writeTo(std::span<std::uint8_t, sbf::kSampleHeaderSize>(block.data(), sbf::kSampleHeaderSize));
         bytes.insert(bytes.end(), block.begin(), block.end());
     }
     return bytes;
