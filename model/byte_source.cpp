@@ -23,11 +23,23 @@ FileSource::FileSource(const std::string& path)
     // Non-blocking so that a named pipe fails the type test below instead of
     // waiting for a writer; reads of a regular file ignore the flag.
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0)
+    if (fd_ < 0) {
+        problem_ = OpenProblem::System;
+        error_ = errno;
         return;
+    }
     struct stat st {};
+    const bool statted = ::fstat(fd_, &st) == 0;
+    if (!statted) {
+        problem_ = OpenProblem::System;
+        error_ = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        problem_ = OpenProblem::Folder;
+    } else if (!S_ISREG(st.st_mode)) {
+        problem_ = OpenProblem::NotRegular;
+    }
     // Only regular files: a folder or a device is not an archive or a WAV file.
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (problem_ != OpenProblem::None) {
         ::close(fd_);
         fd_ = -1;
         return;

@@ -29,6 +29,14 @@ private:
     std::span<const std::uint8_t> bytes_;
 };
 
+// Why a file could not be opened as a source.
+enum class OpenProblem {
+    None,
+    System,     // open or fstat failed; see openError()
+    Folder,
+    NotRegular, // a device, a pipe, a socket
+};
+
 class FileSource final : public ByteSource {
 public:
     // Opens read-only; check isOpen().
@@ -38,12 +46,16 @@ public:
     FileSource& operator=(const FileSource&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
+    OpenProblem openProblem() const { return problem_; }
+    int openError() const { return error_; }
     std::uint64_t size() const override { return size_; }
     std::optional<std::size_t> readAt(std::uint64_t pos, std::span<std::uint8_t> dst) override;
 
 private:
     int fd_ = -1;
     std::uint64_t size_ = 0;
+    OpenProblem problem_ = OpenProblem::None;
+    int error_ = 0;
 };
 
 } // namespace sbf

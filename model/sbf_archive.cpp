@@ -2,6 +2,7 @@
 
 #include "archive_walk.h"
 #include "atomic_file.h"
+#include "error_text.h"
 #include "wav_import.h"
 
 #include <algorithm>
@@ -16,18 +17,22 @@ namespace {
 // Reads each block straight into its own allocation.
 class LoadingVisitor final : public WalkVisitor {
 public:
-    explicit LoadingVisitor(std::vector<SampleEntry>& samples) : samples_(samples) {}
+    LoadingVisitor(std::vector<SampleEntry>& samples, LoadFailure& failure) : samples_(samples), failure_(failure) {}
 
     bool block(const BlockInfo& info, ByteSource& source) override
     {
         SampleEntry entry;
         entry.data.reset(new (std::nothrow) std::uint8_t[info.blockLength]);
-        if (!entry.data)
+        if (!entry.data) {
+            failure_.outOfMemory = true;
             return false;
+        }
         const std::span<std::uint8_t> bytes(entry.data.get(), info.blockLength);
         const auto got = source.readAt(info.offset, bytes.first(static_cast<std::size_t>(info.available)));
-        if (!got || *got < kSampleHeaderSize)
+        if (!got || *got < kSampleHeaderSize) {
+            failure_.readError = true;
             return false;
+        }
         // Past the end of a cut-off file the block holds zeros.
         std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(*got), bytes.end(), std::uint8_t{0});
 
@@ -40,6 +45,7 @@ public:
         try {
             samples_.push_back(std::move(entry));
         } catch (const std::bad_alloc&) {
+            failure_.outOfMemory = true;
             return false;
         }
         return true;
@@ -47,6 +53,7 @@ public:
 
 private:
     std::vector<SampleEntry>& samples_;
+    LoadFailure& failure_;
 };
 
 std::int32_t importResult(ImportStatus status)
@@ -55,6 +62,21 @@ std::int32_t importResult(ImportStatus status)
 }
 
 } // namespace
+
+std::string describe(const LoadFailure& failure)
+{
+    switch (failure.open) {
+    case OpenProblem::System: return errnoText(failure.openError);
+    case OpenProblem::Folder: return "is a folder";
+    case OpenProblem::NotRegular: return "not a regular file";
+    case OpenProblem::None: break;
+    }
+    if (failure.walk.ok())
+        return {};
+    if (failure.walk.error == WalkError::Refused)
+        return failure.readError ? describe(WalkError::ReadError) : "not enough memory";
+    return std::string(describe(failure.walk.error)) + " at offset " + std::to_string(failure.walk.errorOffset);
+}
 
 std::span<const std::uint8_t> SampleEntry::block() const
 {
@@ -74,16 +96,22 @@ std::int32_t SbfArchive::loadFile(const std::string& filename)
 {
     clearSamples();
     FileSource source(filename);
-    if (!source.isOpen())
+    if (!source.isOpen()) {
+        loadFailure_ = {};
+        loadFailure_.open = source.openProblem();
+        loadFailure_.openError = source.openError();
         return 0;
+    }
     return loadFrom(source);
 }
 
 std::int32_t SbfArchive::loadFrom(ByteSource& source)
 {
     clearSamples();
-    LoadingVisitor visitor(samples);
-    return walkArchive(source, visitor).ok() ? -1 : 0;
+    loadFailure_ = {};
+    LoadingVisitor visitor(samples, loadFailure_);
+    loadFailure_.walk = walkArchive(source, visitor);
+    return loadFailure_.walk.ok() ? -1 : 0;
 }
 
 std::int32_t SbfArchive::saveFile(const std::string& filename) const
@@ -208,18 +236,66 @@ std::int32_t SbfArchive::addSample(std::uint32_t index, ByteSource& source)
     const ImportPlan plan = planImport(source);
     if (plan.status != ImportStatus::Accepted)
         return importResult(plan.status);
-    SampleEntry entry;
-    entry.data = buildImportedBlock(plan, source);
-    if (!entry.data)
+    return takeSample(index, false, plan, buildImportedBlock(plan, source));
+}
+
+std::int32_t SbfArchive::addDecodedSample(std::uint32_t index, std::span<const std::int16_t> monoFrames,
+                                          std::uint32_t sampleRate)
+{
+    if (index > samples.size())
         return 0;
+    const ImportPlan plan = planDecoded(monoFrames.size(), sampleRate);
+    return takeSample(index, false, plan, buildDecodedBlock(plan, monoFrames));
+}
+
+std::int32_t SbfArchive::replaceSample(std::uint32_t index, const std::string& filename)
+{
+    if (index >= samples.size())
+        return 0;
+    FileSource source(filename);
+    if (!source.isOpen())
+        return 0;
+    return replaceSample(index, source);
+}
+
+std::int32_t SbfArchive::replaceSample(std::uint32_t index, ByteSource& source)
+{
+    if (index >= samples.size())
+        return 0;
+    const ImportPlan plan = planImport(source);
+    if (plan.status != ImportStatus::Accepted)
+        return importResult(plan.status);
+    return takeSample(index, true, plan, buildImportedBlock(plan, source));
+}
+
+std::int32_t SbfArchive::replaceDecodedSample(std::uint32_t index, std::span<const std::int16_t> monoFrames,
+                                              std::uint32_t sampleRate)
+{
+    if (index >= samples.size())
+        return 0;
+    const ImportPlan plan = planDecoded(monoFrames.size(), sampleRate);
+    return takeSample(index, true, plan, buildDecodedBlock(plan, monoFrames));
+}
+
+std::int32_t SbfArchive::takeSample(std::uint32_t index, bool replace, const ImportPlan& plan,
+                                    std::unique_ptr<std::uint8_t[]> block)
+{
+    if (plan.status != ImportStatus::Accepted || !block)
+        return 0;
+    SampleEntry entry;
+    entry.data = std::move(block);
     entry.sampleRate = plan.sampleRate;
     entry.byteRate = plan.byteRate;
     entry.size = plan.dataLength;
     entry.tag = kCodeData;
-    try {
-        samples.insert(samples.begin() + index, std::move(entry));
-    } catch (const std::bad_alloc&) {
-        return 0;
+    if (replace) {
+        samples[index] = std::move(entry);
+    } else {
+        try {
+            samples.insert(samples.begin() + index, std::move(entry));
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
     }
     getOffsets();
     return static_cast<std::int32_t>(plan.dataLength);

@@ -2,6 +2,7 @@
 // The in-memory model of one SBF archive: its samples in file order, each
 // with its whole block, and everything that reads, writes and edits them.
 // Knows nothing of sound; the player builds on it.
+#include "archive_walk.h"
 #include "byte_source.h"
 #include "sample_header.h"
 #include "wav_image.h"
@@ -13,6 +14,23 @@
 #include <vector>
 
 namespace sbf {
+
+struct ImportPlan;
+
+// Why the last load failed: the file could not be opened, the walk stopped,
+// or memory ran out. Taken from the one load, never from a second look.
+struct LoadFailure {
+    OpenProblem open = OpenProblem::None;
+    int openError = 0;
+    WalkResult walk;
+    bool outOfMemory = false;
+    bool readError = false;
+
+    bool failed() const { return open != OpenProblem::None || !walk.ok(); }
+};
+
+// Plain-English reason: "is a folder", where the walk stopped, "not enough memory".
+std::string describe(const LoadFailure& failure);
 
 struct SampleEntry {
     std::uint32_t sampleRate = 0;
@@ -36,6 +54,8 @@ public:
     // 0 on failure (samples read before it stay until cleared), -1 on success.
     std::int32_t loadFile(const std::string& filename);
     std::int32_t loadFrom(ByteSource& source);
+    // Why the last loadFile or loadFrom failed; failed() is false after a success.
+    const LoadFailure& loadFailure() const { return loadFailure_; }
     // Bytes written, 0 on failure or for an empty archive. The earlier file
     // of that name survives any failure.
     std::int32_t saveFile(const std::string& filename) const;
@@ -61,6 +81,20 @@ public:
     // 0, -1, or L for a sample inserted at index (count appends).
     std::int32_t addSample(std::uint32_t index, const std::string& filename);
     std::int32_t addSample(std::uint32_t index, ByteSource& source);
+    // 0 or L, for a sample made from 16-bit mono frames already decoded: the
+    // same header and block a canonical 16-bit mono PCM WAV file of that audio
+    // imports to. 0 for no frames, a rate of 0, too much audio, an index out of
+    // range, or no memory.
+    std::int32_t addDecodedSample(std::uint32_t index, std::span<const std::int16_t> monoFrames,
+                                  std::uint32_t sampleRate);
+
+    // As addSample, but the new sample takes the place of the one at index
+    // (which must exist). Whenever the new one cannot be taken, the old one
+    // stays exactly as it was.
+    std::int32_t replaceSample(std::uint32_t index, const std::string& filename);
+    std::int32_t replaceSample(std::uint32_t index, ByteSource& source);
+    std::int32_t replaceDecodedSample(std::uint32_t index, std::span<const std::int16_t> monoFrames,
+                                      std::uint32_t sampleRate);
 
     void removeSample(std::uint32_t index);
     void moveSampleUp(std::uint32_t index);
@@ -72,6 +106,14 @@ public:
 protected:
     WavHeader wavHeader;
     std::vector<SampleEntry> samples;
+
+private:
+    // Inserts or puts in place a block already built; the list changes only
+    // once nothing can fail any more.
+    std::int32_t takeSample(std::uint32_t index, bool replace, const ImportPlan& plan,
+                            std::unique_ptr<std::uint8_t[]> block);
+
+    LoadFailure loadFailure_;
 };
 
 } // namespace sbf

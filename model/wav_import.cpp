@@ -48,6 +48,34 @@ bool findDataChunk(ByteSource& source, std::uint64_t& dataOffset, std::uint32_t&
     return false;
 }
 
+// checkSample answers L + 8 as a positive 32-bit value; larger claims are refused.
+bool fitsImport(std::uint64_t dataLength)
+{
+    return dataLength != 0 && dataLength <= static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) - 8u;
+}
+
+// An uninitialised block of the plan's length, or null.
+std::unique_ptr<std::uint8_t[]> allocateBlock(const ImportPlan& plan, std::span<std::uint8_t>& bytes)
+{
+    const auto length = blockLength(plan.dataLength);
+    if (plan.status != ImportStatus::Accepted || !length)
+        return nullptr;
+    std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[*length]);
+    if (block)
+        bytes = std::span<std::uint8_t>(block.get(), *length);
+    return block;
+}
+
+// The header over a block whose audio is already in place.
+void writeImportedHeader(const ImportPlan& plan, std::span<std::uint8_t> bytes)
+{
+    std::copy(plan.formatBlock.begin(), plan.formatBlock.end(), bytes.begin());
+    writeU32(bytes, header_field::chunkCode, kCodeData);
+    writeU32(bytes, header_field::chunkLength, plan.dataLength);
+    writeU32(bytes, header_field::chunkWord, readU32(bytes, kSampleHeaderSize));
+    writeU32(bytes, header_field::size, plan.dataLength);
+}
+
 } // namespace
 
 ImportPlan planImport(ByteSource& source)
@@ -61,10 +89,7 @@ ImportPlan planImport(ByteSource& source)
         plan.status = ImportStatus::Unsupported;
         return plan;
     }
-    if (!findDataChunk(source, plan.dataOffset, plan.dataLength) || plan.dataLength == 0)
-        return plan;
-    // checkSample answers L + 8 as a positive 32-bit value; larger claims are refused.
-    if (plan.dataLength > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()) - 8u)
+    if (!findDataChunk(source, plan.dataOffset, plan.dataLength) || !fitsImport(plan.dataLength))
         return plan;
     std::copy_n(prefix.begin() + 20, plan.formatBlock.size(), plan.formatBlock.begin());
     plan.sampleRate = readU32(prefix, 24);
@@ -75,26 +100,60 @@ ImportPlan planImport(ByteSource& source)
 
 std::unique_ptr<std::uint8_t[]> buildImportedBlock(const ImportPlan& plan, ByteSource& source)
 {
-    const auto length = blockLength(plan.dataLength);
-    if (plan.status != ImportStatus::Accepted || !length)
-        return nullptr;
-    std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[*length]);
+    std::span<std::uint8_t> bytes;
+    auto block = allocateBlock(plan, bytes);
     if (!block)
         return nullptr;
-    const std::span<std::uint8_t> bytes(block.get(), *length);
-
-    // Audio and whatever follows it in the file, up to the block's end.
+    // Audio and whatever follows it in the file, up to the block's end; zeros
+    // past the file's end.
     const auto body = bytes.subspan(kSampleHeaderSize);
     const auto got = source.readAt(plan.dataOffset, body);
     if (!got)
         return nullptr;
     std::fill(body.begin() + static_cast<std::ptrdiff_t>(*got), body.end(), std::uint8_t{0});
+    writeImportedHeader(plan, bytes);
+    return block;
+}
 
-    std::copy(plan.formatBlock.begin(), plan.formatBlock.end(), bytes.begin());
-    writeU32(bytes, header_field::chunkCode, kCodeData);
-    writeU32(bytes, header_field::chunkLength, plan.dataLength);
-    writeU32(bytes, header_field::chunkWord, readU32(body, 0));
-    writeU32(bytes, header_field::size, plan.dataLength);
+ImportPlan planDecoded(std::uint64_t frameCount, std::uint32_t sampleRate)
+{
+    ImportPlan plan;
+    constexpr std::uint32_t bytesPerFrame = 2;
+    if (frameCount > std::numeric_limits<std::uint32_t>::max() / bytesPerFrame || !fitsImport(frameCount * bytesPerFrame))
+        return plan;
+    if (sampleRate == 0 || sampleRate > std::numeric_limits<std::uint32_t>::max() / bytesPerFrame)
+        return plan;
+    PcmFormat format;
+    format.formatTag = kFormatTagPcm;
+    format.channels = 1;
+    format.sampleRate = sampleRate;
+    format.byteRate = sampleRate * bytesPerFrame;
+    format.blockAlign = bytesPerFrame;
+    format.bitsPerSample = 16;
+    format.writeTo(plan.formatBlock);
+    plan.sampleRate = format.sampleRate;
+    plan.byteRate = format.byteRate;
+    plan.dataLength = static_cast<std::uint32_t>(frameCount * bytesPerFrame);
+    plan.dataOffset = 44; // where such a file's audio starts
+    plan.status = ImportStatus::Accepted;
+    return plan;
+}
+
+std::unique_ptr<std::uint8_t[]> buildDecodedBlock(const ImportPlan& plan, std::span<const std::int16_t> monoFrames)
+{
+    if (std::uint64_t{monoFrames.size()} * 2 != plan.dataLength)
+        return nullptr;
+    std::span<std::uint8_t> bytes;
+    auto block = allocateBlock(plan, bytes);
+    if (!block)
+        return nullptr;
+    std::size_t at = kSampleHeaderSize;
+    for (const std::int16_t frame : monoFrames) {
+        writeU16(bytes, at, static_cast<std::uint16_t>(frame));
+        at += 2;
+    }
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(), std::uint8_t{0});
+    writeImportedHeader(plan, bytes);
     return block;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
-// Reading a mono PCM RIFF WAVE file into a new sample block.
+// Reading a mono PCM RIFF WAVE file, or 16-bit mono frames already decoded,
+// into a new sample block. Both paths write the header the same way, so the
+// same audio gives the same block whichever way it arrives.
 #include "byte_source.h"
 #include "sample_header.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace sbf {
 
@@ -34,5 +37,15 @@ ImportPlan planImport(ByteSource& source);
 // the audio in the file (zero past its end). Null when memory runs out or the
 // file cannot be read.
 std::unique_ptr<std::uint8_t[]> buildImportedBlock(const ImportPlan& plan, ByteSource& source);
+
+// The plan a canonical 16-bit mono PCM WAV file of frameCount frames at
+// sampleRate would give. CannotImport for no frames, more data than an import
+// accepts, or a rate of 0 or one whose byte rate does not fit 32 bits.
+ImportPlan planDecoded(std::uint64_t frameCount, std::uint32_t sampleRate);
+
+// The block such a file would import to: header, the frames little-endian,
+// zero fill. Null for a plan that does not match the frames or when memory
+// runs out.
+std::unique_ptr<std::uint8_t[]> buildDecodedBlock(const ImportPlan& plan, std::span<const std::int16_t> monoFrames);
 
 } // namespace sbf
