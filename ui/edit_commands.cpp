@@ -4,7 +4,9 @@
 #include "sbf_manager_dialog.h"
 
 #include "model_path.h"
+#include "model_text.h"
 
+#include "messages.h"
 #include "sbffile.h"
 
 #include <QFileDialog>
@@ -14,8 +16,7 @@ namespace SBFManager {
 
 void SBFManagerDialog::showImportError(std::int32_t result)
 {
-    showError(result < 0 ? QStringLiteral("Unsupported sample format. Ensure 16bit Mono RIFF.")
-                         : QStringLiteral("Error Importing Sample"));
+    showError(modelText(sbf::message::importRefusal(result)));
 }
 
 void SBFManagerDialog::buttonAdd_Click()
@@ -91,23 +92,15 @@ void SBFManagerDialog::buttonReplaceSample_Click()
     const auto path = askForFile(*openFileDialogImport);
     if (!path)
         return;
-    const std::string file = modelPath(*path);
-    const std::int32_t checked = sbfFile->checkSample(file);
-    if (checked <= 0) {
-        showImportError(checked);
-        return;
-    }
-    // The new sample goes in after the old one, which is removed only once the
-    // import has worked: a file that changed or vanished since the check, or
-    // memory running out, then leaves the old sample and its row in place.
+    // The model keeps the old sample whenever the new one cannot be taken, so
+    // the row is rebuilt only after a success.
     const std::uint32_t index = *row;
-    const std::int32_t added = sbfFile->addSample(index + 1, file);
-    if (added <= 0) {
-        showImportError(added);
+    const std::int32_t replaced = sbfFile->replaceSample(index, modelPath(*path));
+    if (replaced <= 0) {
+        showImportError(replaced);
         return;
     }
     delete listViewSampleList->takeTopLevelItem(static_cast<int>(index));
-    sbfFile->removeSample(index);
     listViewSampleList->insertTopLevelItem(static_cast<int>(index), buildRow(index));
     getOffsets();
     selectRow(static_cast<int>(index));

@@ -4,11 +4,12 @@
 
 #include "about.h"
 #include "model_path.h"
+#include "model_text.h"
 
-#include "atomic_file.h"
+#include "messages.h"
+#include "sample_file.h"
 #include "sample_row.h"
 #include "sbffile.h"
-#include "wav_image.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -17,10 +18,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTreeWidget>
-
-#include <new>
-#include <span>
-#include <vector>
 
 namespace SBFManager {
 namespace {
@@ -33,22 +30,6 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
-
-// The WAV image of a sample, empty when it cannot be built.
-std::vector<std::uint8_t> exportImage(const sbf::sbffile& model, std::uint32_t index)
-{
-    const auto length = sbf::wavImageLength(model.getSampleSize(index));
-    if (!length)
-        return {};
-    std::vector<std::uint8_t> buffer;
-    try {
-        buffer.assign(*length, 0);
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
-    buffer.resize(model.exportSample(index, buffer));
-    return buffer;
-}
 
 } // namespace
 
@@ -83,13 +64,13 @@ void SBFManagerDialog::openToolStripMenuItem_Click()
     }
     sbfFile->clearSamples();
     clearRows();
-    showError(QStringLiteral("Error Loading SBF File"));
+    showError(modelText(sbf::message::kErrorLoading));
 }
 
 void SBFManagerDialog::saveToolStripMenuItem_Click()
 {
     if (listViewSampleList->topLevelItemCount() == 0) {
-        showError(QStringLiteral("SBF has no samples"));
+        showError(modelText(sbf::message::kNoSamples));
         return;
     }
     const auto path = askForFile(*saveFileDialogSbf);
@@ -101,7 +82,7 @@ void SBFManagerDialog::saveToolStripMenuItem_Click()
         written = sbfFile->saveFile(modelPath(*path));
     }
     if (written == 0)
-        showError(QStringLiteral("Error Saving SBF File"));
+        showError(modelText(sbf::message::kErrorSaving));
 }
 
 void SBFManagerDialog::exitToolStripMenuItem_Click()
@@ -118,16 +99,9 @@ void SBFManagerDialog::exportToolStripMenuItem_Click()
     const auto path = askForFile(*saveFileDialogExport);
     if (!path)
         return;
-    const std::vector<std::uint8_t> image = exportImage(*sbfFile, *row);
-    if (image.empty()) {
-        showError(QStringLiteral("Error Exporting Sample"));
-        return;
-    }
-    // Written beside the target and renamed over it, so that a failure leaves
-    // no partial file and keeps any earlier one.
-    sbf::AtomicFile file(modelPath(*path));
-    if (!file.write(image) || !file.commit())
-        showError(QStringLiteral("Error Exporting Sample"));
+    // A failure leaves no partial file and keeps any earlier one.
+    if (!sbf::exportSampleFile(*sbfFile, *row, modelPath(*path)).ok)
+        showError(modelText(sbf::message::kErrorExporting));
 }
 
 void SBFManagerDialog::aboutToolStripMenuItem_Click()

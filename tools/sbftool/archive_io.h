@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <iosfwd>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,14 +17,10 @@ void reportError(std::ostream& err, std::string_view text, std::string_view file
 // On failure says why the file could not be read (missing, a folder, where
 // the walk stopped) after the editor's "Error Loading SBF File".
 bool loadArchive(sbf::SbfArchive& archive, const std::string& path, std::ostream& err);
-void reportLoadFailure(const std::string& path, std::ostream& err);
+void reportLoadFailure(const std::string& path, const sbf::LoadFailure& failure, std::ostream& err);
 
 // Refuses an empty archive as the editor does, before any file is touched.
 bool saveArchive(const sbf::SbfArchive& archive, const std::string& path, std::ostream& err);
-
-// Whole or not at all: the target keeps its old content on any failure and
-// no temporary file stays behind. reason is set on failure.
-bool writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string& reason);
 
 // The sample's export image into path. buffer is scratch space reused across
 // calls.
@@ -35,8 +30,5 @@ bool exportSampleFile(const sbf::SbfArchive& archive, std::uint32_t index, const
 // index must name a sample (below the count); says so when it does not.
 bool requireSampleIndex(const sbf::SbfArchive& archive, std::uint32_t index, const std::string& archivePath,
                         std::ostream& err);
-
-// The editor's refusal text for a checkSample/addSample result of 0 or below.
-std::string_view importRefusal(std::int32_t result);
 
 } // namespace sbftool

@@ -1,6 +1,7 @@
 #include "check_command.h"
 
 #include "archive_io.h"
+#include "messages.h"
 #include "sbf_archive.h"
 
 #include <ostream>
@@ -17,7 +18,7 @@ int checkFiles(const std::vector<std::string>& wavPaths, ToolIo& io)
         if (result > 0) {
             io.out << "ok\n";
         } else {
-            io.out << importRefusal(result) << '\n';
+            io.out << sbf::message::importRefusal(result) << '\n';
             allAccepted = false;
         }
     }

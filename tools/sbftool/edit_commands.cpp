@@ -2,6 +2,7 @@
 
 #include "archive_io.h"
 #include "interruption.h"
+#include "messages.h"
 #include "progress.h"
 #include "sbf_archive.h"
 #include "wav_inputs.h"
@@ -31,7 +32,7 @@ bool importFiles(sbf::SbfArchive& archive, const std::vector<std::string>& wavPa
         if (result > 0) {
             ++position;
         } else {
-            reportError(refusals, importRefusal(result), wavPaths[i]);
+            reportError(refusals, sbf::message::importRefusal(result), wavPaths[i]);
             allImported = false;
         }
     }
@@ -88,14 +89,8 @@ int replaceSample(const std::string& archivePath, std::uint32_t index, const std
     sbf::SbfArchive archive;
     if (!loadArchive(archive, archivePath, io.err) || !requireSampleIndex(archive, index, archivePath, io.err))
         return kExitFailure;
-    if (const std::int32_t check = archive.checkSample(wavPath); check <= 0) {
-        reportError(io.err, importRefusal(check), wavPath);
-        return kExitFailure;
-    }
-    archive.removeSample(index);
-    // The file may have changed since the check; nothing is saved then.
-    if (const std::int32_t added = archive.addSample(index, wavPath); added <= 0) {
-        reportError(io.err, importRefusal(added), wavPath);
+    if (const std::int32_t replaced = archive.replaceSample(index, wavPath); replaced <= 0) {
+        reportError(io.err, sbf::message::importRefusal(replaced), wavPath);
         return kExitFailure;
     }
     return save(archive, outputPath, io);

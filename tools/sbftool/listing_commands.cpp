@@ -65,7 +65,10 @@ int verifyArchive(const std::string& archivePath, ToolIo& io)
 {
     sbf::FileSource source(archivePath);
     if (!source.isOpen()) {
-        reportLoadFailure(archivePath, io.err);
+        sbf::LoadFailure failure;
+        failure.open = source.openProblem();
+        failure.openError = source.openError();
+        reportLoadFailure(archivePath, failure, io.err);
         return kExitFailure;
     }
     VerifyingVisitor visitor(io.out);
