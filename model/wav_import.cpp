@@ -14,8 +14,8 @@ constexpr std::uint32_t kCodeFmt = fourCC("fmt ");
 // The fmt chunk has a fixed 16-byte body, so the chunk after it starts here.
 constexpr std::uint64_t kFirstChunkAfterFmt = 36;
 
-// The six tests of the canonical layout, in their order, then the sample width
-// that the refusal message names.
+// RIFF WAVE with a plain 16-byte fmt chunk, PCM, one channel; then the 16-bit
+// sample width that the refusal message names.
 bool isSupportedFormat(std::span<const std::uint8_t> prefix)
 {
     return readU32(prefix, 0) == kCodeRiff && readU32(prefix, 12) == kCodeFmt && readU32(prefix, 8) == kCodeWave &&

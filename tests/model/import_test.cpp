@@ -75,7 +75,7 @@ std::vector<ImportCase> importCases()
         {"FortyEightBytes", canonicalWav(pattern(4, 9)), 0, 0, {}},
         {"FiftyOneBytes", Bytes(canonical.begin(), canonical.end() - 1), 0, 0, {}},
         {"Empty", {}, 0, 0, {}},
-        // The six tests in their order, then the sample width.
+        // Each header field that makes a file something other than 16-bit mono PCM.
         {"NotRiff", wav({.riff = "RIFX"}, {{"data", audio100}}), -1, -1, {}},
         {"FmtCodeWrong", wav({.fmt = "fmt_"}, {{"data", audio100}}), -1, -1, {}},
         {"NotWave", wav({.wave = "AVI "}, {{"data", audio100}}), -1, -1, {}},
