@@ -25,4 +25,9 @@ int checkFiles(const std::vector<std::string>& wavPaths, ToolIo& io)
     return allAccepted ? kExitSuccess : kExitFailure;
 }
 
+int runCheck(const CommandSpec&, const Invocation& invocation, ToolIo& io)
+{
+    return checkFiles(invocation.operands, io);
+}
+
 } // namespace sbftool

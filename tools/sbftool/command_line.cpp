@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <charconv>
+#include <ostream>
 
 namespace sbftool {
 namespace {
@@ -82,6 +83,26 @@ std::optional<std::uint32_t> parseIndex(std::string_view text)
     if (result.ec != std::errc() || result.ptr != text.data() + text.size())
         return std::nullopt;
     return value;
+}
+
+int usageError(ToolIo& io, const std::string& problem, const std::string& usage)
+{
+    io.err << "sbftool: " << problem << '\n' << usage;
+    return kExitUsage;
+}
+
+std::optional<std::uint32_t> indexOperand(const CommandSpec& spec, const Invocation& invocation, std::size_t at,
+                                          ToolIo& io)
+{
+    const auto index = parseIndex(invocation.operands[at]);
+    if (!index)
+        usageError(io, "INDEX must be a sample number counted from 0: " + invocation.operands[at], commandUsage(spec));
+    return index;
+}
+
+const std::string& outputPath(const Invocation& invocation)
+{
+    return invocation.output ? *invocation.output : invocation.operands[0];
 }
 
 } // namespace sbftool

@@ -1,6 +1,7 @@
 #pragma once
 // Splits a command's arguments into operands and options. Options may stand
 // anywhere after the command name; "--" ends them.
+#include "tool_io.h"
 #include "usage.h"
 
 #include <cstdint>
@@ -29,5 +30,15 @@ ParsedArguments parseArguments(const CommandSpec& spec, std::span<const std::str
 
 // A sample index: decimal digits only, within 32 bits.
 std::optional<std::uint32_t> parseIndex(std::string_view text);
+
+// Says what is wrong and how the command is used; returns kExitUsage.
+int usageError(ToolIo& io, const std::string& problem, const std::string& usage);
+
+// Operand at as a sample index; nullopt after reporting a usage error.
+std::optional<std::uint32_t> indexOperand(const CommandSpec& spec, const Invocation& invocation, std::size_t at,
+                                          ToolIo& io);
+
+// Where an editing command saves: -o OUT, or the archive itself.
+const std::string& outputPath(const Invocation& invocation);
 
 } // namespace sbftool

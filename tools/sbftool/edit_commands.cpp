@@ -127,4 +127,50 @@ int moveSample(const std::string& archivePath, std::uint32_t index, Direction di
     return save(archive, outputPath, io);
 }
 
+int runCreate(const CommandSpec&, const Invocation& invocation, ToolIo& io)
+{
+    const auto& ops = invocation.operands;
+    return createArchive(ops[0], {ops.begin() + 1, ops.end()}, io);
+}
+
+int runAdd(const CommandSpec& spec, const Invocation& invocation, ToolIo& io)
+{
+    std::optional<std::uint32_t> at;
+    if (invocation.at) {
+        at = parseIndex(*invocation.at);
+        if (!at)
+            return usageError(io, "--at needs a sample number counted from 0: " + *invocation.at, commandUsage(spec));
+    }
+    const auto& ops = invocation.operands;
+    return addSamples(ops[0], {ops.begin() + 1, ops.end()}, at, outputPath(invocation), io);
+}
+
+int runReplace(const CommandSpec& spec, const Invocation& invocation, ToolIo& io)
+{
+    const auto index = indexOperand(spec, invocation, 1, io);
+    if (!index)
+        return kExitUsage;
+    return replaceSample(invocation.operands[0], *index, invocation.operands[2], outputPath(invocation), io);
+}
+
+int runRemove(const CommandSpec& spec, const Invocation& invocation, ToolIo& io)
+{
+    const auto index = indexOperand(spec, invocation, 1, io);
+    if (!index)
+        return kExitUsage;
+    return removeSample(invocation.operands[0], *index, outputPath(invocation), io);
+}
+
+int runMove(const CommandSpec& spec, const Invocation& invocation, ToolIo& io)
+{
+    const auto index = indexOperand(spec, invocation, 1, io);
+    if (!index)
+        return kExitUsage;
+    const std::string& direction = invocation.operands[2];
+    if (direction != "up" && direction != "down")
+        return usageError(io, "direction must be up or down: " + direction, commandUsage(spec));
+    return moveSample(invocation.operands[0], *index, direction == "up" ? Direction::Up : Direction::Down,
+                      outputPath(invocation), io);
+}
+
 } // namespace sbftool

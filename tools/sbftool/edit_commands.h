@@ -3,6 +3,7 @@
 // memory through the model's own operations and saves it with the model's
 // safe save, so a failure leaves every file as it was. outputPath is where
 // the result goes: the archive itself unless -o names another file.
+#include "command_line.h"
 #include "tool_io.h"
 
 #include <cstdint>
@@ -28,5 +29,12 @@ int removeSample(const std::string& archivePath, std::uint32_t index, const std:
 
 int moveSample(const std::string& archivePath, std::uint32_t index, Direction direction,
                const std::string& outputPath, ToolIo& io);
+
+// The registry's entries for the editing commands.
+int runCreate(const CommandSpec& spec, const Invocation& invocation, ToolIo& io);
+int runAdd(const CommandSpec& spec, const Invocation& invocation, ToolIo& io);
+int runReplace(const CommandSpec& spec, const Invocation& invocation, ToolIo& io);
+int runRemove(const CommandSpec& spec, const Invocation& invocation, ToolIo& io);
+int runMove(const CommandSpec& spec, const Invocation& invocation, ToolIo& io);
 
 } // namespace sbftool

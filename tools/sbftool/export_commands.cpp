@@ -160,4 +160,17 @@ int exportAll(const std::string& archivePath, const std::string& folder, ToolIo&
     return kExitSuccess;
 }
 
+int runExport(const CommandSpec& spec, const Invocation& invocation, ToolIo& io)
+{
+    const auto index = indexOperand(spec, invocation, 1, io);
+    if (!index)
+        return kExitUsage;
+    return exportOne(invocation.operands[0], *index, invocation.operands[2], io);
+}
+
+int runExportAll(const CommandSpec&, const Invocation& invocation, ToolIo& io)
+{
+    return exportAll(invocation.operands[0], invocation.operands[1], io);
+}
+
 } // namespace sbftool

@@ -1,5 +1,6 @@
 #pragma once
 // Samples out of an archive as WAV files, each written whole or not at all.
+#include "command_line.h"
 #include "tool_io.h"
 
 #include <cstdint>
@@ -16,5 +17,9 @@ int exportAll(const std::string& archivePath, const std::string& folder, ToolIo&
 
 // "Sample N.wav": the editor's export name for sample N.
 std::string exportFileName(std::uint32_t index);
+
+// The registry's entries for export and export-all.
+int runExport(const CommandSpec& spec, const Invocation& invocation, ToolIo& io);
+int runExportAll(const CommandSpec& spec, const Invocation& invocation, ToolIo& io);
 
 } // namespace sbftool

@@ -80,4 +80,14 @@ int verifyArchive(const std::string& archivePath, ToolIo& io)
     return clean ? kExitSuccess : kExitFailure;
 }
 
+int runList(const CommandSpec&, const Invocation& invocation, ToolIo& io)
+{
+    return listArchive(invocation.operands[0], io);
+}
+
+int runVerify(const CommandSpec&, const Invocation& invocation, ToolIo& io)
+{
+    return verifyArchive(invocation.operands[0], io);
+}
+
 } // namespace sbftool

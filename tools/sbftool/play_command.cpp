@@ -1,15 +1,20 @@
 #include "play_command.h"
 
+#include <ostream>
+
+#ifdef SBFTOOL_HAVE_AUDIO
 #include "archive_io.h"
 #include "interruption.h"
 #include "sample_row.h"
 #include "sbffile.h"
 
 #include <chrono>
-#include <ostream>
 #include <thread>
+#endif
 
 namespace sbftool {
+
+#ifdef SBFTOOL_HAVE_AUDIO
 
 int playArchiveSample(const std::string& archivePath, std::uint32_t index, ToolIo& io)
 {
@@ -31,6 +36,21 @@ int playArchiveSample(const std::string& archivePath, std::uint32_t index, ToolI
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
     return kExitSuccess;
+}
+
+#endif
+
+int runPlay(const CommandSpec& spec, const Invocation& invocation, ToolIo& io)
+{
+    const auto index = indexOperand(spec, invocation, 1, io);
+    if (!index)
+        return kExitUsage;
+#ifdef SBFTOOL_HAVE_AUDIO
+    return playArchiveSample(invocation.operands[0], *index, io);
+#else
+    io.err << "sbftool: this build has no audio; play is not available\n";
+    return kExitFailure;
+#endif
 }
 
 } // namespace sbftool

@@ -1,5 +1,12 @@
 #include "usage.h"
 
+#include "check_command.h"
+#include "edit_commands.h"
+#include "export_commands.h"
+#include "listing_commands.h"
+#include "messages.h"
+#include "play_command.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -7,6 +14,11 @@ namespace sbftool {
 namespace {
 
 constexpr std::size_t kMany = std::numeric_limits<std::size_t>::max();
+
+std::string str(std::string_view text)
+{
+    return std::string(text);
+}
 
 constexpr std::string_view kEditNote =
     "The archive is loaded, changed in memory and saved whole: in place, or to\n"
@@ -23,7 +35,7 @@ const CommandSpec kCommands[] = {
      "  Sample 1<TAB>DATA<TAB>672<TAB>640 bytes<TAB>0.29 secs\n"
      "Offsets are the positions at which the headers stand in the file.\n"
      "Nothing else is printed on standard output.\n",
-     1, 1, false, false},
+     1, 1, false, false, runList},
     {"verify", "verify ARCHIVE", "report what a reader finds in the file",
      "Walks ARCHIVE as the editor's reader does and prints what it finds, one\n"
      "line each, fields separated by one space, numbers in decimal:\n"
@@ -44,11 +56,11 @@ const CommandSpec kCommands[] = {
      "trailing, no error) and \"not clean\" otherwise.\n"
      "\n"
      "Exit status: 0 for a clean file, 1 otherwise.\n",
-     1, 1, false, false},
+     1, 1, false, false, runVerify},
     {"export", "export ARCHIVE INDEX OUT.wav", "write one sample as a WAV file",
      "Writes the sample's WAV image, byte for byte as the editor's Export does.\n"
      "OUT.wav is replaced only once the new file is completely written.\n",
-     3, 3, false, false},
+     3, 3, false, false, runExport},
     {"export-all", "export-all ARCHIVE DIR", "write every sample as DIR/Sample N.wav",
      "Writes every sample as DIR/Sample N.wav, N being its index, creating DIR\n"
      "if needed; existing files of those names are replaced. Each file is\n"
@@ -56,7 +68,7 @@ const CommandSpec kCommands[] = {
      "written, the command stops, names it and exits with status 1: every\n"
      "sample of lower index has been written, and every file there is\n"
      "complete (a few of higher index may have been written as well).\n",
-     2, 2, false, false},
+     2, 2, false, false, runExportAll},
     {"create", "create OUT.sbf (WAV | DIR)...", "build an archive from WAV files",
      "Builds a new archive from WAV files, in the order given. A folder stands\n"
      "for the .wav files directly in it (names starting with a dot left out),\n"
@@ -64,35 +76,35 @@ const CommandSpec kCommands[] = {
      "  sbftool export-all game.sbf dir && sbftool create new.sbf dir\n"
      "rebuilds the samples in their order. Every file is checked; if any is\n"
      "refused, each refusal is reported and nothing is written.\n",
-     2, kMany, false, false},
+     2, kMany, false, false, runCreate},
     {"add", "add ARCHIVE WAV... [--at INDEX] [-o OUT]", "insert WAV files (default: at the end)",
      "Inserts the WAV files, in the order given, so that the first takes\n"
      "position INDEX (0 to the sample count; default: the end). If any file is\n"
      "refused, each refusal is reported and nothing is saved.\n",
-     2, kMany, true, true},
+     2, kMany, true, true, runAdd},
     {"replace", "replace ARCHIVE INDEX WAV [-o OUT]", "replace a sample with a WAV file",
      "Puts the WAV file in place of sample INDEX. A refused file changes\n"
      "nothing.\n",
-     3, 3, true, false},
+     3, 3, true, false, runReplace},
     {"remove", "remove ARCHIVE INDEX [-o OUT]", "remove a sample",
      "Removes sample INDEX. Removing the only sample is refused, as the editor\n"
      "refuses to save an archive without samples.\n",
-     2, 2, true, false},
+     2, 2, true, false, runRemove},
     {"move", "move ARCHIVE INDEX up|down [-o OUT]", "swap a sample with its neighbour",
      "Exchanges sample INDEX with the one before it (up) or after it (down).\n"
      "Moving the first sample up or the last one down is an error.\n",
-     3, 3, true, false},
+     3, 3, true, false, runMove},
     {"check", "check WAV...", "tell whether WAV files can be imported",
      "Prints one line per file: \"FILE: ok\", or \"FILE: \" followed by the\n"
      "editor's refusal, \"Error Importing Sample\" or \"Unsupported sample\n"
      "format. Ensure 16bit Mono RIFF.\"\n"
      "\n"
      "Exit status: 0 when every file can be imported, 1 otherwise.\n",
-     1, kMany, false, false},
+     1, kMany, false, false, runCheck},
     {"play", "play ARCHIVE INDEX", "play a sample and wait for its end",
      "Plays sample INDEX on the default audio device and returns when it has\n"
      "finished.\n",
-     2, 2, false, false},
+     2, 2, false, false, runPlay},
 };
 
 } // namespace
@@ -138,9 +150,10 @@ std::string toolHelp()
         "Run 'sbftool help COMMAND' or 'sbftool COMMAND --help' for details.\n"
         "\n"
         "Errors go to standard error as \"sbftool: MESSAGE: FILE[: REASON]\", with\n"
-        "the editor's texts (\"Error Loading SBF File\", \"Error Saving SBF File\",\n"
-        "\"Error Importing Sample\", \"Unsupported sample format. Ensure 16bit Mono\n"
-        "RIFF.\", \"Error Exporting Sample\", \"SBF has no samples\"). A command that\n"
+        "the editor's texts (\"" + str(sbf::message::kErrorLoading) + "\", \"" + str(sbf::message::kErrorSaving) + "\",\n"
+        "\"" + str(sbf::message::kErrorImporting) + "\", \"" + str(sbf::message::kUnsupportedFormat.substr(0, 44)) + "\n" +
+        str(sbf::message::kUnsupportedFormat.substr(45)) + "\", \"" + str(sbf::message::kErrorExporting) + "\", \"" +
+        str(sbf::message::kNoSamples) + "\"). A command that\n"
         "fails leaves every file as it was: no partial archive, no partial WAV.\n"
         "\n"
         "When standard error is a terminal, export-all, create and add show their\n"

@@ -1,11 +1,20 @@
 #pragma once
-// The commands sbftool knows, what each takes, and their help texts.
+// The registry of sbftool's commands: what each takes, its help texts and the
+// function that runs it. main parses and dispatches from this table alone.
 #include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace sbftool {
+
+struct CommandSpec;
+struct Invocation;
+struct ToolIo;
+
+// Runs a command whose operands have the right count and whose options it
+// accepts; returns the exit status.
+using CommandRunner = int (*)(const CommandSpec& spec, const Invocation& invocation, ToolIo& io);
 
 struct CommandSpec {
     std::string_view name;
@@ -16,6 +25,7 @@ struct CommandSpec {
     std::size_t maxOperands;
     bool acceptsOutput; // -o OUT
     bool acceptsAt;     // --at INDEX
+    CommandRunner run;
 };
 
 std::span<const CommandSpec> commandSpecs();
