@@ -1,6 +1,6 @@
 // Samples made from decoded frames: the same block as importing a canonical
 // WAV file of the same audio, and the same refusals.
-#include "builders.h"
+#include "byte_builders.h"
 #include "sbf_archive.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Removing and reordering samples: who ends up where, and at which offset.
-#include "builders.h"
+#include "byte_builders.h"
 #include "sbf_archive.h"
 
 #include <gtest/gtest.h>

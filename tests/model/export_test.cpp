@@ -1,5 +1,5 @@
 // The WAV image of a sample, including the data-chunk rule.
-#include "builders.h"
+#include "byte_builders.h"
 #include "sbf_archive.h"
 #include "wav_image.h"
 
@@ -15,27 +15,6 @@ void load(sbf::SbfArchive& archive, const Bytes& bytes)
 {
     sbf::MemorySource source(bytes);
     ASSERT_EQ(archive.loadFrom(source), -1);
-}
-
-// The image as a WAV reader expects it, put together field by field.
-Bytes expectedImage(const Bytes& blockBytes, std::uint32_t size, bool mended)
-{
-    Bytes out;
-    putCode(out, "RIFF");
-    putU32(out, size + 44);
-    putCode(out, "WAVE");
-    putCode(out, "fmt ");
-    putU32(out, 16);
-    out.insert(out.end(), blockBytes.begin(), blockBytes.begin() + 16);
-    putCode(out, "data");
-    putU32(out, size);
-    out.insert(out.end(), blockBytes.begin() + 32, blockBytes.begin() + 32 + size);
-    out.resize(out.size() + 8, 0);
-    if (mended) {
-        out[44] = 1;
-        out[45] = out[46] = out[47] = 0;
-    }
-    return out;
 }
 
 struct ExportCase {
@@ -61,7 +40,10 @@ TEST_P(ExportTest, BuildsAWellFormedImage)
 
     Bytes image(archive.getSampleSize(1) + 52, 0);
     ASSERT_EQ(archive.exportSample(1, image), c.fields.size + 52);
-    EXPECT_EQ(image, expectedImage(blockBytes, c.fields.size, c.mended));
+    EXPECT_EQ(image, exportImage(blockBytes));
+    if (c.mended) {
+        EXPECT_EQ(sbf::readU32(image, 44), 1u);
+    }
     // The model is not changed by an export.
     EXPECT_EQ(archive.getType(1), c.type);
     EXPECT_TRUE(std::equal(blockBytes.begin(), blockBytes.end(), archive.sample(1)->block().begin()));
@@ -121,7 +103,7 @@ TEST(Export, ImageOfATruncatedBlockHoldsZerosPastTheFile)
     ASSERT_EQ(archive.exportSample(0, image), 152u);
     Bytes cut(whole.begin(), whole.begin() + 40);
     cut.resize(160, 0);
-    EXPECT_EQ(image, expectedImage(cut, 100, false));
+    EXPECT_EQ(image, exportImage(cut));
 }
 
 TEST(Export, ImportingTheImageGivesTheSampleBack)

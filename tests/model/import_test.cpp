@@ -1,5 +1,5 @@
 // Importing WAV files: the results, the new block's bytes and where it goes.
-#include "builders.h"
+#include "byte_builders.h"
 #include "sbf_archive.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Reading archives: the resynchronising walk, its failures, and what the
 // loaded samples hold. Every case runs from memory and from a real file.
-#include "builders.h"
+#include "byte_builders.h"
 #include "sbf_archive.h"
 
 #include <gtest/gtest.h>

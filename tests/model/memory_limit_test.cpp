@@ -1,6 +1,6 @@
 // Sizes claimed by a file are untrusted: a block that cannot be allocated
 // fails the load or the import cleanly instead of ending the program.
-#include "builders.h"
+#include "byte_builders.h"
 #include "sbf_archive.h"
 
 #include <gtest/gtest.h>

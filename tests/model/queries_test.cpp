@@ -1,6 +1,6 @@
 // Block lengths, the tag scan, the per-sample queries and the texts of the
 // sample list.
-#include "builders.h"
+#include "byte_builders.h"
 #include "sample_row.h"
 #include "sbf_archive.h"
 

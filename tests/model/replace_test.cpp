@@ -1,6 +1,6 @@
 // Replacing a sample: the new one takes the old one's place, and whenever it
 // cannot be taken the old one stays exactly as it was.
-#include "builders.h"
+#include "byte_builders.h"
 #include "sbf_archive.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Saving never destroys the file it replaces: failures leave it byte for byte
 // and leave no temporary file behind.
 #include "atomic_file.h"
-#include "builders.h"
+#include "byte_builders.h"
 #include "sbf_archive.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The walk itself, seen through its visitor: what it reports, and where the
 // 32-bit offset range ends.
 #include "archive_walk.h"
-#include "builders.h"
+#include "byte_builders.h"
 
 #include <gtest/gtest.h>
 

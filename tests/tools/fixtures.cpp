@@ -95,24 +95,6 @@ Bytes block(const Bytes& samples, const BlockFormat& format)
     return b;
 }
 
-Bytes exportImage(const Bytes& blockBytes)
-{
-    const std::uint32_t size = get32(blockBytes, 28);
-    Bytes image(std::size_t{size} + 52, 0);
-    put32(image, 0, 0x46464952);
-    put32(image, 4, size + 44);
-    put32(image, 8, 0x45564157);
-    put32(image, 12, 0x20746D66);
-    put32(image, 16, 16);
-    std::copy_n(blockBytes.begin(), 16, image.begin() + 20);
-    put32(image, 36, kData);
-    put32(image, 40, size);
-    std::copy_n(blockBytes.begin() + 32, size, image.begin() + 44);
-    if (get32(blockBytes, 16) != kData)
-        put32(image, 44, 1);
-    return image;
-}
-
 Bytes concat(const std::vector<Bytes>& parts)
 {
     Bytes all;

@@ -1,6 +1,7 @@
 #pragma once
 // Archives and WAV files for the tool's tests, built byte by byte here rather
 // than through the model, so that the tests check the model too.
+#include "byte_builders.h"
 #include "temp_files.h"
 
 #include <cstdint>
@@ -47,9 +48,8 @@ Bytes block(const Bytes& samples, const BlockFormat& format = {});
 // A header alone, with any size field (for damaged archives).
 Bytes header(std::uint32_t size, const BlockFormat& format = {});
 
-// What export writes for a block: RIFF header, format, data chunk, audio,
-// eight zero bytes; a chunk code other than "data" is mended.
-Bytes exportImage(const Bytes& block);
+// What export writes for a block.
+using sbftest::exportImage;
 
 Bytes concat(const std::vector<Bytes>& parts);
 

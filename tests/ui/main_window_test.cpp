@@ -2,6 +2,7 @@
 // texts, export, the clipboard and playback from the list.
 #include "window_harness.h"
 
+#include "byte_builders.h"
 #include "byte_order.h"
 #include "sbffile.h"
 
@@ -42,18 +43,7 @@ std::uint32_t imageDataLength(const std::uint8_t* image)
 
 fixture::Bytes expectedWav(const Sample& sample)
 {
-    const fixture::Bytes block = fixture::block(sample);
-    fixture::Bytes wav(sample.size + 52, 0);
-    sbf::writeU32(wav, 0, sbf::fourCC("RIFF"));
-    sbf::writeU32(wav, 4, sample.size + 44);
-    sbf::writeU32(wav, 8, sbf::fourCC("WAVE"));
-    sbf::writeU32(wav, 12, sbf::fourCC("fmt "));
-    sbf::writeU32(wav, 16, 16);
-    std::copy_n(block.begin(), 16, wav.begin() + 20);
-    sbf::writeU32(wav, 36, sbf::fourCC("data"));
-    sbf::writeU32(wav, 40, sample.size);
-    std::copy_n(block.begin() + 32, sample.size, wav.begin() + 44);
-    return wav;
+    return sbftest::exportImage(fixture::block(sample));
 }
 
 } // namespace

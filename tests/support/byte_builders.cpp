@@ -1,4 +1,4 @@
-#include "builders.h"
+#include "byte_builders.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -125,6 +125,28 @@ Bytes canonicalWav(const Bytes& audio, const Bytes& after)
 {
     Bytes out = wav({}, {{"data", audio}});
     append(out, after);
+    return out;
+}
+
+Bytes exportImage(const Bytes& block)
+{
+    const std::uint32_t size = sbf::readU32(block, 28);
+    Bytes out;
+    putCode(out, "RIFF");
+    putU32(out, size + 44);
+    putCode(out, "WAVE");
+    putCode(out, "fmt ");
+    putU32(out, 16);
+    out.insert(out.end(), block.begin(), block.begin() + 16);
+    putCode(out, "data");
+    putU32(out, size);
+    const std::size_t present = std::min<std::size_t>(size, block.size() - 32);
+    out.insert(out.end(), block.begin() + 32, block.begin() + 32 + static_cast<std::ptrdiff_t>(present));
+    out.resize(std::size_t{size} + 52, 0);
+    if (sbf::readU32(block, 16) != sbf::fourCC("data")) {
+        out[44] = 1;
+        out[45] = out[46] = out[47] = 0;
+    }
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Small archives and WAV files built in code, byte by byte, independently of
-// the model's own writers.
+// Headers, blocks, archives, WAV files and expected export images built in
+// code, byte by byte, independently of the model's own writers. Every test
+// tree links these.
 #include "byte_order.h"
 #include "temp_files.h"
 
@@ -66,6 +67,12 @@ struct WavFields {
 };
 
 Bytes wav(const WavFields& fields, const std::vector<Chunk>& chunks);
+
+// What export writes for a block, put together field by field: RIFF header,
+// the block's format, the data chunk with the size its header gives, the
+// audio, eight zero bytes. A chunk code other than "data" is mended, which
+// sets the first data word to 1.
+Bytes exportImage(const Bytes& block);
 // A canonical mono 16-bit file: the data chunk directly after fmt.
 Bytes canonicalWav(const Bytes& audio, const Bytes& after = {});
 
