@@ -50,7 +50,7 @@ void About::InitializeComponent()
     buttonOk->setObjectName(QStringLiteral("buttonOk"));
     buttonOk->setGeometry(units.rect(123, 107, 75, 23));
 
-    labelVersion = makeLabel(panel1, "labelVersion", QStringLiteral("SBF Manager v1.0"));
+    labelVersion = makeLabel(panel1, "labelVersion", QStringLiteral("SBF Manager v" SBF_VERSION));
     labelVersion->move(units.x(110), units.y(15));
 
     linkLabelURL = new LinkLabel(QString::fromLatin1(kWebSite), panel1);
@@ -61,7 +61,7 @@ void About::InitializeComponent()
     labelURL = makeLabel(panel1, "labelURL", QStringLiteral("URL :"));
     labelAuthorName = makeLabel(panel1, "labelAuthorName", QString::fromLatin1(kAuthor));
     labelRelease = makeLabel(panel1, "labelRelease", QStringLiteral("Release :"));
-    labelReleaseDate = makeLabel(panel1, "labelReleaseDate", QStringLiteral("2018-05-03"));
+    labelReleaseDate = makeLabel(panel1, "labelReleaseDate", QStringLiteral(SBF_RELEASE_DATE));
 
     // Captions end, and values begin, on one line whatever the font.
     const int captionsEnd = units.x(141);

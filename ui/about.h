@@ -1,5 +1,7 @@
 #pragma once
 // The About window: name, version, author, web site and release date.
+#include "project_info.h"
+
 #include <QDialog>
 
 class QFrame;
@@ -8,8 +10,8 @@ class QPushButton;
 
 namespace SBFManager {
 
-inline constexpr char kWebSite[] = "https://sbfmanager.example.org";
-inline constexpr char kAuthor[] = "The SBF Manager developers";
+inline constexpr char kWebSite[] = SBF_WEB_SITE;
+inline constexpr char kAuthor[] = SBF_AUTHOR;
 
 class About : public QDialog {
     Q_OBJECT

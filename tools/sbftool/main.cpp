@@ -6,6 +6,8 @@
 #include "tool_io.h"
 #include "usage.h"
 
+#include "project_info.h"
+
 #include <exception>
 #include <iostream>
 #include <new>
@@ -26,7 +28,7 @@ int run(const std::vector<std::string>& args, ToolIo& io)
         return kExitSuccess;
     }
     if (first == "--version") {
-        io.out << "sbftool " SBFTOOL_VERSION "\n";
+        io.out << "sbftool " SBF_VERSION "\n";
         return kExitSuccess;
     }
     if (first == "help") {
