@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, the Debian 12 packages that building, testing and
-# running the editor need, skipping those already installed.
+# running the editor need, skipping those already installed. Arguments name
+# further packages a caller needs (scripts/package-deb.sh: lintian).
 set -euo pipefail
 
 packages=(
@@ -9,7 +10,9 @@ packages=(
   libsdl2-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   fonts-dejavu-core
+  dpkg-dev help2man desktop-file-utils appstream shared-mime-info bash-completion
 )
+packages+=("$@")
 
 missing=()
 for package in "${packages[@]}"; do
