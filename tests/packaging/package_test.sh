@@ -117,6 +117,12 @@ done
 for section in SYNOPSIS COMMANDS "EXIT STATUS" EXAMPLES "SEE ALSO"; do
   grep -q "^\.SH \"\?$section\"\?\$" <<<"$page" || fail "sbftool.1 lacks $section"
 done
+# The examples are written by hand: each must still use a real command.
+examples=$(sed -n '/^\.SH EXAMPLES/,/^\.SH /p' <<<"$page")
+for used in $(grep -o 'sbftool [a-z\\-]*' <<<"$examples" | cut -d' ' -f2 | sed 's/\\-/-/g' | sort -u); do
+  grep -qx "$used" <<<"$commands" || fail "sbftool.1 has an example of '$used', which sbftool --help does not list"
+done
+[[ -n $examples ]] || fail "sbftool.1 has no examples"
 if command -v man >/dev/null; then
   for name in sbftool sbfmanager; do
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$share/man/man1/$name.1.gz" 2>&1 >/dev/null)
