@@ -113,7 +113,7 @@ bool sbffile::isSamplePlaying() const
 const std::uint8_t* sbffile::getSamplePlayBuffer(std::uint32_t index) const
 {
     const SampleEntry* entry = sample(index);
-    return entry ? entry->data.get() : nullptr;
+    return entry ? entry->block().data() : nullptr;
 }
 
 } // namespace sbf

@@ -14,7 +14,7 @@ namespace {
 // windows that grow to 1 MiB and searched at memory speed; the scratch buffer
 // lives for the whole walk.
 std::optional<std::uint64_t> findMarker(ByteSource& source, std::uint64_t from, std::uint64_t lastStart,
-                                        std::vector<std::uint8_t>& scratch, bool& readError)
+                                        std::vector<std::uint8_t>& scratch, WalkError& readError)
 {
     constexpr std::size_t kLargestWindow = std::size_t{1} << 20;
     std::size_t window = 4096;
@@ -27,7 +27,7 @@ std::optional<std::uint64_t> findMarker(ByteSource& source, std::uint64_t from, 
             scratch.resize(want);
         const auto got = source.readAt(pos, std::span(scratch.data(), want));
         if (!got || *got < want) {
-            readError = true;
+            readError = got ? WalkError::FileChanged : WalkError::ReadError;
             return std::nullopt;
         }
         if (const auto hit = findMarkerIn(std::span(scratch.data(), want)))
@@ -38,10 +38,13 @@ std::optional<std::uint64_t> findMarker(ByteSource& source, std::uint64_t from, 
     return std::nullopt;
 }
 
-bool readHeader(ByteSource& source, std::uint64_t pos, std::array<std::uint8_t, kSampleHeaderSize>& header)
+// A short read where the length said there were bytes means the file shrank.
+WalkError readHeader(ByteSource& source, std::uint64_t pos, std::array<std::uint8_t, kSampleHeaderSize>& header)
 {
     const auto got = source.readAt(pos, header);
-    return got && *got == header.size();
+    if (!got)
+        return WalkError::ReadError;
+    return *got == header.size() ? WalkError::None : WalkError::FileChanged;
 }
 
 } // namespace
@@ -58,21 +61,21 @@ WalkResult walkArchive(ByteSource& source, WalkVisitor& visitor)
                 visitor.trailing(pos, end - pos);
             return {};
         }
-        if (!readHeader(source, pos, info.header))
-            return {WalkError::ReadError, pos};
+        if (const WalkError e = readHeader(source, pos, info.header); e != WalkError::None)
+            return {e, pos};
         if (!startsWithMarker(info.header)) {
-            bool readError = false;
+            WalkError readError = WalkError::None;
             const auto found = findMarker(source, pos + 1, end - kSampleHeaderSize, scratch, readError);
-            if (readError)
-                return {WalkError::ReadError, pos};
+            if (readError != WalkError::None)
+                return {readError, pos};
             if (!found) {
                 visitor.skipped(pos, end - pos);
                 return {WalkError::NoMarker, pos};
             }
             visitor.skipped(pos, *found - pos);
             pos = *found;
-            if (!readHeader(source, pos, info.header))
-                return {WalkError::ReadError, pos};
+            if (const WalkError e = readHeader(source, pos, info.header); e != WalkError::None)
+                return {e, pos};
         }
         info.offset = pos;
         info.size = readU32(info.header, header_field::size);
@@ -86,7 +89,7 @@ WalkResult walkArchive(ByteSource& source, WalkVisitor& visitor)
         info.blockLength = *length;
         info.available = std::min<std::uint64_t>(*length, end - pos);
         if (!visitor.block(info, source))
-            return {WalkError::Refused, pos};
+            return {visitor.refusal(), pos};
         if (info.truncated())
             return {};
         pos += *length;
@@ -102,6 +105,7 @@ const char* describe(WalkError error)
     case WalkError::BlockTooLarge: return "sample header whose block length does not fit 32 bits";
     case WalkError::OffsetTooLarge: return "sample header beyond a 32-bit offset";
     case WalkError::ReadError: return "the file could not be read";
+    case WalkError::FileChanged: return "the file changed while it was read";
     case WalkError::Refused: return "not enough memory for a sample block";
     }
     return "unknown error";

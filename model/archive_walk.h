@@ -28,6 +28,7 @@ enum class WalkError {
     BlockTooLarge,  // a data length whose block length does not fit 32 bits
     OffsetTooLarge, // a header beyond what a 32-bit offset can address
     ReadError,
+    FileChanged,    // the source ended before the length it had when opened
     Refused,        // the visitor stopped the walk (out of memory)
 };
 
@@ -43,8 +44,10 @@ public:
     virtual ~WalkVisitor() = default;
     // Bytes passed over by the resynchronising scan.
     virtual void skipped(std::uint64_t /*offset*/, std::uint64_t /*length*/) {}
-    // A header was found; false stops the walk with WalkError::Refused.
+    // A header was found; false stops the walk with refusal(), which is
+    // WalkError::Refused unless the visitor says otherwise.
     virtual bool block(const BlockInfo& info, ByteSource& source) = 0;
+    virtual WalkError refusal() const { return WalkError::Refused; }
     // Fewer than 32 bytes after the last block, ignored.
     virtual void trailing(std::uint64_t /*offset*/, std::uint64_t /*length*/) {}
 };

@@ -86,20 +86,30 @@ void AtomicFile::discard()
 
 bool AtomicFile::write(std::span<const std::uint8_t> bytes)
 {
+    const ByteRun run{bytes.data(), bytes.size()};
+    return writeRuns({&run, 1});
+}
+
+bool AtomicFile::writeRuns(std::span<const ByteRun> runs)
+{
     if (fd_ < 0 || failed_)
         return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            failed_ = true;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+    if (!writeRunsAt(fd_, written_, runs)) {
+        failed_ = true;
+        return false;
     }
-    written_ += done;
+    written_ += totalLength(runs);
+    return true;
+}
+
+bool AtomicFile::reserve(std::uint64_t bytes)
+{
+    if (fd_ < 0 || failed_)
+        return false;
+    if (!reserveSpace(fd_, written_, bytes)) {
+        failed_ = true;
+        return false;
+    }
     return true;
 }
 

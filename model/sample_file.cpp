@@ -6,7 +6,6 @@
 #include "wav_image.h"
 
 #include <cerrno>
-#include <new>
 
 namespace sbf {
 
@@ -19,28 +18,20 @@ FileWriteResult writeWholeFile(const std::string& path, std::span<const std::uin
     return {true, {}};
 }
 
-FileWriteResult exportSampleFile(const SbfArchive& archive, std::uint32_t index, const std::string& path,
-                                 std::vector<std::uint8_t>& scratch)
-{
-    const auto length = wavImageLength(archive.getSampleSize(index));
-    if (!length)
-        return {false, "sample too large for a WAV file"};
-    try {
-        // The image builder leaves the bytes after the data to the caller's zeros.
-        scratch.assign(*length, 0);
-    } catch (const std::bad_alloc&) {
-        return {false, "not enough memory"};
-    }
-    const std::uint32_t built = archive.exportSample(index, scratch);
-    if (built == 0)
-        return {false, {}};
-    return writeWholeFile(path, std::span(scratch.data(), built));
-}
-
 FileWriteResult exportSampleFile(const SbfArchive& archive, std::uint32_t index, const std::string& path)
 {
-    std::vector<std::uint8_t> scratch;
-    return exportSampleFile(archive, index, path, scratch);
+    const SampleEntry* entry = archive.sample(index);
+    if (!entry || !wavImageLength(entry->size))
+        return {false, "sample too large for a WAV file"};
+    const auto parts = wavImageParts(entry->block());
+    if (!parts)
+        return {false, {}};
+    const auto runs = parts->runs();
+    errno = 0;
+    AtomicFile file(path);
+    if (!file.isOpen() || !file.reserve(parts->length()) || !file.writeRuns(runs) || !file.commit())
+        return {false, errnoText(errno)};
+    return {true, {}};
 }
 
 } // namespace sbf

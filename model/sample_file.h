@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace sbf {
 
@@ -18,10 +17,8 @@ struct FileWriteResult {
 
 FileWriteResult writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
-// The export image of the sample at index into path. scratch is reused
-// across calls by callers that export many samples.
-FileWriteResult exportSampleFile(const SbfArchive& archive, std::uint32_t index, const std::string& path,
-                                 std::vector<std::uint8_t>& scratch);
+// The export image of the sample at index into path. Zeros the sample only
+// implies (a block cut off with its file) are written, never held.
 FileWriteResult exportSampleFile(const SbfArchive& archive, std::uint32_t index, const std::string& path);
 
 } // namespace sbf

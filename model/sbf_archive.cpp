@@ -6,6 +6,7 @@
 #include "wav_import.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -14,47 +15,105 @@
 namespace sbf {
 namespace {
 
-// Reads each block straight into its own allocation.
-class LoadingVisitor final : public WalkVisitor {
+constexpr std::size_t kReadChunk = std::size_t{16} << 20;
+
+SampleEntry entryFor(const BlockInfo& info)
+{
+    const auto header = SampleHeader::parse(std::span<const std::uint8_t, kSampleHeaderSize>(info.header));
+    SampleEntry entry;
+    entry.sampleRate = header.format.sampleRate;
+    entry.byteRate = header.format.byteRate;
+    entry.size = header.size;
+    entry.offset = static_cast<std::uint32_t>(info.offset);
+    entry.tag = scanTag(info.header);
+    return entry;
+}
+
+// Counts the blocks so that the list of samples is allocated once, exactly.
+class CountingVisitor final : public WalkVisitor {
 public:
-    LoadingVisitor(std::vector<SampleEntry>& samples, LoadFailure& failure) : samples_(samples), failure_(failure) {}
-
-    bool block(const BlockInfo& info, ByteSource& source) override
+    bool block(const BlockInfo&, ByteSource&) override
     {
-        SampleEntry entry;
-        entry.data.reset(new (std::nothrow) std::uint8_t[info.blockLength]);
-        if (!entry.data) {
-            failure_.outOfMemory = true;
-            return false;
-        }
-        const std::span<std::uint8_t> bytes(entry.data.get(), info.blockLength);
-        const auto got = source.readAt(info.offset, bytes.first(static_cast<std::size_t>(info.available)));
-        if (!got || *got < kSampleHeaderSize) {
-            failure_.readError = true;
-            return false;
-        }
-        // Past the end of a cut-off file the block holds zeros.
-        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(*got), bytes.end(), std::uint8_t{0});
+        ++count;
+        return true;
+    }
+    std::size_t count = 0;
+};
 
-        const auto header = SampleHeader::parse(std::span<const std::uint8_t, kSampleHeaderSize>(info.header));
-        entry.sampleRate = header.format.sampleRate;
-        entry.byteRate = header.format.byteRate;
-        entry.size = header.size;
-        entry.offset = static_cast<std::uint32_t>(info.offset);
-        entry.tag = scanTag(info.header);
-        try {
-            samples_.push_back(std::move(entry));
-        } catch (const std::bad_alloc&) {
-            failure_.outOfMemory = true;
-            return false;
-        }
+// Each block a view of the arena that holds the whole file.
+class ArenaVisitor final : public WalkVisitor {
+public:
+    ArenaVisitor(std::vector<SampleEntry>& samples, const std::uint8_t* arena) : samples_(samples), arena_(arena) {}
+
+    bool block(const BlockInfo& info, ByteSource&) override
+    {
+        SampleEntry entry = entryFor(info);
+        entry.stored = arena_ + info.offset;
+        entry.storedLength = static_cast<std::uint32_t>(info.available);
+        samples_.push_back(std::move(entry)); // capacity reserved by the count
         return true;
     }
 
 private:
     std::vector<SampleEntry>& samples_;
-    LoadFailure& failure_;
+    const std::uint8_t* arena_;
 };
+
+// Headers only, reading from the source, except for the one block asked for.
+class HeaderVisitor final : public WalkVisitor {
+public:
+    HeaderVisitor(std::vector<SampleEntry>& samples, std::uint32_t wanted) : samples_(samples), wanted_(wanted) {}
+
+    bool block(const BlockInfo& info, ByteSource& source) override
+    {
+        SampleEntry entry = entryFor(info);
+        if (samples_.size() == wanted_) {
+            const auto length = static_cast<std::size_t>(info.available);
+            entry.owned.reset(new (std::nothrow) std::uint8_t[length]);
+            if (!entry.owned)
+                return false;
+            const auto got = source.readAt(info.offset, std::span(entry.owned.get(), length));
+            if (!got || *got < length) {
+                refusal_ = got ? WalkError::FileChanged : WalkError::ReadError;
+                return false;
+            }
+            entry.stored = entry.owned.get();
+            entry.storedLength = static_cast<std::uint32_t>(length);
+        }
+        try {
+            samples_.push_back(std::move(entry));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+
+    WalkError refusal() const override { return refusal_; }
+
+private:
+    std::vector<SampleEntry>& samples_;
+    std::uint32_t wanted_;
+    WalkError refusal_ = WalkError::Refused;
+};
+
+// The whole source into the arena, in large reads.
+WalkError readWhole(ByteSource& source, ByteArena& arena)
+{
+    const std::uint64_t size = source.size();
+    if (size > std::numeric_limits<std::size_t>::max() || !arena.allocate(static_cast<std::size_t>(size)))
+        return WalkError::Refused;
+    std::uint64_t done = 0;
+    while (done < size) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kReadChunk, size - done));
+        const auto got = source.readAt(done, std::span(arena.data() + done, want));
+        if (!got)
+            return WalkError::ReadError;
+        if (*got < want)
+            return WalkError::FileChanged;
+        done += want;
+    }
+    return WalkError::None;
+}
 
 std::int32_t importResult(ImportStatus status)
 {
@@ -78,11 +137,9 @@ std::string describe(const LoadFailure& failure)
     return std::string(describe(failure.walk.error)) + " at offset " + std::to_string(failure.walk.errorOffset);
 }
 
-std::span<const std::uint8_t> SampleEntry::block() const
+std::uint32_t SampleEntry::fullLength() const
 {
-    if (!data)
-        return {};
-    return {data.get(), blockLength(size).value_or(0)};
+    return blockLength(size).value_or(0);
 }
 
 SbfArchive::SbfArchive() : wavHeader(WavHeader::withCodes()) {}
@@ -92,7 +149,7 @@ SbfArchive::~SbfArchive()
     clearSamples();
 }
 
-std::int32_t SbfArchive::loadFile(const std::string& filename)
+std::int32_t SbfArchive::loadFile(const std::string& filename, LoadScope scope)
 {
     clearSamples();
     FileSource source(filename);
@@ -102,28 +159,83 @@ std::int32_t SbfArchive::loadFile(const std::string& filename)
         loadFailure_.openError = source.openError();
         return 0;
     }
-    return loadFrom(source);
+    return loadFrom(source, scope);
 }
 
-std::int32_t SbfArchive::loadFrom(ByteSource& source)
+std::int32_t SbfArchive::loadFrom(ByteSource& source, LoadScope scope)
 {
     clearSamples();
     loadFailure_ = {};
-    LoadingVisitor visitor(samples, loadFailure_);
-    loadFailure_.walk = walkArchive(source, visitor);
+    allBlocksLoaded_ = scope.allBlocks;
+    if (!scope.allBlocks) {
+        HeaderVisitor visitor(samples, scope.blockIndex);
+        loadFailure_.walk = walkArchive(source, visitor);
+        return loadFailure_.walk.ok() ? -1 : 0;
+    }
+    if (const WalkError e = readWhole(source, arena_); e != WalkError::None) {
+        arena_.release();
+        loadFailure_.walk = {e, 0};
+        loadFailure_.outOfMemory = e == WalkError::Refused;
+        return 0;
+    }
+    // Walked twice in memory: once to count, once to take the views.
+    MemorySource inMemory({arena_.data(), arena_.size()});
+    CountingVisitor counter;
+    walkArchive(inMemory, counter);
+    try {
+        samples.reserve(counter.count);
+    } catch (const std::bad_alloc&) {
+        arena_.release();
+        loadFailure_.walk = {WalkError::Refused, 0};
+        loadFailure_.outOfMemory = true;
+        return 0;
+    }
+    ArenaVisitor visitor(samples, arena_.data());
+    loadFailure_.walk = walkArchive(inMemory, visitor);
     return loadFailure_.walk.ok() ? -1 : 0;
+}
+
+std::vector<ByteRun> SbfArchive::fileRuns() const
+{
+    std::vector<ByteRun> runs;
+    if (!allBlocksLoaded_)
+        return runs;
+    const auto extend = [&runs](const std::uint8_t* bytes, std::uint64_t length) {
+        if (length == 0)
+            return;
+        if (!runs.empty()) {
+            // Neighbours in the arena, as after a load, become one run.
+            ByteRun& last = runs.back();
+            const bool joins = bytes ? last.bytes && last.bytes + last.length == bytes : !last.bytes;
+            if (joins) {
+                last.length += length;
+                return;
+            }
+        }
+        runs.push_back({bytes, length});
+    };
+    for (const SampleEntry& entry : samples) {
+        extend(entry.stored, entry.storedLength);
+        extend(nullptr, entry.fullLength() - entry.storedLength);
+    }
+    return runs;
 }
 
 std::int32_t SbfArchive::saveFile(const std::string& filename) const
 {
-    AtomicFile file(filename);
-    if (!file.isOpen())
+    if (!allBlocksLoaded_) {
+        errno = EINVAL;
         return 0;
-    for (const SampleEntry& entry : samples) {
-        if (!file.write(entry.block()))
-            return 0;
     }
-    if (!file.commit())
+    std::vector<ByteRun> runs;
+    try {
+        runs = fileRuns();
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return 0;
+    }
+    AtomicFile file(filename);
+    if (!file.isOpen() || !file.reserve(totalLength(runs)) || !file.writeRuns(runs) || !file.commit())
         return 0;
     // Archives past 2 GiB still report success with a positive count.
     return static_cast<std::int32_t>(
@@ -132,7 +244,9 @@ std::int32_t SbfArchive::saveFile(const std::string& filename) const
 
 void SbfArchive::clearSamples()
 {
-    samples.clear();
+    std::vector<SampleEntry>().swap(samples);
+    arena_.release();
+    allBlocksLoaded_ = true;
 }
 
 std::uint32_t SbfArchive::getSampleCount() const
@@ -283,10 +397,12 @@ std::int32_t SbfArchive::takeSample(std::uint32_t index, bool replace, const Imp
     if (plan.status != ImportStatus::Accepted || !block)
         return 0;
     SampleEntry entry;
-    entry.data = std::move(block);
+    entry.owned = std::move(block);
     entry.sampleRate = plan.sampleRate;
     entry.byteRate = plan.byteRate;
     entry.size = plan.dataLength;
+    entry.stored = entry.owned.get();
+    entry.storedLength = entry.fullLength();
     entry.tag = kCodeData;
     if (replace) {
         samples[index] = std::move(entry);

@@ -3,6 +3,8 @@
 // with its whole block, and everything that reads, writes and edits them.
 // Knows nothing of sound; the player builds on it.
 #include "archive_walk.h"
+#include "byte_arena.h"
+#include "byte_run.h"
 #include "byte_source.h"
 #include "sample_header.h"
 #include "wav_image.h"
@@ -38,10 +40,29 @@ struct SampleEntry {
     std::uint32_t offset = 0;
     std::uint32_t size = 0;
     std::uint32_t tag = 0;
-    // Header, data and fill: exactly blockLength(size) bytes.
-    std::unique_ptr<std::uint8_t[]> data;
+    // Bytes of the block held in memory: all blockLength(size) of them, or
+    // fewer when the file ended inside the block; the rest are zeros that
+    // exist only where they are written out. Empty when only the header was
+    // read. They live in the archive's load arena, or in owned.
+    std::uint32_t storedLength = 0;
+    const std::uint8_t* stored = nullptr;
+    std::unique_ptr<std::uint8_t[]> owned;
 
-    std::span<const std::uint8_t> block() const;
+    // Header, data and fill as held: a prefix of the whole block.
+    std::span<const std::uint8_t> block() const { return {stored, storedLength}; }
+    std::uint32_t fullLength() const;
+};
+
+// How much of a file a load reads.
+struct LoadScope {
+    // Every block, as the editor and the editing commands need.
+    static LoadScope everything() { return {true, 0}; }
+    // Headers only, and the whole block of sample `index` if there is one.
+    static LoadScope headersAnd(std::uint32_t index) { return {false, index}; }
+    static LoadScope headersOnly() { return {false, ~std::uint32_t{0}}; }
+
+    bool allBlocks = true;
+    std::uint32_t blockIndex = 0;
 };
 
 class SbfArchive {
@@ -52,13 +73,17 @@ public:
     SbfArchive& operator=(const SbfArchive&) = delete;
 
     // 0 on failure (samples read before it stay until cleared), -1 on success.
-    std::int32_t loadFile(const std::string& filename);
-    std::int32_t loadFrom(ByteSource& source);
+    std::int32_t loadFile(const std::string& filename, LoadScope scope = LoadScope::everything());
+    std::int32_t loadFrom(ByteSource& source, LoadScope scope = LoadScope::everything());
     // Why the last loadFile or loadFrom failed; failed() is false after a success.
     const LoadFailure& loadFailure() const { return loadFailure_; }
-    // Bytes written, 0 on failure or for an empty archive. The earlier file
-    // of that name survives any failure.
+    // Bytes written, 0 on failure, for an empty archive, or for one loaded
+    // without all its blocks. The earlier file of that name survives any
+    // failure.
     std::int32_t saveFile(const std::string& filename) const;
+    // The whole archive as written: a run per stretch of held bytes and of
+    // implied zeros. Empty when some block was not loaded.
+    std::vector<ByteRun> fileRuns() const;
     void clearSamples();
 
     std::uint32_t getSampleCount() const;
@@ -114,6 +139,8 @@ private:
                             std::unique_ptr<std::uint8_t[]> block);
 
     LoadFailure loadFailure_;
+    ByteArena arena_;
+    bool allBlocksLoaded_ = true;
 };
 
 } // namespace sbf

@@ -33,30 +33,60 @@ std::optional<std::uint32_t> wavImageLength(std::uint32_t size)
     return size + kWavImageOverhead;
 }
 
-std::uint32_t buildWavImage(std::span<const std::uint8_t> block, std::span<std::uint8_t> image)
+std::array<ByteRun, 3> WavImageParts::runs() const
+{
+    return {ByteRun{head.data(), headLength}, ByteRun{data.data(), data.size()}, ByteRun{nullptr, zeros}};
+}
+
+std::uint32_t WavImageParts::length() const
+{
+    return static_cast<std::uint32_t>(headLength + data.size() + zeros);
+}
+
+std::optional<WavImageParts> wavImageParts(std::span<const std::uint8_t> block)
 {
     if (block.size() < kSampleHeaderSize)
-        return 0;
+        return std::nullopt;
     const std::uint32_t size = readU32(block, header_field::size);
     const auto length = wavImageLength(size);
-    if (!length || image.size() < *length || block.size() - kSampleHeaderSize < size)
-        return 0;
+    if (!length)
+        return std::nullopt;
 
+    WavImageParts parts;
+    const std::span<std::uint8_t> head(parts.head);
     WavHeader header = WavHeader::withCodes();
     header.riffLength = size + 44;
     header.fmtLength = 16;
-    header.writeTo(image.first<WavHeader::kSize>());
-    // Format block and chunk code, then the size field and the data behind it.
-    std::memcpy(image.data() + 20, block.data(), 20);
-    std::memcpy(image.data() + 40, block.data() + header_field::size, std::size_t{size} + 4);
-
-    // A chunk code other than "data" would not read as audio: mend the image.
-    if (readU32(image, 36) != kCodeData) {
-        writeU32(image, 36, kCodeData);
-        writeU32(image, 40, size);
-        writeU32(image, 44, 1);
+    header.writeTo(head.first<WavHeader::kSize>());
+    // Format block, chunk code and the size field.
+    std::memcpy(head.data() + 20, block.data(), 20);
+    std::memcpy(head.data() + 40, block.data() + header_field::size, 4);
+    parts.headLength = 44;
+    std::size_t skipped = 0;
+    // A chunk code other than "data" would not read as audio: mend the image,
+    // whose word after the length then reads 1 in place of the first data.
+    if (readU32(head, 36) != kCodeData) {
+        writeU32(head, 36, kCodeData);
+        writeU32(head, 40, size);
+        writeU32(head, 44, 1);
+        parts.headLength = 48;
+        skipped = 4;
     }
-    return *length;
+    const std::size_t held = std::min<std::size_t>(size, block.size() - kSampleHeaderSize);
+    if (held > skipped)
+        parts.data = block.subspan(kSampleHeaderSize + skipped, held - skipped);
+    parts.zeros = std::uint64_t{*length} - parts.headLength - parts.data.size();
+    return parts;
+}
+
+std::uint32_t buildWavImage(std::span<const std::uint8_t> block, std::span<std::uint8_t> image)
+{
+    const auto parts = wavImageParts(block);
+    if (!parts || image.size() < parts->length())
+        return 0;
+    std::memcpy(image.data(), parts->head.data(), parts->headLength);
+    std::memcpy(image.data() + parts->headLength, parts->data.data(), parts->data.size());
+    return parts->length();
 }
 
 } // namespace sbf

@@ -1,6 +1,9 @@
 #pragma once
 // The RIFF WAVE image of a sample, shared by export and playback so that both
 // hand out the same bytes.
+#include "byte_run.h"
+
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -26,11 +29,30 @@ inline constexpr std::uint32_t kWavImageOverhead = 52;
 // size + 52, or nullopt when that does not fit 32 bits.
 std::optional<std::uint32_t> wavImageLength(std::uint32_t size);
 
+// The image in three runs: its head (44 bytes, 48 when a mended chunk code
+// overwrites the first data word), the data the block holds, then zeros for
+// any data cut off with the file and the eight trailing bytes.
+struct WavImageParts {
+    std::array<std::uint8_t, 48> head{};
+    std::size_t headLength = 44;
+    std::span<const std::uint8_t> data;
+    std::uint64_t zeros = 0;
+
+    // Refer to head: valid while this object stays where it is.
+    std::array<ByteRun, 3> runs() const;
+    std::uint32_t length() const;
+};
+
+// nullopt for a block shorter than its header or a size whose image does not
+// fit 32 bits. The block may hold less data than its size claims.
+std::optional<WavImageParts> wavImageParts(std::span<const std::uint8_t> block);
+
 // Builds the image of the block (whose header's size field says how much data
 // follows) into image, which must be zero-filled and at least
-// wavImageLength(size) bytes. Writes bytes 0 to 43 + size; the eight bytes
-// after the data are left as the caller's zeros. Returns the image length, or
-// 0 when the buffer is too small.
+// wavImageLength(size) bytes. Writes the head and the data the block holds;
+// data missing from the block and the eight bytes after it are left as the
+// caller's zeros. Returns the image length, or 0 when the buffer is too
+// small.
 std::uint32_t buildWavImage(std::span<const std::uint8_t> block, std::span<std::uint8_t> image);
 
 } // namespace sbf

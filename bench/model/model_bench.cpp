@@ -1,5 +1,5 @@
 // Load and save of a large archive and the resynchronising scan, each next
-// to the plain read or write of the same bytes as the physical reference.
+// to the reference a user compares with: a durable copy of the same bytes.
 #include "sample_header.h"
 #include "sbf_archive.h"
 
@@ -94,6 +94,7 @@ struct BenchFiles {
     std::string archive;   // ~512 MiB, ~20,000 samples back to back
     std::string junk;       // 64 MiB of random bytes without a marker, then one block
     std::string nearMisses; // the same with 01 00 02 00 repeated as the junk
+    std::string smallBlocks; // 32 MiB of the smallest blocks there are (64 bytes)
     std::uint32_t samples = 0;
 
     BenchFiles()
@@ -104,6 +105,7 @@ struct BenchFiles {
         archive = (dir / "archive.sbf").string();
         junk = (dir / "junk.sbf").string();
         nearMisses = (dir / "near-misses.sbf").string();
+        smallBlocks = (dir / "small-blocks.sbf").string();
 
         std::mt19937 rng(42);
         std::vector<std::uint8_t> bytes;
@@ -132,6 +134,11 @@ struct BenchFiles {
         for (std::size_t i = 0; i + 4 <= kJunkBytes; i += 4)
             sbf::writeU32(bytes, i, 0x00020001);
         writeFile(nearMisses, bytes);
+
+        bytes.clear();
+        while (bytes.size() < 32 * kMiB)
+            appendBlock(bytes, 2, rng);
+        writeFile(smallBlocks, bytes);
     }
     ~BenchFiles()
     {
@@ -151,24 +158,36 @@ std::uint64_t fileSize(const std::string& path)
     return static_cast<std::uint64_t>(fs::file_size(path));
 }
 
-// The physical reference for loading: read() of the whole file into a fresh
-// buffer of its size.
-void plainRead(benchmark::State& state, const std::string& path)
+// The reference for loading and saving: the file copied durably, as a
+// careful cp would (read, write to a new file, fsync, rename, fsync the
+// folder).
+void durableCopy(benchmark::State& state, const std::string& path)
 {
     const std::uint64_t size = fileSize(path);
+    const std::string target = (files().dir / "copy.bin").string();
+    const std::string temp = (files().dir / ".copy.bin.tmp").string();
+    std::vector<std::uint8_t> buffer(4 * kMiB);
     for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[size]);
-        std::uint64_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::read(fd, buffer.get() + done, size - done);
-            check(n > 0, "read");
-            done += static_cast<std::uint64_t>(n);
+        const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        check(in >= 0 && out >= 0, "open");
+        for (;;) {
+            const ssize_t n = ::read(in, buffer.data(), buffer.size());
+            check(n >= 0, "read");
+            if (n == 0)
+                break;
+            writeAll(out, buffer.data(), static_cast<std::size_t>(n));
         }
-        ::close(fd);
-        benchmark::DoNotOptimize(buffer.get());
+        check(::fsync(out) == 0, "fsync");
+        ::close(out);
+        ::close(in);
+        check(::rename(temp.c_str(), target.c_str()) == 0, "rename");
+        const int dirFd = ::open(files().dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::fsync(dirFd);
+        ::close(dirFd);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+    fs::remove(target);
 }
 
 // Peak resident memory of loading the file in a fresh process, above what
@@ -212,9 +231,9 @@ int peakLoadChild(const char* path, const char* out)
     return 0;
 }
 
-void BM_PlainRead(benchmark::State& state)
+void BM_DurableCopy(benchmark::State& state)
 {
-    plainRead(state, files().archive);
+    durableCopy(state, files().archive);
 }
 
 void BM_Load(benchmark::State& state)
@@ -224,7 +243,7 @@ void BM_Load(benchmark::State& state)
         sbf::SbfArchive archive;
         if (archive.loadFile(files().archive) != -1 || archive.getSampleCount() != files().samples)
             state.SkipWithError("load failed");
-        state.PauseTiming(); // freeing 20,000 blocks is not part of loading
+        state.PauseTiming(); // freeing the memory is not part of loading
         archive.clearSamples();
         state.ResumeTiming();
     }
@@ -274,9 +293,26 @@ void BM_Save(benchmark::State& state)
     fs::remove(target);
 }
 
-void BM_PlainReadJunk(benchmark::State& state)
+// What a user sees for an edit: load, then save as a new file.
+void BM_LoadAndSave(benchmark::State& state)
 {
-    plainRead(state, files().junk);
+    const std::string target = (files().dir / "saved.sbf").string();
+    std::int64_t written = 0;
+    for (auto _ : state) {
+        sbf::SbfArchive archive;
+        if (archive.loadFile(files().archive) != -1)
+            state.SkipWithError("load failed");
+        written = archive.saveFile(target);
+        if (written <= 0)
+            state.SkipWithError("save failed");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * written);
+    fs::remove(target);
+}
+
+void BM_DurableCopyJunk(benchmark::State& state)
+{
+    durableCopy(state, files().junk);
 }
 
 void loadResync(benchmark::State& state, const std::string& path)
@@ -316,11 +352,13 @@ void BM_OffsetsOfAllRows(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * archive.getSampleCount());
 }
 
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_DurableCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
-BENCHMARK(BM_PlainReadJunk)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_LoadAndSave)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5);
+BENCHMARK(BM_LoadSmallBlocks)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_DurableCopyJunk)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_LoadResync)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_LoadResyncNearMisses)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_OffsetsOfAllRows)->Unit(benchmark::kMicrosecond);

@@ -1,11 +1,11 @@
 // sbftool's bulk commands on an archive of about 512 MiB in 20,000 samples,
-// run in process through the same functions as the executable. The
-// references copy the same bytes with plain read/write calls: the archive as
-// one file, and as the same 20,000 WAV files export-all writes. The commands
-// write every file through a temporary file with fsync and rename, which the
-// plain copies do not; the synced reference shows what that costs alone.
+// run in process through the same functions as the executable, and move as a
+// whole process. The references copy the same bytes with plain read/write
+// calls: the archive as one file (and with dd), and as the same 20,000 WAV
+// files export-all writes, followed by one sync of the file system.
 #include "edit_commands.h"
 #include "export_commands.h"
+#include "listing_commands.h"
 #include "tool_io.h"
 
 #include <benchmark/benchmark.h>
@@ -18,8 +18,12 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -229,10 +233,101 @@ void BM_CopyWavFolder(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->wavBytes));
 }
 
+// Runs a program to its end with its output thrown away.
+void spawnChecked(benchmark::State& state, std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        ::waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    if (status != 0)
+        state.SkipWithError((args[0] + " failed").c_str());
+}
+
+// Reference for export-all: the same files copied, then one sync as
+// `sync -f` does.
+void BM_CopyWavFolderThenSync(benchmark::State& state)
+{
+    const std::string folder = data->scratch("copied");
+    std::vector<std::uint8_t> buffer(kCopyChunk);
+    for (auto _ : state) {
+        fs::create_directory(folder);
+        for (std::uint32_t i = 0; i < kSamples; ++i) {
+            const std::string name = "/Sample " + std::to_string(i) + ".wav";
+            copyFile(data->wavFolder + name, folder + name, false, buffer);
+        }
+        spawnChecked(state, {"sync", "-f", folder});
+        state.PauseTiming();
+        removeFolder(folder);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->wavBytes));
+}
+
+void BM_List(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::ostringstream out;
+        std::ostringstream err;
+        sbftool::ToolIo io{out, err, false};
+        runChecked(state, sbftool::listArchive(data->archive, io), err);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->bytes));
+}
+
+// Reference for list: reading the file once, as cat does.
+void BM_ReadOnce(benchmark::State& state)
+{
+    std::vector<std::uint8_t> buffer(128 * 1024);
+    for (auto _ : state) {
+        const int fd = ::open(data->archive.c_str(), O_RDONLY | O_CLOEXEC);
+        while (::read(fd, buffer.data(), buffer.size()) > 0) {
+        }
+        ::close(fd);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->bytes));
+}
+
+// What a user sees for one edit: the whole program, load and durable save.
+void BM_MoveProcess(benchmark::State& state)
+{
+    const std::string output = data->scratch("moved.sbf");
+    for (auto _ : state)
+        spawnChecked(state, {SBFTOOL_PATH, "move", data->archive, "0", "down", "-o", output});
+    std::error_code ec;
+    fs::remove(output, ec);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->bytes));
+}
+
+// Reference for move: dd if=big.sbf of=out.sbf bs=4M conv=fsync.
+void BM_DdProcess(benchmark::State& state)
+{
+    const std::string output = data->scratch("dd.sbf");
+    for (auto _ : state)
+        spawnChecked(state, {"dd", "if=" + data->archive, "of=" + output, "bs=4M", "conv=fsync"});
+    std::error_code ec;
+    fs::remove(output, ec);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->bytes));
+}
+
 BENCHMARK(BM_ExportAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Create)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CopyArchive)->ArgName("fsync")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CopyWavFolder)->ArgName("fsync")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CopyWavFolderThenSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_List)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_ReadOnce)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_MoveProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DdProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 

@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Loop, PlaybackLoopFlag, testing::Bool());
 TEST_F(Playback, PlayBufferIsTheSampleBlock)
 {
     loadTones({0.1, 0.2});
-    EXPECT_EQ(file->getSamplePlayBuffer(1), file->sample(1)->data.get());
+    EXPECT_EQ(file->getSamplePlayBuffer(1), file->sample(1)->block().data());
     EXPECT_EQ(file->getSamplePlayBuffer(2), nullptr);
 }
 

@@ -119,8 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sbf::SbfArchive archive;
     sbf::MemorySource archiveSource(existing);
     FUZZ_CHECK(archive.loadFrom(archiveSource) == -1);
-    const std::uint8_t* const firstBlock = archive.sample(0)->data.get();
-    const std::uint8_t* const secondBlock = archive.sample(1)->data.get();
+    const std::uint8_t* const firstBlock = archive.sample(0)->block().data();
+    const std::uint8_t* const secondBlock = archive.sample(1)->block().data();
     const std::uint32_t index = static_cast<std::uint32_t>(size % 3);
 
     const std::int32_t checked = archive.checkSample(source);
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(archive.getSampleCount() == (added > 0 ? 3u : 2u));
     if (added <= 0) {
         FUZZ_CHECK(checked == added);
-        FUZZ_CHECK(archive.sample(0)->data.get() == firstBlock && archive.sample(1)->data.get() == secondBlock);
+        FUZZ_CHECK(archive.sample(0)->block().data() == firstBlock && archive.sample(1)->block().data() == secondBlock);
         FUZZ_CHECK(archive.getSampleOffset(1) == 96);
         return 0;
     }

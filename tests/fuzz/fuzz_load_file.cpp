@@ -111,7 +111,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint64_t nextFree = 0;
     for (std::uint32_t i = 0; i < archive.getSampleCount(); ++i) {
         const sbf::SampleEntry* entry = archive.sample(i);
-        const auto blockBytes = entry->block();
+        // The bytes held, with the implied zeros of a cut-off block after them.
+        const auto held = entry->block();
+        FUZZ_CHECK(held.size() >= 32 && held.size() <= entry->fullLength());
+        Bytes blockBytes(held.begin(), held.end());
+        blockBytes.resize(entry->fullLength(), 0);
         FUZZ_CHECK(entry->size != 0);
         FUZZ_CHECK(blockBytes.size() == sbf::blockLength(entry->size));
         FUZZ_CHECK(sbf::readU32(blockBytes, 0) == sbf::kBlockMarker);
@@ -146,9 +150,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(reloaded.loadFrom(savedSource) == -1);
     FUZZ_CHECK(reloaded.getSampleCount() == archive.getSampleCount());
     for (std::uint32_t i = 0; i < archive.getSampleCount(); ++i) {
+        // The reloaded copy holds every byte; the original may imply its tail.
         const auto a = archive.sample(i)->block();
         const auto b = reloaded.sample(i)->block();
-        FUZZ_CHECK(a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0);
+        FUZZ_CHECK(b.size() == archive.sample(i)->fullLength() && std::memcmp(a.data(), b.data(), a.size()) == 0);
+        for (std::size_t k = a.size(); k < b.size(); ++k)
+            FUZZ_CHECK(b[k] == 0);
         FUZZ_CHECK(reloaded.getSampleOffset(i) == archive.getSampleOffset(i));
         FUZZ_CHECK(reloaded.getType(i) == archive.getType(i));
     }

@@ -36,7 +36,7 @@ TEST_P(EditTest, OrderAndOffsets)
     ASSERT_EQ(archive.loadFrom(source), -1);
     std::map<std::uint32_t, const std::uint8_t*> blockBySize;
     for (std::uint32_t i = 0; i < 3; ++i)
-        blockBySize[archive.getSampleSize(i)] = archive.sample(i)->data.get();
+        blockBySize[archive.getSampleSize(i)] = archive.sample(i)->block().data();
 
     GetParam().edit(archive);
 
@@ -46,7 +46,7 @@ TEST_P(EditTest, OrderAndOffsets)
         EXPECT_EQ(archive.getSampleSize(i), GetParam().sizes[i]);
         EXPECT_EQ(archive.getSampleOffset(i), GetParam().offsets[i]);
         // Each sample keeps its own block, which is moved, never copied.
-        EXPECT_EQ(archive.sample(i)->data.get(), blockBySize[GetParam().sizes[i]]);
+        EXPECT_EQ(archive.sample(i)->block().data(), blockBySize[GetParam().sizes[i]]);
     }
 }
 

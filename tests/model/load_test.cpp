@@ -34,6 +34,15 @@ HeaderFields withCodes(std::uint32_t size, std::string chunkCode, std::uint32_t 
     return f;
 }
 
+// The block as written out: the bytes held, then the implied zeros.
+Bytes heldAndImplied(const sbf::SampleEntry& entry)
+{
+    const auto held = entry.block();
+    Bytes out(held.begin(), held.end());
+    out.resize(entry.fullLength(), 0);
+    return out;
+}
+
 Bytes markerThenZeros(std::size_t length)
 {
     Bytes out = {0x01, 0x00, 0x01, 0x00};
@@ -160,9 +169,8 @@ TEST_P(LoadTest, FindsTheBlocksTheWalkDefines)
         Bytes expected(length, 0);
         const std::size_t present = std::min<std::size_t>(length, bytes.size() - c.samples[i].offset);
         std::copy_n(bytes.begin() + c.samples[i].offset, present, expected.begin());
-        const auto blockBytes = archive.sample(i)->block();
-        ASSERT_EQ(blockBytes.size(), length);
-        EXPECT_TRUE(std::equal(blockBytes.begin(), blockBytes.end(), expected.begin()));
+        ASSERT_EQ(archive.sample(i)->fullLength(), length);
+        EXPECT_EQ(heldAndImplied(*archive.sample(i)), expected);
     }
 }
 

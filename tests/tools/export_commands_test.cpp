@@ -136,6 +136,36 @@ TEST_F(ExportTest, ExportAllStopsAtAFailureKeepingEveryEarlierFileWhole)
     }
 }
 
+TEST_F(ExportTest, ExportAllNamesTheFileThatCannotBePutInPlace)
+{
+    // A folder where Sample 1.wav should go: written, but never renamed.
+    const std::string folder = dir / "out";
+    std::filesystem::create_directories(folder + "/Sample 1.wav/inside");
+
+    const RunResult r = runTool({"export-all", archive, folder});
+
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "sbftool: Error Exporting Sample: " + folder + "/Sample 1.wav: Is a directory\n");
+    // Earlier files are whole, later ones absent, no temporary file left.
+    EXPECT_EQ(listFolder(folder), (std::vector<std::string>{"Sample 0.wav", "Sample 1.wav"}));
+    EXPECT_EQ(readFile(folder + "/Sample 0.wav"), exportImage(blocks[0]));
+}
+
+TEST_F(ExportTest, CutOffSampleExportsItsMissingTailAsZeros)
+{
+    const Bytes whole = block(audio(3000, 5));
+    const Bytes cut(whole.begin(), whole.begin() + 500);
+    writeFile(archive, concat({blocks[0], cut}));
+    Bytes zeroed = cut;
+    zeroed.resize(whole.size(), 0);
+
+    ASSERT_EQ(runTool({"export", archive, "1", dir / "one.wav"}).status, 0);
+    ASSERT_EQ(runTool({"export-all", archive, dir / "all"}).status, 0);
+
+    EXPECT_EQ(readFile(dir / "one.wav"), exportImage(zeroed));
+    EXPECT_EQ(readFile(dir / "all/Sample 1.wav"), exportImage(zeroed));
+}
+
 TEST_F(ExportTest, ExportAllShowsProgressOnlyOnATerminal)
 {
     RunOptions watched;

@@ -46,6 +46,20 @@ TEST(List, PrintsTheEditorsRowsWithOffsetsAsFoundInTheFile)
                      "Sample 3\tNONE\t1861\t123 bytes\t0.27 secs\n");
 }
 
+TEST(List, ABlockCutOffByTheEndOfTheFileKeepsTheSizeItsHeaderClaims)
+{
+    // 32 bytes claiming 4 GiB: listed at once, nothing allocated for the claim.
+    TempDir dir;
+    const std::string archive = dir / "claims.sbf";
+    writeFile(archive, concat({block(audio(100, 1)), header(0xFFFFFFC0u)}));
+
+    const RunResult r = runTool({"list", archive});
+
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Sample 0\tDATA\t0\t100 bytes\t0 secs\n"
+                     "Sample 1\tDATA\t160\t4294967232 bytes\t97391.5 secs\n");
+}
+
 TEST(List, FailsWhenStandardOutputCannotBeWritten)
 {
     if (!fileExists("/dev/full"))

@@ -17,9 +17,9 @@ void reportError(std::ostream& err, std::string_view text, std::string_view file
     err << '\n';
 }
 
-bool loadArchive(sbf::SbfArchive& archive, const std::string& path, std::ostream& err)
+bool loadArchive(sbf::SbfArchive& archive, const std::string& path, std::ostream& err, sbf::LoadScope scope)
 {
-    if (archive.loadFile(path) != 0)
+    if (archive.loadFile(path, scope) != 0)
         return true;
     archive.clearSamples();
     reportLoadFailure(path, archive.loadFailure(), err);
@@ -46,9 +46,9 @@ bool saveArchive(const sbf::SbfArchive& archive, const std::string& path, std::o
 }
 
 bool exportSampleFile(const sbf::SbfArchive& archive, std::uint32_t index, const std::string& path,
-                      std::vector<std::uint8_t>& buffer, std::ostream& err)
+                      std::ostream& err)
 {
-    const sbf::FileWriteResult result = sbf::exportSampleFile(archive, index, path, buffer);
+    const sbf::FileWriteResult result = sbf::exportSampleFile(archive, index, path);
     if (!result.ok)
         reportError(err, sbf::message::kErrorExporting, path, result.reason);
     return result.ok;

@@ -16,16 +16,16 @@ void reportError(std::ostream& err, std::string_view text, std::string_view file
 
 // On failure says why the file could not be read (missing, a folder, where
 // the walk stopped) after the editor's "Error Loading SBF File".
-bool loadArchive(sbf::SbfArchive& archive, const std::string& path, std::ostream& err);
+bool loadArchive(sbf::SbfArchive& archive, const std::string& path, std::ostream& err,
+                 sbf::LoadScope scope = sbf::LoadScope::everything());
 void reportLoadFailure(const std::string& path, const sbf::LoadFailure& failure, std::ostream& err);
 
 // Refuses an empty archive as the editor does, before any file is touched.
 bool saveArchive(const sbf::SbfArchive& archive, const std::string& path, std::ostream& err);
 
-// The sample's export image into path. buffer is scratch space reused across
-// calls.
+// The sample's export image into path.
 bool exportSampleFile(const sbf::SbfArchive& archive, std::uint32_t index, const std::string& path,
-                      std::vector<std::uint8_t>& buffer, std::ostream& err);
+                      std::ostream& err);
 
 // index must name a sample (below the count); says so when it does not.
 bool requireSampleIndex(const sbf::SbfArchive& archive, std::uint32_t index, const std::string& archivePath,

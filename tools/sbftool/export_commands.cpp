@@ -1,21 +1,18 @@
 #include "export_commands.h"
 
 #include "archive_io.h"
+#include "error_text.h"
+#include "file_batch.h"
 #include "interruption.h"
+#include "messages.h"
 #include "progress.h"
 #include "sample_row.h"
+#include "wav_image.h"
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
+#include <cerrno>
 #include <filesystem>
-#include <mutex>
 #include <ostream>
-#include <sstream>
 #include <system_error>
-#include <thread>
-#include <vector>
 
 namespace sbftool {
 
@@ -26,91 +23,20 @@ std::string exportFileName(std::uint32_t index)
 
 int exportOne(const std::string& archivePath, std::uint32_t index, const std::string& wavPath, ToolIo& io)
 {
+    // Headers to find the sample, then its block alone.
     sbf::SbfArchive archive;
-    if (!loadArchive(archive, archivePath, io.err) || !requireSampleIndex(archive, index, archivePath, io.err))
+    if (!loadArchive(archive, archivePath, io.err, sbf::LoadScope::headersAnd(index)) ||
+        !requireSampleIndex(archive, index, archivePath, io.err))
         return kExitFailure;
-    std::vector<std::uint8_t> buffer;
-    return exportSampleFile(archive, index, wavPath, buffer, io.err) ? kExitSuccess : kExitFailure;
+    return exportSampleFile(archive, index, wavPath, io.err) ? kExitSuccess : kExitFailure;
 }
 
 namespace {
 
-// Each file is synced to disk before it is renamed into place, and most of
-// the time goes into waiting for that; several writers overlap the waits.
-constexpr unsigned kWriters = 16;
-
-// Hands out sample indexes to the writers and keeps the first failure.
-class ExportRun {
-public:
-    ExportRun(const sbf::SbfArchive& archive, std::string prefix)
-        : archive_(archive), prefix_(std::move(prefix)), count_(archive.getSampleCount())
-    {
-    }
-
-    void write()
-    {
-        std::vector<std::uint8_t> buffer;
-        std::ostringstream message;
-        for (;;) {
-            if (stopped_.load() || interruption() != 0)
-                break;
-            const std::uint32_t index = next_.fetch_add(1);
-            if (index >= count_)
-                break;
-            message.str({});
-            if (!exportSampleFile(archive_, index, prefix_ + exportFileName(index), buffer, message)) {
-                fail(index, message.str());
-                break;
-            }
-            ++done_;
-        }
-        const std::lock_guard lock(mutex_);
-        ++finishedWriters_;
-        changed_.notify_all();
-    }
-
-    // Shows progress until every writer has finished.
-    void wait(unsigned writers, Progress& progress)
-    {
-        std::unique_lock lock(mutex_);
-        while (finishedWriters_ < writers) {
-            lock.unlock();
-            progress.update(done_.load());
-            lock.lock();
-            changed_.wait_for(lock, std::chrono::milliseconds(50));
-        }
-        progress.update(done_.load());
-    }
-
-    std::uint32_t done() const { return done_.load(); }
-    // The failure of the lowest index; indexes below it were all handed out
-    // before it and so are written.
-    const std::string& failure() const { return failure_; }
-    bool failed() const { return stopped_.load(); }
-
-private:
-    void fail(std::uint32_t index, std::string message)
-    {
-        const std::lock_guard lock(mutex_);
-        if (!stopped_.load() || index < failedIndex_) {
-            failedIndex_ = index;
-            failure_ = std::move(message);
-        }
-        stopped_ = true;
-    }
-
-    const sbf::SbfArchive& archive_;
-    const std::string prefix_;
-    const std::uint32_t count_;
-    std::atomic<std::uint32_t> next_{0};
-    std::atomic<std::uint32_t> done_{0};
-    std::atomic<bool> stopped_{false};
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    unsigned finishedWriters_ = 0;
-    std::uint32_t failedIndex_ = 0;
-    std::string failure_;
-};
+// Files are put in place in batches of about this much, so that an
+// interruption keeps most of the work and few temporary files wait at once.
+constexpr std::uint64_t kBatchBytes = std::uint64_t{256} << 20;
+constexpr std::size_t kBatchFiles = 4096;
 
 } // namespace
 
@@ -130,30 +56,50 @@ int exportAll(const std::string& archivePath, const std::string& folder, ToolIo&
         io.err << '\n';
         return kExitFailure;
     }
+    const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
 
     const std::uint32_t count = archive.getSampleCount();
     Progress progress(io.showProgress ? &io.err : nullptr, "exporting", count);
-    ExportRun run(archive, folder.ends_with('/') ? folder : folder + '/');
-    const unsigned wanted = std::min<unsigned>(kWriters, std::max<std::uint32_t>(count, 1));
-    {
-        std::vector<std::jthread> threads;
-        try {
-            for (unsigned i = 0; i < wanted; ++i)
-                threads.emplace_back([&run] { run.write(); });
-        } catch (const std::system_error&) {
-            // Fewer threads than hoped for only make it slower.
+    sbf::FileBatch batch(folder);
+    std::uint32_t done = 0;
+    const auto commit = [&] {
+        errno = 0;
+        const std::size_t files = batch.pendingFiles();
+        if (batch.commit()) {
+            done += static_cast<std::uint32_t>(files);
+            progress.update(done);
+            return true;
         }
-        if (threads.empty())
-            run.write();
-        run.wait(std::max<unsigned>(static_cast<unsigned>(threads.size()), 1), progress);
+        progress.endLine();
+        const std::string which = batch.failedName().empty() ? folder : prefix + batch.failedName();
+        reportError(io.err, sbf::message::kErrorExporting, which, sbf::errnoText(errno));
+        return false;
+    };
+
+    progress.update(0);
+    for (std::uint32_t index = 0; index < count && interruption() == 0; ++index) {
+        const std::string name = exportFileName(index);
+        const sbf::SampleEntry* entry = archive.sample(index);
+        const auto parts = sbf::wavImageParts(entry->block());
+        errno = 0;
+        if (!parts || !batch.write(name, parts->runs())) {
+            const int error = errno;
+            // The files before this one are complete: keep them.
+            if (!commit())
+                return kExitFailure;
+            reportError(io.err, sbf::message::kErrorExporting, prefix + name,
+                        parts ? sbf::errnoText(error) : "sample too large for a WAV file");
+            return kExitFailure;
+        }
+        if ((batch.pendingBytes() >= kBatchBytes || batch.pendingFiles() >= kBatchFiles) && !commit())
+            return kExitFailure;
+        progress.update(done + batch.pendingFiles());
     }
-    progress.endLine();
-    if (run.failed()) {
-        io.err << run.failure();
+    if (interruption() == 0 && !commit())
         return kExitFailure;
-    }
+    progress.endLine();
     if (interruption() != 0) {
-        io.err << "sbftool: interrupted after " << run.done() << " of " << count
+        io.err << "sbftool: interrupted after " << done << " of " << count
                << " files; the files written are complete\n";
         return kExitFailure;
     }

@@ -10,8 +10,8 @@ namespace sbftool {
 
 int exportOne(const std::string& archivePath, std::uint32_t index, const std::string& wavPath, ToolIo& io);
 
-// Every sample as "DIR/Sample N.wav", DIR created if needed, several files at
-// a time. Stops at the first file that cannot be written and reports it; the
+// Every sample as "DIR/Sample N.wav", DIR created if needed, flushed to disk
+// in batches. Stops at the first file that cannot be written and reports it; the
 // files of lower index stay, and any file that exists is complete.
 int exportAll(const std::string& archivePath, const std::string& folder, ToolIo& io);
 

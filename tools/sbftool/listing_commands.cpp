@@ -48,8 +48,9 @@ private:
 
 int listArchive(const std::string& archivePath, ToolIo& io)
 {
+    // The list shows headers only: no audio is read.
     sbf::SbfArchive archive;
-    if (!loadArchive(archive, archivePath, io.err))
+    if (!loadArchive(archive, archivePath, io.err, sbf::LoadScope::headersOnly()))
         return kExitFailure;
     for (std::uint32_t i = 0; i < archive.getSampleCount(); ++i) {
         const auto texts = sbf::sampleRowTexts(archive, i);

@@ -1,0 +1,102 @@
+#include "byte_run.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+namespace sbf {
+namespace {
+
+constexpr std::size_t kZeroChunk = 64 * 1024;
+// Each vector slot stays below the kernel's per-call limit once summed.
+constexpr std::uint64_t kLargestSlot = std::uint64_t{1} << 30;
+constexpr int kSlots = IOV_MAX < 1024 ? IOV_MAX : 1024;
+
+const std::uint8_t* zeros()
+{
+    alignas(64) static const std::uint8_t block[kZeroChunk] = {};
+    return block;
+}
+
+} // namespace
+
+std::uint64_t totalLength(std::span<const ByteRun> runs)
+{
+    std::uint64_t total = 0;
+    for (const ByteRun& run : runs)
+        total += run.length;
+    return total;
+}
+
+bool writeRunsAt(int fd, std::uint64_t offset, std::span<const ByteRun> runs)
+{
+    iovec slots[kSlots];
+    std::size_t run = 0;
+    std::uint64_t doneInRun = 0; // of runs[run]
+    for (;;) {
+        // Fill the vector from where the last call stopped.
+        int used = 0;
+        std::uint64_t batch = 0;
+        std::size_t r = run;
+        std::uint64_t into = doneInRun;
+        while (r < runs.size() && used < kSlots && batch < kLargestSlot) {
+            const std::uint64_t left = runs[r].length - into;
+            if (left == 0) {
+                ++r, into = 0;
+                continue;
+            }
+            std::uint64_t take = std::min(left, kLargestSlot - batch);
+            if (runs[r].bytes) {
+                slots[used].iov_base = const_cast<std::uint8_t*>(runs[r].bytes + into);
+            } else {
+                take = std::min<std::uint64_t>(take, kZeroChunk);
+                slots[used].iov_base = const_cast<std::uint8_t*>(zeros());
+            }
+            slots[used].iov_len = static_cast<std::size_t>(take);
+            ++used;
+            batch += take;
+            into += take;
+        }
+        if (used == 0)
+            return true;
+        const ssize_t n = ::pwritev(fd, slots, used, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        // Advance over what was written, which may end inside a run.
+        offset += static_cast<std::uint64_t>(n);
+        std::uint64_t advance = static_cast<std::uint64_t>(n);
+        while (advance > 0) {
+            const std::uint64_t left = runs[run].length - doneInRun;
+            if (advance < left) {
+                doneInRun += advance;
+                advance = 0;
+            } else {
+                advance -= left;
+                ++run, doneInRun = 0;
+            }
+        }
+    }
+}
+
+bool reserveSpace(int fd, std::uint64_t offset, std::uint64_t length)
+{
+    if (length == 0)
+        return true;
+    int result;
+    do {
+        result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(length));
+    } while (result != 0 && errno == EINTR);
+    if (result == 0)
+        return true;
+    return errno == EOPNOTSUPP || errno == ENOSYS;
+}
+
+} // namespace sbf
