@@ -255,7 +255,24 @@ void BM_Load(benchmark::State& state)
     state.counters["peak_over_archive_MiB"] = peak - static_cast<double>(size) / kMiB;
 }
 
-// The physical reference for saving: the same bytes from memory into a new
+// Bookkeeping per sample against the bytes of the file: a header every 64
+// bytes is the worst case.
+void BM_LoadSmallBlocks(benchmark::State& state)
+{
+    const std::uint64_t size = fileSize(files().smallBlocks);
+    for (auto _ : state) {
+        sbf::SbfArchive archive;
+        if (archive.loadFile(files().smallBlocks) != -1)
+            state.SkipWithError("load failed");
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+    const double peak = peakLoadMiB(files().smallBlocks);
+    state.counters["archive_MiB"] = static_cast<double>(size) / kMiB;
+    state.counters["peak_MiB"] = peak;
+    state.counters["peak_per_archive"] = peak / (static_cast<double>(size) / kMiB);
+}
+
+// The reference for saving: the same bytes from memory into a new
 // file, flushed and renamed into place as saveFile does.
 void BM_PlainWrite(benchmark::State& state)
 {
