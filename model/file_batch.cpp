@@ -56,7 +56,9 @@ bool FileBatch::write(const std::string& name, std::span<const ByteRun> runs)
         return false;
     const std::uint64_t length = totalLength(runs);
     errno = 0;
-    bool ok = reserveSpace(fd, 0, length) && writeRunsAt(fd, 0, runs);
+    // No reservation ahead: for many small files it costs more than it saves,
+    // and a full disk still fails this file's write, leaving nothing behind.
+    bool ok = writeRunsAt(fd, 0, runs);
     if (ok) {
         // A file replaced keeps its permissions, as a single save does.
         struct stat existing {};
