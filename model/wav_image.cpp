@@ -85,7 +85,8 @@ std::uint32_t buildWavImage(std::span<const std::uint8_t> block, std::span<std::
     if (!parts || image.size() < parts->length())
         return 0;
     std::memcpy(image.data(), parts->head.data(), parts->headLength);
-    std::memcpy(image.data() + parts->headLength, parts->data.data(), parts->data.size());
+    if (!parts->data.empty())
+        std::memcpy(image.data() + parts->headLength, parts->data.data(), parts->data.size());
     return parts->length();
 }
 
