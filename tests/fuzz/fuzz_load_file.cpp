@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(blockBytes.size() == sbf::blockLength(entry->size));
         FUZZ_CHECK(sbf::readU32(blockBytes, 0) == sbf::kBlockMarker);
         FUZZ_CHECK(sbf::readU32(blockBytes, 28) == entry->size);
-        FUZZ_CHECK(entry->tag == sbf::scanTag(blockBytes.first<32>()));
+        FUZZ_CHECK(entry->tag == sbf::scanTag(held.first<32>()));
         FUZZ_CHECK(entry->offset >= nextFree);
         FUZZ_CHECK(std::uint64_t{entry->offset} + 32 <= size);
         nextFree = std::uint64_t{entry->offset} + blockBytes.size();
