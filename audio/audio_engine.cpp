@@ -1,6 +1,6 @@
 #include "audio_engine.h"
 
-#include "source_voice.h"
+#include "device_lock.h"
 
 #include <SDL.h>
 
@@ -36,19 +36,6 @@ SDL_AudioSpec desiredSpec(const OutputRequest& request)
 }
 
 } // namespace
-
-AudioEngine::DeviceLock::DeviceLock(const AudioEngine& engine)
-    : device_(engine.mastering_ ? engine.mastering_->device_ : 0)
-{
-    if (device_ != 0)
-        SDL_LockAudioDevice(device_);
-}
-
-AudioEngine::DeviceLock::~DeviceLock()
-{
-    if (device_ != 0)
-        SDL_UnlockAudioDevice(device_);
-}
 
 std::unique_ptr<AudioEngine> AudioEngine::create()
 {
@@ -88,7 +75,8 @@ MasteringVoice* AudioEngine::createMasteringVoice(const OutputRequest& request)
         return nullptr;
 
     const OutputFormat format{obtained.freq, obtained.channels, obtained.samples};
-    mastering_.reset(new (std::nothrow) MasteringVoice(device, format));
+    // SDL mixes a period while the device plays the one before it.
+    mastering_.reset(new (std::nothrow) MasteringVoice(device, format, obtained.samples));
     if (!mastering_) {
         SDL_CloseAudioDevice(device);
         return nullptr;
@@ -102,11 +90,11 @@ SourceVoice* AudioEngine::createSourceVoice(const PcmFormat& format)
     if (!mastering_)
         return nullptr;
     try {
-        std::unique_ptr<SourceVoice> voice = SourceVoice::create(*this, format, mastering_->format());
+        std::unique_ptr<SourceVoice> voice = SourceVoice::create(*this, mastering_->device_, format, mastering_->format());
         if (!voice)
             return nullptr;
         SourceVoice* created = voice.get();
-        const DeviceLock lock(*this);
+        const DeviceLock lock(device());
         voices_.push_back(std::move(voice));
         return created;
     } catch (const std::bad_alloc&) {
@@ -116,7 +104,7 @@ SourceVoice* AudioEngine::createSourceVoice(const PcmFormat& format)
 
 std::size_t AudioEngine::sourceVoiceCount() const
 {
-    const DeviceLock lock(*this);
+    const DeviceLock lock(device());
     return voices_.size();
 }
 
@@ -124,7 +112,7 @@ void AudioEngine::destroyVoice(SourceVoice& voice)
 {
     std::unique_ptr<SourceVoice> taken;
     {
-        const DeviceLock lock(*this);
+        const DeviceLock lock(device());
         const auto found = std::find_if(voices_.begin(), voices_.end(),
                                         [&](const std::unique_ptr<SourceVoice>& v) { return v.get() == &voice; });
         if (found == voices_.end())
@@ -146,12 +134,41 @@ void AudioEngine::mixCallback(void* engine, std::uint8_t* stream, int len)
 
 void AudioEngine::mix(std::span<float> out)
 {
+    periodStartTime_ = std::chrono::steady_clock::now();
+    periodStartFrame_ = framesMixed_;
     std::fill(out.begin(), out.end(), 0.0f);
     for (const std::unique_ptr<SourceVoice>& voice : voices_) {
         if (voice->wantsMix())
-            voice->mixInto(out);
+            voice->mixInto(out, periodStartFrame_);
     }
+    framesMixed_ += out.size() / static_cast<std::size_t>(mastering_->format_.channels);
     periods_.fetch_add(1, std::memory_order_release);
+}
+
+std::optional<std::uint64_t> AudioEngine::playingFrame(const SourceVoice& voice,
+                                                       std::chrono::steady_clock::time_point at) const
+{
+    const DeviceLock lock(device());
+    if (!mastering_ || !voice.started_ || !voice.submitted_)
+        return std::nullopt;
+    if (!voice.soundStart_)
+        return 0; // started, not yet mixed
+    const OutputFormat& output = mastering_->format_;
+    // The device takes a period at a time: between periods its clock runs
+    // on from the latest one, but never past it, so a stalled device stands still.
+    const double elapsed = std::chrono::duration<double>(at - periodStartTime_).count();
+    const auto running = static_cast<std::int64_t>(
+        std::clamp(elapsed * output.rate, 0.0, static_cast<double>(output.periodFrames)));
+    const std::int64_t heard = static_cast<std::int64_t>(periodStartFrame_) + running - mastering_->latencyFrames_;
+    const std::int64_t intoSound = heard - static_cast<std::int64_t>(*voice.soundStart_);
+    if (intoSound < 0)
+        return 0;
+    const auto outputFrame = static_cast<std::uint64_t>(intoSound);
+    if (voice.drained_ && outputFrame >= voice.soundFrames_)
+        return std::nullopt;
+    const std::uint64_t frames = voice.buffer_.size() / voice.format_.blockAlign;
+    const std::uint64_t frame = outputFrame * voice.format_.sampleRate / static_cast<std::uint64_t>(output.rate);
+    return std::min(frame, frames > 0 ? frames - 1 : 0);
 }
 
 } // namespace sbf::audio
