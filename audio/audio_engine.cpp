@@ -154,12 +154,13 @@ std::optional<std::uint64_t> AudioEngine::playingFrame(const SourceVoice& voice,
     if (!voice.soundStart_)
         return 0; // started, not yet mixed
     const OutputFormat& output = mastering_->format_;
-    // The device takes a period at a time: between periods its clock runs
-    // on from the latest one, but never past it, so a stalled device stands still.
-    const double elapsed = std::chrono::duration<double>(at - periodStartTime_).count();
-    const auto running = static_cast<std::int64_t>(
-        std::clamp(elapsed * output.rate, 0.0, static_cast<double>(output.periodFrames)));
-    const std::int64_t heard = static_cast<std::int64_t>(periodStartFrame_) + running - mastering_->latencyFrames_;
+    // Between periods the output's clock runs on from the latest one, but
+    // never past the last frame mixed: a device that stalls stands still.
+    const double elapsed = std::max(0.0, std::chrono::duration<double>(at - periodStartTime_).count());
+    const auto running = static_cast<std::int64_t>(elapsed * output.rate);
+    const std::int64_t heard = std::min(static_cast<std::int64_t>(periodStartFrame_) + running,
+                                        static_cast<std::int64_t>(framesMixed_)) -
+                               mastering_->latencyFrames_;
     const std::int64_t intoSound = heard - static_cast<std::int64_t>(*voice.soundStart_);
     if (intoSound < 0)
         return 0;

@@ -12,7 +12,10 @@
 #include <ostream>
 
 #include <cstring>
+#include <chrono>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace sbf {
@@ -167,6 +170,48 @@ TEST_F(Playback, StopSilencesAPlayingSample)
     file->stopSample();
     EXPECT_FALSE(file->isSamplePlaying());
     EXPECT_EQ(file->engine()->sourceVoiceCount(), 0u);
+}
+
+// The dummy device keeps time by its periods alone; the position must follow
+// the sample's own rate, not the output's, and run to the sample's end.
+TEST_F(Playback, PositionRunsAtTheSampleRateToTheEnd)
+{
+    using Clock = std::chrono::steady_clock;
+    EXPECT_FALSE(file->playingPosition()) << "nothing played yet";
+    constexpr double kSeconds = 0.8;
+    loadTones({0.05, kSeconds});
+    file->playSample(1, false);
+    const std::optional<PlayPosition> started = file->playingPosition();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->sample, 1u);
+    EXPECT_LT(started->frame, kRate / 20) << "heard before the device could play it";
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const Clock::time_point t1 = Clock::now();
+    const std::optional<PlayPosition> p1 = file->playingPosition();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const Clock::time_point t2 = Clock::now();
+    const std::optional<PlayPosition> p2 = file->playingPosition();
+    ASSERT_TRUE(p1 && p2);
+    const double rate = static_cast<double>(p2->frame - p1->frame) / std::chrono::duration<double>(t2 - t1).count();
+    EXPECT_NEAR(rate, kRate, kRate * 0.1);
+
+    std::uint64_t last = p2->frame;
+    ASSERT_TRUE(test::waitFor([&] {
+        const std::optional<PlayPosition> p = file->playingPosition();
+        if (p) {
+            EXPECT_GE(p->frame, last) << "the position went back";
+            last = p->frame;
+        }
+        return !p;
+    }));
+    EXPECT_GT(last, static_cast<std::uint64_t>(kSeconds * kRate * 0.95)) << "ended before the sound did";
+    EXPECT_FALSE(file->isSamplePlaying());
+
+    file->playSample(1, false);
+    ASSERT_TRUE(file->playingPosition());
+    file->stopSample();
+    EXPECT_FALSE(file->playingPosition()) << "a stopped sample is not heard";
 }
 
 // The sound reads only the private image: it plays on, whole, whatever
