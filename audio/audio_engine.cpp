@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 namespace sbf::audio {
@@ -17,6 +18,7 @@ constexpr int kPreferredChannels = 2;
 constexpr int kPeriodsPerSecond = 100;
 constexpr int kMinPeriodFrames = 64;
 constexpr int kMaxPeriodFrames = 0xFFFF; // SDL_AudioSpec::samples is 16-bit
+constexpr const char* kPulseLatencyMs = "20";
 
 SDL_AudioSpec desiredSpec(const OutputRequest& request)
 {
@@ -39,6 +41,11 @@ SDL_AudioSpec desiredSpec(const OutputRequest& request)
 
 std::unique_ptr<AudioEngine> AudioEngine::create()
 {
+    // SDL asks PulseAudio (and pipewire-pulse) for a buffer of one period,
+    // which leaves a few milliseconds to mix the next: on a busy machine the
+    // sound breaks up. Two periods keep it whole at little cost to a prompt
+    // start. The user's own setting wins.
+    ::setenv("PULSE_LATENCY_MSEC", kPulseLatencyMs, 0);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return nullptr;
     std::unique_ptr<AudioEngine> engine(new (std::nothrow) AudioEngine);

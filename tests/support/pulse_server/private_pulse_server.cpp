@@ -146,7 +146,7 @@ PrivatePulseServer::PrivatePulseServer()
     const std::string log = folder_ + "/daemon.log";
     const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     pid_ = spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                  "--system=no", "--realtime=no", "--high-priority=no", "--log-target=stderr",
+                  "--system=no", "--realtime=yes", "--high-priority=yes", "--log-target=stderr",
                   "--log-level=error",
                   "--load=module-null-sink sink_name=" + std::string(kSink) + " format=float32le rate=" +
                       std::to_string(kRate) + " channels=" + std::to_string(kChannels),
