@@ -176,7 +176,6 @@ TEST_F(Playback, StopSilencesAPlayingSample)
 // the sample's own rate, not the output's, and run to the sample's end.
 TEST_F(Playback, PositionRunsAtTheSampleRateToTheEnd)
 {
-    using Clock = std::chrono::steady_clock;
     EXPECT_FALSE(file->playingPosition()) << "nothing played yet";
     constexpr double kSeconds = 0.8;
     loadTones({0.05, kSeconds});
@@ -186,14 +185,20 @@ TEST_F(Playback, PositionRunsAtTheSampleRateToTheEnd)
     EXPECT_EQ(started->sample, 1u);
     EXPECT_LT(started->frame, kRate / 20) << "heard before the device could play it";
 
+    // The dummy device keeps its own pace, slower than the clock on a busy
+    // machine: the position must keep the device's pace at the sample's rate.
+    const int outputRate = file->outputVoice()->format().rate;
+    const int period = file->outputVoice()->format().periodFrames;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const Clock::time_point t1 = Clock::now();
+    const std::uint64_t periods1 = file->engine()->periodsMixed();
     const std::optional<PlayPosition> p1 = file->playingPosition();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    const Clock::time_point t2 = Clock::now();
+    const std::uint64_t periods2 = file->engine()->periodsMixed();
     const std::optional<PlayPosition> p2 = file->playingPosition();
     ASSERT_TRUE(p1 && p2);
-    const double rate = static_cast<double>(p2->frame - p1->frame) / std::chrono::duration<double>(t2 - t1).count();
+    const double deviceSeconds = static_cast<double>((periods2 - periods1) * static_cast<std::uint64_t>(period)) /
+                                 outputRate;
+    const double rate = static_cast<double>(p2->frame - p1->frame) / deviceSeconds;
     EXPECT_NEAR(rate, kRate, kRate * 0.1);
 
     std::uint64_t last = p2->frame;
