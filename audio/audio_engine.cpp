@@ -161,18 +161,19 @@ std::optional<std::uint64_t> AudioEngine::playingFrame(const SourceVoice& voice,
     if (!voice.soundStart_)
         return 0; // started, not yet mixed
     const OutputFormat& output = mastering_->format_;
-    // Between periods the output's clock runs on from the latest one, but
-    // never past the last frame mixed: a device that stalls stands still.
+    // Between periods the output's clock runs on from the latest one, up to
+    // the last frame mixed: when the next period is late the device still
+    // plays what it holds, but never more.
     const double elapsed = std::max(0.0, std::chrono::duration<double>(at - periodStartTime_).count());
     const auto running = static_cast<std::int64_t>(elapsed * output.rate);
-    const std::int64_t heard = std::min(static_cast<std::int64_t>(periodStartFrame_) + running,
-                                        static_cast<std::int64_t>(framesMixed_)) -
-                               mastering_->latencyFrames_;
+    const std::int64_t heard =
+        std::min(static_cast<std::int64_t>(periodStartFrame_) + running - mastering_->latencyFrames_,
+                 static_cast<std::int64_t>(framesMixed_));
     const std::int64_t intoSound = heard - static_cast<std::int64_t>(*voice.soundStart_);
     if (intoSound < 0)
         return 0;
     const auto outputFrame = static_cast<std::uint64_t>(intoSound);
-    if (voice.drained_ && outputFrame >= voice.soundFrames_)
+    if (voice.soundComplete_ && outputFrame >= voice.soundFrames_)
         return std::nullopt;
     const std::uint64_t frames = voice.buffer_.size() / voice.format_.blockAlign;
     const std::uint64_t frame = outputFrame * voice.format_.sampleRate / static_cast<std::uint64_t>(output.rate);

@@ -158,14 +158,17 @@ void SourceVoice::mixInto(std::span<float> out, std::uint64_t periodStart)
         if (got <= 0) {
             // A whole period with nothing left: the sound has ended.
             drained_ = flushed_;
+            soundComplete_ = flushed_;
             return;
         }
         const std::size_t samples = static_cast<std::size_t>(got) / sizeof(float);
         for (std::size_t i = 0; i < samples; ++i)
             out[i] += c.converted[i];
         soundFrames_ += samples / static_cast<std::size_t>(outputChannels_);
-        if (got < wanted)
+        if (got < wanted) {
+            soundComplete_ = flushed_; // the converter gave all it had
             return;
+        }
         out = out.subspan(piece);
     }
 }

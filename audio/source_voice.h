@@ -86,8 +86,10 @@ private:
     bool drained_ = false;
     // Where the voice's sound sits in the output, in output frames: from
     // soundStart_ (set by its first mix), soundFrames_ long so far.
+    // soundComplete_ once no more will come.
     std::optional<std::uint64_t> soundStart_;
     std::uint64_t soundFrames_ = 0;
+    bool soundComplete_ = false;
 
     std::atomic<std::uint64_t> consumed_{0};
     std::atomic<std::int64_t> firstReadNs_{0};
