@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace sbf::audio {
@@ -20,12 +21,24 @@ constexpr int kMinPeriodFrames = 64;
 constexpr int kMaxPeriodFrames = 0xFFFF; // SDL_AudioSpec::samples is 16-bit
 constexpr const char* kPulseLatencyMs = "20";
 
+// SDL 2.26's pulseaudio driver reads the default sink's details unlocked
+// while its hotplug thread may free and replace them. The server converts
+// whatever it is given, so there the preferred format serves as well.
+bool mayAskDefaultFormat()
+{
+    const char* driver = SDL_GetCurrentAudioDriver();
+    return driver && std::strcmp(driver, "pulseaudio") != 0;
+}
+
 SDL_AudioSpec desiredSpec(const OutputRequest& request)
 {
     SDL_AudioSpec device{};
-    char* name = nullptr;
-    const bool known = SDL_GetDefaultAudioInfo(&name, &device, 0) == 0;
-    SDL_free(name);
+    bool known = false;
+    if ((request.rate <= 0 || request.channels <= 0) && mayAskDefaultFormat()) {
+        char* name = nullptr;
+        known = SDL_GetDefaultAudioInfo(&name, &device, 0) == 0;
+        SDL_free(name);
+    }
 
     SDL_AudioSpec spec{};
     spec.format = AUDIO_F32SYS;
@@ -166,9 +179,12 @@ std::optional<std::uint64_t> AudioEngine::playingFrame(const SourceVoice& voice,
     // plays what it holds, but never more.
     const double elapsed = std::max(0.0, std::chrono::duration<double>(at - periodStartTime_).count());
     const auto running = static_cast<std::int64_t>(elapsed * output.rate);
-    const std::int64_t heard =
-        std::min(static_cast<std::int64_t>(periodStartFrame_) + running - mastering_->latencyFrames_,
-                 static_cast<std::int64_t>(framesMixed_));
+    // After a late period the next one resets the clock a little behind
+    // where it had run to; it waits there rather than going back.
+    const std::int64_t heard = std::max(
+        heardFrame_, std::min(static_cast<std::int64_t>(periodStartFrame_) + running - mastering_->latencyFrames_,
+                              static_cast<std::int64_t>(framesMixed_)));
+    heardFrame_ = heard;
     const std::int64_t intoSound = heard - static_cast<std::int64_t>(*voice.soundStart_);
     if (intoSound < 0)
         return 0;

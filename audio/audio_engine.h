@@ -81,6 +81,8 @@ private:
     std::uint64_t framesMixed_ = 0;
     std::uint64_t periodStartFrame_ = 0;
     std::chrono::steady_clock::time_point periodStartTime_{};
+    // The latest output frame playingFrame has called heard; under the lock.
+    mutable std::int64_t heardFrame_ = 0;
     std::atomic<std::uint64_t> periods_{0};
     std::function<void()> voiceDestroyedHook_;
 };
