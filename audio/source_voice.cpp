@@ -129,12 +129,6 @@ bool SourceVoice::isPlaying() const
     return wantsMix();
 }
 
-std::uint64_t SourceVoice::bufferFrames() const
-{
-    const DeviceLock lock(device_);
-    return buffer_.size() / format_.blockAlign;
-}
-
 std::optional<std::chrono::steady_clock::time_point> SourceVoice::firstReadTime() const
 {
     const std::int64_t ns = firstReadNs_.load(std::memory_order_acquire);

@@ -47,8 +47,6 @@ public:
 
     // Started, and the buffer or the converter still has sound to give.
     bool isPlaying() const;
-    // Frames of the buffer (at its own rate) in one whole buffer.
-    std::uint64_t bufferFrames() const;
     const PcmFormat& format() const { return format_; }
 
     // For tests and benchmarks: bytes of the buffer handed to the converter so
