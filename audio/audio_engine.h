@@ -4,32 +4,40 @@
 // Knows voices, formats and buffers; nothing of archives.
 #include "output_format.h"
 #include "pcm_format.h"
+#include "source_voice.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
 namespace sbf::audio {
 
-class SourceVoice;
-
 // The default device, opened for float32 at its own rate and channel count.
 class MasteringVoice {
 public:
     const OutputFormat& format() const { return format_; }
+    // Frames between the mix handing a frame to the device and the frame
+    // being heard.
+    int latencyFrames() const { return latencyFrames_; }
 
 private:
     friend class AudioEngine;
-    MasteringVoice(std::uint32_t device, const OutputFormat& format) : device_(device), format_(format) {}
+    MasteringVoice(std::uint32_t device, const OutputFormat& format, int latencyFrames)
+        : device_(device), format_(format), latencyFrames_(latencyFrames)
+    {
+    }
 
     std::uint32_t device_;
     OutputFormat format_;
+    int latencyFrames_;
 };
 
-class AudioEngine {
+class AudioEngine final : private VoiceOwner {
 public:
     // Starts SDL's audio subsystem; null when it cannot start.
     static std::unique_ptr<AudioEngine> create();
@@ -46,6 +54,12 @@ public:
     // engine owns the voice until SourceVoice::destroy or the engine's end.
     SourceVoice* createSourceVoice(const PcmFormat& format);
 
+    // The frame of the voice's buffer (at the buffer's own rate) being heard
+    // at the given moment, the device's latency taken off; null when the voice
+    // is not started or its sound has been heard to its end.
+    std::optional<std::uint64_t> playingFrame(
+        const SourceVoice& voice, std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now()) const;
+
     // For tests and benchmarks.
     std::size_t sourceVoiceCount() const;
     std::uint64_t periodsMixed() const { return periods_.load(std::memory_order_acquire); }
@@ -53,27 +67,22 @@ public:
     void setVoiceDestroyedHook(std::function<void()> hook) { voiceDestroyedHook_ = std::move(hook); }
 
 private:
-    friend class SourceVoice;
-    // Holds the audio thread off the voices while alive; no-op without a device.
-    class DeviceLock {
-    public:
-        explicit DeviceLock(const AudioEngine& engine);
-        ~DeviceLock();
-        DeviceLock(const DeviceLock&) = delete;
-        DeviceLock& operator=(const DeviceLock&) = delete;
-
-    private:
-        std::uint32_t device_;
-    };
-
     AudioEngine() = default;
     static void mixCallback(void* engine, std::uint8_t* stream, int len);
     void mix(std::span<float> out);
-    void destroyVoice(SourceVoice& voice);
+    void destroyVoice(SourceVoice& voice) override;
+    std::uint32_t device() const { return mastering_ ? mastering_->device_ : 0; }
 
     std::unique_ptr<MasteringVoice> mastering_;
     // Read by the audio thread; changed only with the device locked.
     std::vector<std::unique_ptr<SourceVoice>> voices_;
+    // The output's clock, kept by the audio thread with the device locked:
+    // the frame that began the latest period and when it was mixed.
+    std::uint64_t framesMixed_ = 0;
+    std::uint64_t periodStartFrame_ = 0;
+    std::chrono::steady_clock::time_point periodStartTime_{};
+    // The latest output frame playingFrame has called heard; under the lock.
+    mutable std::int64_t heardFrame_ = 0;
     std::atomic<std::uint64_t> periods_{0};
     std::function<void()> voiceDestroyedHook_;
 };

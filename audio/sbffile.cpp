@@ -15,31 +15,32 @@
 namespace sbf {
 namespace {
 
-constexpr const char* kStartupFailure = "Error initialising audio playback. Program will now close.";
-
-// Standard error first: without a display the box cannot appear.
-void showStartupFailure()
+void report(AudioStartupReporter reporter)
 {
-    std::fprintf(stderr, "%s\n", kStartupFailure);
-    std::fflush(stderr);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "", kStartupFailure, nullptr);
+    (reporter ? reporter : reportAudioStartupOnStderr)(kAudioStartupFailure);
 }
 
 } // namespace
 
-sbffile::sbffile() : sbffile(audio::OutputRequest{}) {}
+void reportAudioStartupOnStderr(const char* message)
+{
+    std::fprintf(stderr, "%s\n", message);
+    std::fflush(stderr);
+}
 
-sbffile::sbffile(const audio::OutputRequest& output)
+sbffile::sbffile(AudioStartupReporter report) : sbffile(audio::OutputRequest{}, report) {}
+
+sbffile::sbffile(const audio::OutputRequest& output, AudioStartupReporter reporter)
 {
     xaudio = audio::AudioEngine::create();
     if (!xaudio) {
-        showStartupFailure();
+        report(reporter);
         SDL_Quit();
         std::exit(0);
     }
     masteringVoice = xaudio->createMasteringVoice(output);
     if (!masteringVoice) {
-        showStartupFailure();
+        report(reporter);
         xaudio.reset();
         SDL_Quit();
         std::exit(0);
@@ -73,6 +74,7 @@ void sbffile::playSample(std::uint32_t index, bool loop)
     if (!playImage)
         return;
     buildWavImage(entry->block(), {playImage.get(), *length});
+    playingIndex = index;
     PlayWave(xaudio.get(), playImage.get(), *length, loop);
 }
 
@@ -108,6 +110,16 @@ void sbffile::stopSample()
 bool sbffile::isSamplePlaying() const
 {
     return sourceVoice && sourceVoice->isPlaying();
+}
+
+std::optional<PlayPosition> sbffile::playingPosition() const
+{
+    if (!sourceVoice)
+        return std::nullopt;
+    const std::optional<std::uint64_t> frame = xaudio->playingFrame(*sourceVoice);
+    if (!frame)
+        return std::nullopt;
+    return PlayPosition{playingIndex, *frame};
 }
 
 const std::uint8_t* sbffile::getSamplePlayBuffer(std::uint32_t index) const

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace sbf {
 
@@ -16,13 +17,29 @@ class MasteringVoice;
 class SourceVoice;
 } // namespace audio
 
+// Shown when the audio engine cannot start.
+inline constexpr const char* kAudioStartupFailure = "Error initialising audio playback. Program will now close.";
+
+// Tells the user why sound cannot start; returns once the user has been told.
+using AudioStartupReporter = void (*)(const char* message);
+// Writes the message to standard error.
+void reportAudioStartupOnStderr(const char* message);
+
+// Where the sound being heard is: the sample as given to playSample, and the
+// frame of it, at the sample's own rate.
+struct PlayPosition {
+    std::uint32_t sample = 0;
+    std::uint64_t frame = 0;
+};
+
 class sbffile : public SbfArchive {
 public:
-    // Starts the audio engine; when it cannot start, says so and ends the
-    // process with status 0.
-    sbffile();
+    // Starts the audio engine; when it cannot start, has report tell the user
+    // and ends the process with status 0.
+    explicit sbffile(AudioStartupReporter report = reportAudioStartupOnStderr);
     // The same, on a device asked for this format (tests and benchmarks).
-    explicit sbffile(const audio::OutputRequest& output);
+    explicit sbffile(const audio::OutputRequest& output,
+                     AudioStartupReporter report = reportAudioStartupOnStderr);
     ~sbffile() override;
 
     void playSample(std::uint32_t index, bool loop);
@@ -33,6 +50,10 @@ public:
     // True while the voice of the last play still has sound to give; lets a
     // command-line player wait for the end of a sample.
     bool isSamplePlaying() const;
+    // The frame being heard now, the output's latency taken off; null once the
+    // sound has been heard to its end, after a stop, or with nothing played.
+    // A started sample whose sound has not reached the ear yet is at frame 0.
+    std::optional<PlayPosition> playingPosition() const;
 
     // For tests: what the playback state holds.
     bool hasSourceVoice() const { return sourceVoice != nullptr; }
@@ -49,6 +70,7 @@ private:
     // Both voices belong to xaudio; its release ends them.
     audio::MasteringVoice* masteringVoice = nullptr;
     audio::SourceVoice* sourceVoice = nullptr;
+    std::uint32_t playingIndex = 0; // the sample sourceVoice plays
 };
 
 } // namespace sbf

@@ -1,6 +1,6 @@
 #include "source_voice.h"
 
-#include "audio_engine.h"
+#include "device_lock.h"
 
 #include <SDL.h>
 
@@ -62,7 +62,7 @@ struct SourceVoice::Converter {
     }
 };
 
-std::unique_ptr<SourceVoice> SourceVoice::create(AudioEngine& engine, const PcmFormat& format,
+std::unique_ptr<SourceVoice> SourceVoice::create(VoiceOwner& owner, std::uint32_t device, const PcmFormat& format,
                                                  const OutputFormat& output)
 {
     if (!isPlayableFormat(format) || output.rate <= 0 || output.channels <= 0 || output.periodFrames <= 0)
@@ -83,11 +83,14 @@ std::unique_ptr<SourceVoice> SourceVoice::create(AudioEngine& engine, const PcmF
     if (format.bitsPerSample == 24)
         converter->widened.resize(inputFrames * format.channels);
     converter->converted.resize(periodFrames * static_cast<std::size_t>(output.channels));
-    return std::unique_ptr<SourceVoice>(new SourceVoice(engine, format, std::move(converter)));
+    return std::unique_ptr<SourceVoice>(
+        new SourceVoice(owner, device, format, output.channels, std::move(converter)));
 }
 
-SourceVoice::SourceVoice(AudioEngine& engine, const PcmFormat& format, std::unique_ptr<Converter> converter)
-    : engine_(engine), format_(format), converter_(std::move(converter))
+SourceVoice::SourceVoice(VoiceOwner& owner, std::uint32_t device, const PcmFormat& format, int outputChannels,
+                         std::unique_ptr<Converter> converter)
+    : owner_(owner), device_(device), format_(format), outputChannels_(outputChannels),
+      converter_(std::move(converter))
 {
 }
 
@@ -95,7 +98,7 @@ SourceVoice::~SourceVoice() = default;
 
 bool SourceVoice::submitBuffer(std::span<const std::uint8_t> audio)
 {
-    const AudioEngine::DeviceLock lock(engine_);
+    const DeviceLock lock(device_);
     if (submitted_ || audio.size() < format_.blockAlign)
         return false;
     buffer_ = audio;
@@ -105,24 +108,24 @@ bool SourceVoice::submitBuffer(std::span<const std::uint8_t> audio)
 
 void SourceVoice::start()
 {
-    const AudioEngine::DeviceLock lock(engine_);
+    const DeviceLock lock(device_);
     started_ = true;
 }
 
 void SourceVoice::stop()
 {
-    const AudioEngine::DeviceLock lock(engine_);
+    const DeviceLock lock(device_);
     started_ = false;
 }
 
 void SourceVoice::destroy()
 {
-    engine_.destroyVoice(*this); // frees this
+    owner_.destroyVoice(*this); // frees this
 }
 
 bool SourceVoice::isPlaying() const
 {
-    const AudioEngine::DeviceLock lock(engine_);
+    const DeviceLock lock(device_);
     return wantsMix();
 }
 
@@ -135,9 +138,11 @@ std::optional<std::chrono::steady_clock::time_point> SourceVoice::firstReadTime(
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::nanoseconds(ns)));
 }
 
-void SourceVoice::mixInto(std::span<float> out)
+void SourceVoice::mixInto(std::span<float> out, std::uint64_t periodStart)
 {
     Converter& c = *converter_;
+    if (!soundStart_)
+        soundStart_ = periodStart;
     while (!out.empty()) {
         const std::size_t piece = std::min(out.size(), c.converted.size());
         const int wanted = static_cast<int>(piece * sizeof(float));
@@ -147,13 +152,17 @@ void SourceVoice::mixInto(std::span<float> out)
         if (got <= 0) {
             // A whole period with nothing left: the sound has ended.
             drained_ = flushed_;
+            soundComplete_ = flushed_;
             return;
         }
         const std::size_t samples = static_cast<std::size_t>(got) / sizeof(float);
         for (std::size_t i = 0; i < samples; ++i)
             out[i] += c.converted[i];
-        if (got < wanted)
+        soundFrames_ += samples / static_cast<std::size_t>(outputChannels_);
+        if (got < wanted) {
+            soundComplete_ = flushed_; // the converter gave all it had
             return;
+        }
         out = out.subspan(piece);
     }
 }

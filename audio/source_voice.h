@@ -13,7 +13,16 @@
 
 namespace sbf::audio {
 
-class AudioEngine;
+class SourceVoice;
+
+// What a voice needs of whoever made it: the owner frees it.
+class VoiceOwner {
+public:
+    virtual void destroyVoice(SourceVoice& voice) = 0;
+
+protected:
+    ~VoiceOwner() = default;
+};
 
 // Integer PCM of 8, 16, 24 or 32 bits, 1 to 8 channels, 1000 to 200000 Hz,
 // with blockAlign matching channels and bits.
@@ -49,17 +58,22 @@ private:
     friend class AudioEngine;
     struct Converter;
 
-    static std::unique_ptr<SourceVoice> create(AudioEngine& engine, const PcmFormat& format,
+    // device is the open SDL device whose audio thread mixes the voice.
+    static std::unique_ptr<SourceVoice> create(VoiceOwner& owner, std::uint32_t device, const PcmFormat& format,
                                                const OutputFormat& output);
-    SourceVoice(AudioEngine& engine, const PcmFormat& format, std::unique_ptr<Converter> converter);
+    SourceVoice(VoiceOwner& owner, std::uint32_t device, const PcmFormat& format, int outputChannels,
+                std::unique_ptr<Converter> converter);
 
-    // Audio thread, device locked.
+    // Audio thread, device locked. periodStart is the output frame at which
+    // out begins.
     bool wantsMix() const { return started_ && submitted_ && !drained_; }
-    void mixInto(std::span<float> out);
+    void mixInto(std::span<float> out, std::uint64_t periodStart);
     void feedConverter();
 
-    AudioEngine& engine_;
+    VoiceOwner& owner_;
+    const std::uint32_t device_;
     const PcmFormat format_;
+    const int outputChannels_;
     std::unique_ptr<Converter> converter_;
     // Guarded by the device lock.
     std::span<const std::uint8_t> buffer_;
@@ -68,6 +82,12 @@ private:
     bool started_ = false;
     bool flushed_ = false;
     bool drained_ = false;
+    // Where the voice's sound sits in the output, in output frames: from
+    // soundStart_ (set by its first mix), soundFrames_ long so far.
+    // soundComplete_ once no more will come.
+    std::optional<std::uint64_t> soundStart_;
+    std::uint64_t soundFrames_ = 0;
+    bool soundComplete_ = false;
 
     std::atomic<std::uint64_t> consumed_{0};
     std::atomic<std::int64_t> firstReadNs_{0};

@@ -35,6 +35,15 @@ QFileDialog* makeFileDialog(QWidget* owner, const char* name, const QString& tit
     return dialog;
 }
 
+// Sound cannot start: the process ends once the user has closed the box,
+// before any window exists to own it.
+void showAudioStartupFailure(const char* message)
+{
+    sbf::reportAudioStartupOnStderr(message);
+    QMessageBox box(QMessageBox::Critical, QString(), QString::fromUtf8(message), QMessageBox::Ok);
+    box.exec();
+}
+
 // The character a key types, as the list's key-press command sees it.
 char16_t typedCharacter(const QKeyEvent& event)
 {
@@ -56,7 +65,7 @@ SBFManagerDialog::SBFManagerDialog(QWidget* parent) : QDialog(parent)
     InitializeComponent();
     // Only tests build a second window; never run two audio engines at once.
     sbfFile.reset();
-    sbfFile = std::make_unique<sbf::sbffile>();
+    sbfFile = std::make_unique<sbf::sbffile>(showAudioStartupFailure);
 }
 
 SBFManagerDialog::~SBFManagerDialog() = default;

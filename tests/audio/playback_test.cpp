@@ -12,7 +12,10 @@
 #include <ostream>
 
 #include <cstring>
+#include <chrono>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace sbf {
@@ -167,6 +170,54 @@ TEST_F(Playback, StopSilencesAPlayingSample)
     file->stopSample();
     EXPECT_FALSE(file->isSamplePlaying());
     EXPECT_EQ(file->engine()->sourceVoiceCount(), 0u);
+}
+
+// The dummy device keeps time by its periods alone; the position must follow
+// the sample's own rate, not the output's, and run to the sample's end.
+TEST_F(Playback, PositionRunsAtTheSampleRateToTheEnd)
+{
+    EXPECT_FALSE(file->playingPosition()) << "nothing played yet";
+    constexpr double kSeconds = 0.8;
+    loadTones({0.05, kSeconds});
+    file->playSample(1, false);
+    const std::optional<PlayPosition> started = file->playingPosition();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->sample, 1u);
+    EXPECT_LT(started->frame, kRate / 20) << "heard before the device could play it";
+
+    // The dummy device keeps its own pace, slower than the clock on a busy
+    // machine: the position must keep the device's pace at the sample's rate.
+    const int outputRate = file->outputVoice()->format().rate;
+    const int period = file->outputVoice()->format().periodFrames;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::uint64_t periods1 = file->engine()->periodsMixed();
+    const std::optional<PlayPosition> p1 = file->playingPosition();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const std::uint64_t periods2 = file->engine()->periodsMixed();
+    const std::optional<PlayPosition> p2 = file->playingPosition();
+    ASSERT_TRUE(p1 && p2);
+    const double deviceSeconds = static_cast<double>((periods2 - periods1) * static_cast<std::uint64_t>(period)) /
+                                 outputRate;
+    const double rate = static_cast<double>(p2->frame - p1->frame) / deviceSeconds;
+    EXPECT_NEAR(rate, kRate, kRate * 0.1);
+
+    std::uint64_t last = p2->frame;
+    ASSERT_TRUE(test::waitFor([&] {
+        const std::optional<PlayPosition> p = file->playingPosition();
+        if (p) {
+            EXPECT_GE(p->frame, last) << "the position went back";
+            last = p->frame;
+        }
+        return !p;
+    }));
+    // The last reading may come late on a busy machine; it must still be near the end.
+    EXPECT_GT(last, static_cast<std::uint64_t>(kSeconds * kRate * 0.8)) << "ended before the sound did";
+    EXPECT_FALSE(file->isSamplePlaying());
+
+    file->playSample(1, false);
+    ASSERT_TRUE(file->playingPosition());
+    file->stopSample();
+    EXPECT_FALSE(file->playingPosition()) << "a stopped sample is not heard";
 }
 
 // The sound reads only the private image: it plays on, whole, whatever

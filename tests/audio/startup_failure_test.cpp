@@ -32,7 +32,7 @@ bool dropped(const char* entry)
     return false;
 }
 
-ChildResult runChild(const std::vector<std::string>& settings)
+ChildResult runChild(const std::vector<std::string>& settings, const char* argument = nullptr)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -54,7 +54,8 @@ ChildResult runChild(const std::vector<std::string>& settings)
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
     std::string path = SBF_STARTUP_CHILD;
-    char* argv[] = {path.data(), nullptr};
+    std::string arg = argument ? argument : "";
+    char* argv[] = {path.data(), argument ? arg.data() : nullptr, nullptr};
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -100,6 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
         StartupCase{"DeviceCannotOpen",
                     {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/nonexistent-directory/sbf-audio.raw"}}),
     [](const testing::TestParamInfo<StartupCase>& p) { return std::string(p.param.name); });
+
+// The editor shows the failure its own way: the text goes to the caller's
+// reporter only, and the exit status stays 0.
+TEST(Startup, FailureGoesToTheCallersReporter)
+{
+    const ChildResult result = runChild({"SDL_AUDIODRIVER=no-such-driver"}, "caller");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, std::string("caller's reporter: ") + kMessage + "\n");
+}
 
 // The harness itself: with a working driver the child gets past start-up.
 TEST(Startup, SucceedsWithAWorkingDriver)

@@ -28,12 +28,14 @@ int playArchiveSample(const std::string& archivePath, std::uint32_t index, ToolI
                << sbf::formatLength(player.getSampleLength(index)) << " secs)\n";
     }
     player.playSample(index, false);
-    while (player.isSamplePlaying()) {
+    // Until the last frame has been heard, not merely mixed: the device still
+    // holds its latency's worth of sound when the voice runs dry.
+    while (player.playingPosition()) {
         if (interruption() != 0) {
             player.stopSample();
             return kExitFailure;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return kExitSuccess;
 }
