@@ -1,0 +1,70 @@
+#pragma once
+// One file in, the archive's 16-bit mono out, in this order: decode to
+// float, mix down to mono (the mean of the channels), resample when a rate is
+// asked, loudness gain when asked, 16 bits with TPDF dither, the gain held
+// back where it would clip. A 16-bit mono WAV file that the strict import
+// takes, at the rate asked and with no loudness asked, passes through as is.
+#include "byte_source.h"
+#include "decoder.h"
+#include "source_format.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sbf::convert {
+
+struct ConvertOptions {
+    std::optional<std::uint32_t> sampleRate; // nullopt: the file's own
+    std::optional<double> loudness;          // target in LUFS; nullopt: no gain
+};
+
+inline constexpr std::uint32_t kLowestRate = 1000;
+inline constexpr std::uint32_t kHighestRate = 384000;
+inline constexpr double kQuietestTarget = -70.0;
+
+struct Converted {
+    SourceFormat source;
+    std::uint32_t sampleRate = 0;
+    // Set when the file goes in through the strict import unchanged;
+    // frames is then empty.
+    bool passThrough = false;
+    std::vector<std::int16_t> frames;
+    bool resampled = false;
+    bool dithered = false;
+    bool loudnessAsked = false;
+    std::optional<double> measuredLoudness; // before gain, LUFS
+    double gainDb = 0.0;                    // applied, after the clip guard
+    bool clipGuarded = false;
+    std::optional<double> requestedGainDb;
+};
+
+struct ConvertOutcome {
+    enum class Status { Converted, Failed, Cancelled };
+    Status status = Status::Failed;
+    std::string error; // why the file could not be converted
+    Converted audio;
+
+    bool ok() const { return status == Status::Converted; }
+};
+
+// Only reads the header: the format, or why it cannot be read.
+struct ProbeOutcome {
+    std::optional<SourceFormat> format;
+    std::string error;
+};
+ProbeOutcome probe(ByteSource& source);
+ProbeOutcome probeFile(const std::string& path);
+
+ConvertOutcome convert(ByteSource& source, const ConvertOptions& options, const ProgressFn& progress = {});
+ConvertOutcome convertFile(const std::string& path, const ConvertOptions& options, const ProgressFn& progress = {});
+
+// What the user is told about a conversion's gain: the clip guard and
+// sounds too quiet to measure. Empty when there is nothing to say.
+std::string gainNote(const Converted& audio);
+
+// "Error Importing Sample": the message every refused file is reported with.
+inline constexpr const char* kErrorImporting = "Error Importing Sample";
+
+} // namespace sbf::convert

@@ -1,0 +1,21 @@
+#pragma once
+// The sound of a sample already in an archive, for matching a replacement
+// to it.
+#include "sbf_archive.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace sbf::convert {
+
+// The sample's frames as 16-bit values; nullopt for an index out of range or
+// a width other than 8 or 16 bits.
+std::optional<std::vector<std::int16_t>> sampleFrames(const SbfArchive& archive, std::uint32_t index);
+
+std::optional<std::uint32_t> sampleRate(const SbfArchive& archive, std::uint32_t index);
+
+// Integrated loudness in LUFS; nullopt when silent or unreadable.
+std::optional<double> sampleLoudness(const SbfArchive& archive, std::uint32_t index);
+
+} // namespace sbf::convert
