@@ -7,8 +7,31 @@
 #include <span>
 #include <limits>
 #include <new>
+#include <optional>
 
 namespace sbf::convert {
+namespace {
+
+// libsndfile quietly shortens a WAV or AIFF file whose audio chunk runs past
+// the end of the file, and notes "data : claimed (should be actual)" in its
+// log. Such a file lost its end; taking the rest would pass off a cut sound.
+std::optional<std::string> cutShort(SNDFILE* file)
+{
+    std::string log(8192, '\0');
+    sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
+    log.resize(log.find('\0'));
+    for (const char* chunk : {"\ndata : ", "\nSSND : "}) {
+        const std::size_t at = log.find(chunk);
+        if (at == std::string::npos)
+            continue;
+        const std::string line = log.substr(at + 1, log.find('\n', at + 1) - at - 1);
+        if (line.find("should be") != std::string::npos)
+            return "The file is cut short: its audio chunk runs past the end of the file (" + line + ").";
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 // libsndfile's virtual I/O over a ByteSource: the parser never touches a
 // descriptor, so the same path serves memory (tests, fuzzing) and files.
@@ -72,6 +95,12 @@ Decoder::Decoder(ByteSource& source) : reader_(new Reader{source})
     }
     if (info.channels <= 0 || info.samplerate <= 0) {
         error_ = "The file names no channels or no sample rate.";
+        sf_close(file_);
+        file_ = nullptr;
+        return;
+    }
+    if (const auto cut = cutShort(file_)) {
+        error_ = *cut;
         sf_close(file_);
         file_ = nullptr;
         return;
