@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <limits>
 
 namespace sbf::convert {
@@ -114,7 +115,8 @@ ConvertOutcome convert(ByteSource& source, const ConvertOptions& options, const 
     const Stages stages{progress, toRate != fromRate};
     // A lower target rate lets the input run longer before the output fills
     // the archive's limit.
-    const std::uint64_t mostInput = kMostFrames / toRate * fromRate + fromRate;
+    const std::uint64_t mostOutput = std::min(kMostFrames, options.mostFrames.value_or(kMostFrames));
+    const std::uint64_t mostInput = mostOutput / toRate * fromRate + fromRate;
     std::vector<float> mono;
     switch (decoder.readMono(mono, mostInput, stages.decode())) {
     case Decoder::Result::Done:
@@ -139,7 +141,7 @@ ConvertOutcome convert(ByteSource& source, const ConvertOptions& options, const 
         mono = std::move(changed);
         audio.resampled = true;
     }
-    if (mono.empty() || mono.size() > kMostFrames)
+    if (mono.empty() || mono.size() > mostOutput)
         return failed(mono.empty() ? "The file holds no audio." : "The sound is too long for an archive sample.");
 
     double gain = 1.0;

@@ -18,6 +18,9 @@ namespace sbf::convert {
 struct ConvertOptions {
     std::optional<std::uint32_t> sampleRate; // nullopt: the file's own
     std::optional<double> loudness;          // target in LUFS; nullopt: no gain
+    // Decoded frames beyond this are refused; by default what one sample
+    // can hold at most.
+    std::optional<std::uint64_t> mostFrames;
 };
 
 inline constexpr std::uint32_t kLowestRate = 1000;

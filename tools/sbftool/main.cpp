@@ -1,6 +1,7 @@
 // sbftool: batch work on SBF archives from a shell, on the editor's own
 // archive code.
 #include "command_line.h"
+#include "convert_commands.h"
 #include "interruption.h"
 #include "progress.h"
 #include "tool_io.h"
@@ -43,13 +44,22 @@ int run(const std::vector<std::string>& args, ToolIo& io)
     const CommandSpec* spec = findCommand(first);
     if (!spec)
         return usageError(io, "unknown command: " + first, toolUsage());
-    const ParsedArguments parsed = parseArguments(*spec, std::span(args).subspan(1));
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    ConversionRequest conversion;
+    if (takesConversion(spec->name)) {
+        if (const std::string error = takeConversionOptions(spec->name, rest, conversion); !error.empty())
+            return usageError(io, error, commandUsage(*spec));
+    }
+    const ParsedArguments parsed = parseArguments(*spec, rest);
     if (!parsed.error.empty())
         return usageError(io, parsed.error, commandUsage(*spec));
     if (parsed.invocation.help) {
         io.out << commandHelp(*spec);
         return kExitSuccess;
     }
+    if (conversion.convert)
+        return runConverted(*spec, parsed.invocation.operands, parsed.invocation.at, parsed.invocation.output,
+                            conversion, io);
     return spec->run(*spec, parsed.invocation, io);
 }
 

@@ -1,6 +1,7 @@
 #include "usage.h"
 
 #include "check_command.h"
+#include "convert_commands.h"
 #include "edit_commands.h"
 #include "export_commands.h"
 #include "listing_commands.h"
@@ -172,6 +173,8 @@ std::string commandHelp(const CommandSpec& spec)
         text += '\n' + std::string(kEditNote);
     if (spec.acceptsAt)
         text += "  --at INDEX         position of the first new sample (default: the end)\n";
+    if (takesConversion(spec.name))
+        text += conversionHelp(spec.name);
     if (spec.details.find("Exit status") == std::string_view::npos)
         text += "\nExit status: 0 success, 1 failure, 2 usage error.\n";
     return text;
