@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev
   pulseaudio pulseaudio-utils
+  pkg-config libsndfile1-dev libsoxr-dev libebur128-dev sox
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   fonts-dejavu-core
   dpkg-dev help2man desktop-file-utils appstream shared-mime-info bash-completion

@@ -104,6 +104,8 @@ void SBFManagerDialog::InitializeComponent()
     actionsToolStripMenuItem->setObjectName(QStringLiteral("actionsToolStripMenuItem"));
     exportToolStripMenuItem = actionsToolStripMenuItem->addAction(dialogArtwork(u"exportToolStripMenuItem.Image"),
                                                                   QStringLiteral("Export"));
+    importAudioToolStripMenuItem = actionsToolStripMenuItem->addAction(QStringLiteral("Import Audio…"));
+    replaceWithAudioToolStripMenuItem = actionsToolStripMenuItem->addAction(QStringLiteral("Replace with Audio…"));
 
     helpToolStripMenuItem = menuStrip1->addMenu(QStringLiteral("Help"));
     helpToolStripMenuItem->setObjectName(QStringLiteral("helpToolStripMenuItem"));
@@ -177,6 +179,7 @@ void SBFManagerDialog::InitializeComponent()
                                           QFileDialog::AcceptSave, wavFilter, QStringLiteral("wav"));
     openFileDialogImport = makeFileDialog(this, "openFileDialogImport", QStringLiteral("Import RIFF WAV"),
                                           QFileDialog::AcceptOpen, wavFilter, QStringLiteral("wav"));
+    openFileDialogAudio = makeAudioFileDialog();
 
     connect(fileToolStripMenuItem, &QMenu::aboutToShow, this, &SBFManagerDialog::fileToolStripMenuItem_MouseDown);
     connect(newToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::newToolStripMenuItem_Click);
@@ -184,6 +187,10 @@ void SBFManagerDialog::InitializeComponent()
     connect(saveToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::saveToolStripMenuItem_Click);
     connect(exitToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::exitToolStripMenuItem_Click);
     connect(exportToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::exportToolStripMenuItem_Click);
+    connect(importAudioToolStripMenuItem, &QAction::triggered, this,
+            &SBFManagerDialog::importAudioToolStripMenuItem_Click);
+    connect(replaceWithAudioToolStripMenuItem, &QAction::triggered, this,
+            &SBFManagerDialog::replaceWithAudioToolStripMenuItem_Click);
     connect(aboutToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::aboutToolStripMenuItem_Click);
     connect(buttonPlay, &QPushButton::clicked, this, &SBFManagerDialog::buttonPlay_Click);
     connect(buttonStop, &QPushButton::clicked, this, &SBFManagerDialog::buttonStop_Click);

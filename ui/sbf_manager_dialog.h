@@ -3,6 +3,7 @@
 // of the editor.
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -14,15 +15,21 @@ class QFileDialog;
 class QKeyEvent;
 class QMenu;
 class QMenuBar;
+class QProgressDialog;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace sbf {
 class sbffile;
+namespace convert {
+struct ConvertOptions;
+}
 }
 
 namespace SBFManager {
+
+class AudioImportDialog;
 
 class SBFManagerDialog : public QDialog {
     Q_OBJECT
@@ -45,6 +52,12 @@ public:
     // second receives each message text. Unset, the real dialogs run.
     std::function<std::optional<QString>(QFileDialog&)> answerFileDialog;
     std::function<void(const QString&)> answerMessage;
+    // The same for Import Audio and Replace with Audio: the chosen files
+    // (nullopt for Cancel); whether the options dialog is accepted, after
+    // setting its choices; and each progress step, where a test may cancel.
+    std::function<std::optional<QStringList>(QFileDialog&)> answerAudioFiles;
+    std::function<bool(AudioImportDialog&)> answerAudioOptions;
+    std::function<void(QProgressDialog&)> watchAudioProgress;
 
     QMenuBar* menuStrip1 = nullptr;
     QMenu* fileToolStripMenuItem = nullptr;
@@ -54,6 +67,8 @@ public:
     QAction* exitToolStripMenuItem = nullptr;
     QMenu* actionsToolStripMenuItem = nullptr;
     QAction* exportToolStripMenuItem = nullptr;
+    QAction* importAudioToolStripMenuItem = nullptr;
+    QAction* replaceWithAudioToolStripMenuItem = nullptr;
     QMenu* helpToolStripMenuItem = nullptr;
     QAction* aboutToolStripMenuItem = nullptr;
 
@@ -71,6 +86,7 @@ public:
     QFileDialog* saveFileDialogSbf = nullptr;
     QFileDialog* saveFileDialogExport = nullptr;
     QFileDialog* openFileDialogImport = nullptr;
+    QFileDialog* openFileDialogAudio = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,6 +115,15 @@ private:
     void buttonDOWN_Click();
     void buttonRemove_Click();
     void buttonReplaceSample_Click();
+
+    // Any sound file, converted on the way in.
+    void importAudioToolStripMenuItem_Click();
+    void replaceWithAudioToolStripMenuItem_Click();
+    QFileDialog* makeAudioFileDialog();
+    std::optional<QStringList> askForAudioFiles(bool several);
+    std::optional<sbf::convert::ConvertOptions> askForConversion(bool replacing, std::optional<std::uint32_t> focused);
+    bool convertInto(const QStringList& paths, std::uint32_t index, bool replacing,
+                     const sbf::convert::ConvertOptions& options);
 
     // The focused row's index, or nullopt when no row has the focus mark.
     std::optional<std::uint32_t> focusedRow() const;

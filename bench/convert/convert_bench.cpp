@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,19 +77,30 @@ struct Inputs {
     }
 };
 
+// CPU seconds of this process or of its finished children: on a shared
+// machine the wall clock says more about the neighbours than about the work.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 Inputs& inputs()
 {
     static Inputs made;
     return made;
 }
 
-void convertToSample(benchmark::State& state, const std::string& Inputs::*which)
+void convertToSample(benchmark::State& state, std::string Inputs::*which)
 {
     Inputs& in = inputs();
     if (!in.ok) {
         state.SkipWithError("cannot write the input files");
         return;
     }
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     for (auto _ : state) {
         sbf::SbfArchive archive;
         const auto outcome = sbf::convert::importAudioFile(archive, 0, sbf::convert::Placement::Insert, in.*which,
@@ -99,6 +111,7 @@ void convertToSample(benchmark::State& state, const std::string& Inputs::*which)
         }
         benchmark::DoNotOptimize(archive.getSampleSize(0));
     }
+    state.counters["cpu_s"] = (cpuSeconds(RUSAGE_SELF) - cpuBefore) / static_cast<double>(state.iterations());
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(in.*which)));
 }
 
@@ -116,7 +129,7 @@ bool runSox(const std::string& input, const std::string& output)
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void soxReference(benchmark::State& state, const std::string& Inputs::*which)
+void soxReference(benchmark::State& state, std::string Inputs::*which)
 {
     Inputs& in = inputs();
     if (!in.ok) {
@@ -124,12 +137,14 @@ void soxReference(benchmark::State& state, const std::string& Inputs::*which)
         return;
     }
     const std::string output = (in.dir / "sox-out.wav").string();
+    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     for (auto _ : state) {
         if (!runSox(in.*which, output)) {
             state.SkipWithError("sox is not installed or failed (apt-get install sox)");
             return;
         }
     }
+    state.counters["cpu_s"] = (cpuSeconds(RUSAGE_CHILDREN) - cpuBefore) / static_cast<double>(state.iterations());
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(in.*which)));
 }
 

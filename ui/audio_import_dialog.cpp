@@ -1,0 +1,86 @@
+#include "audio_import_dialog.h"
+
+#include "conversion.h"
+
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace SBFManager {
+
+AudioImportDialog::AudioImportDialog(Purpose purpose, std::optional<std::uint32_t> focusedRate, QWidget* parent)
+    : QDialog(parent)
+{
+    const bool replacing = purpose == Purpose::Replace;
+    setWindowTitle(replacing ? QStringLiteral("Replace with Audio") : QStringLiteral("Import Audio"));
+    setObjectName(QStringLiteral("audioImportDialog"));
+    const QString match = replacing ? QStringLiteral("Match the replaced sample") : QStringLiteral("Match the focused sample");
+
+    auto* rateBox = new QGroupBox(QStringLiteral("Sample rate"), this);
+    auto* rateGrid = new QGridLayout(rateBox);
+    rateOwn = new QRadioButton(QStringLiteral("The file's own"), rateBox);
+    rateFocused = new QRadioButton(focusedRate ? QStringLiteral("%1 (%2 Hz)").arg(match).arg(*focusedRate) : match,
+                                   rateBox);
+    rateValue = new QRadioButton(QStringLiteral("Hz:"), rateBox);
+    rateHz = new QSpinBox(rateBox);
+    rateHz->setRange(static_cast<int>(sbf::convert::kLowestRate), static_cast<int>(sbf::convert::kHighestRate));
+    rateHz->setValue(22050);
+    rateGrid->addWidget(rateOwn, 0, 0, 1, 2);
+    rateGrid->addWidget(rateFocused, 1, 0, 1, 2);
+    rateGrid->addWidget(rateValue, 2, 0);
+    rateGrid->addWidget(rateHz, 2, 1);
+
+    auto* loudnessBox = new QGroupBox(QStringLiteral("Loudness"), this);
+    auto* loudnessGrid = new QGridLayout(loudnessBox);
+    loudnessOff = new QRadioButton(QStringLiteral("Off"), loudnessBox);
+    loudnessFocused = new QRadioButton(match, loudnessBox);
+    loudnessValue = new QRadioButton(QStringLiteral("LUFS:"), loudnessBox);
+    lufs = new QDoubleSpinBox(loudnessBox);
+    lufs->setRange(sbf::convert::kQuietestTarget, 0.0);
+    lufs->setDecimals(1);
+    lufs->setValue(-16.0);
+    loudnessGrid->addWidget(loudnessOff, 0, 0, 1, 2);
+    loudnessGrid->addWidget(loudnessFocused, 1, 0, 1, 2);
+    loudnessGrid->addWidget(loudnessValue, 2, 0);
+    loudnessGrid->addWidget(lufs, 2, 1);
+
+    // Without a sample to match, matching is no choice.
+    rateFocused->setEnabled(focusedRate.has_value());
+    loudnessFocused->setEnabled(focusedRate.has_value());
+    const bool matchFirst = replacing && focusedRate.has_value();
+    (matchFirst ? rateFocused : rateOwn)->setChecked(true);
+    (matchFirst ? loudnessFocused : loudnessOff)->setChecked(true);
+    rateHz->setEnabled(false);
+    lufs->setEnabled(false);
+    connect(rateValue, &QRadioButton::toggled, rateHz, &QWidget::setEnabled);
+    connect(loudnessValue, &QRadioButton::toggled, lufs, &QWidget::setEnabled);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(rateBox);
+    layout->addWidget(loudnessBox);
+    layout->addWidget(buttons);
+}
+
+AudioImportChoice AudioImportDialog::choice() const
+{
+    AudioImportChoice c;
+    c.rate = rateFocused->isChecked() ? AudioImportChoice::Rate::Focused
+             : rateValue->isChecked() ? AudioImportChoice::Rate::Value
+                                      : AudioImportChoice::Rate::FileOwn;
+    c.rateHz = static_cast<std::uint32_t>(rateHz->value());
+    c.loudness = loudnessFocused->isChecked() ? AudioImportChoice::Loudness::Focused
+                 : loudnessValue->isChecked() ? AudioImportChoice::Loudness::Value
+                                              : AudioImportChoice::Loudness::Off;
+    c.lufs = lufs->value();
+    return c;
+}
+
+} // namespace SBFManager
