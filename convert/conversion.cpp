@@ -70,9 +70,16 @@ std::optional<std::string> unreadableFile(const std::string& path)
 
 ProbeOutcome probe(ByteSource& source)
 {
+    // What the plain import takes is always readable, even where libsndfile
+    // would call it cut short (the import fills the missing end with zeros).
+    const ImportPlan plan = planImport(source);
     Decoder decoder(source);
+    if (plan.status == ImportStatus::Accepted)
+        return {decoder.ok() ? decoder.format() : pcm16MonoWav(plan.sampleRate, plan.dataLength / 2), {}};
     if (!decoder.ok())
         return {std::nullopt, decoder.error()};
+    if (!decoder.truncation().empty())
+        return {std::nullopt, decoder.truncation()};
     return {decoder.format(), {}};
 }
 
@@ -90,25 +97,27 @@ ConvertOutcome convert(ByteSource& source, const ConvertOptions& options, const 
 {
     if (options.sampleRate && (*options.sampleRate < kLowestRate || *options.sampleRate > kHighestRate))
         return failed("The sample rate " + std::to_string(*options.sampleRate) + " Hz is out of range.");
+    ConvertOutcome outcome;
+    Converted& audio = outcome.audio;
+    // Checked before decoding: whatever the plain import takes as it is must
+    // give the plain import's block, even a file libsndfile cannot open.
+    const ImportPlan plan = planImport(source);
     Decoder decoder(source);
+    if (plan.status == ImportStatus::Accepted && !options.loudness &&
+        options.sampleRate.value_or(plan.sampleRate) == plan.sampleRate) {
+        audio.source = decoder.ok() ? decoder.format() : pcm16MonoWav(plan.sampleRate, plan.dataLength / 2);
+        audio.sampleRate = plan.sampleRate;
+        audio.passThrough = true;
+        outcome.status = ConvertOutcome::Status::Converted;
+        return outcome;
+    }
     if (!decoder.ok())
         return failed(decoder.error());
 
-    ConvertOutcome outcome;
-    Converted& audio = outcome.audio;
     audio.source = decoder.format();
     const std::uint32_t fromRate = audio.source.sampleRate;
     const std::uint32_t toRate = options.sampleRate.value_or(fromRate);
     audio.sampleRate = toRate;
-
-    if (!options.loudness && toRate == fromRate) {
-        const ImportPlan plan = planImport(source);
-        if (plan.status == ImportStatus::Accepted && plan.sampleRate == toRate) {
-            audio.passThrough = true;
-            outcome.status = ConvertOutcome::Status::Converted;
-            return outcome;
-        }
-    }
     if (toRate < kLowestRate || toRate > kHighestRate)
         return failed("The sample rate " + std::to_string(toRate) + " Hz is out of range.");
 

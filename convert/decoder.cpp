@@ -99,12 +99,8 @@ Decoder::Decoder(ByteSource& source) : reader_(new Reader{source})
         file_ = nullptr;
         return;
     }
-    if (const auto cut = cutShort(file_)) {
-        error_ = *cut;
-        sf_close(file_);
-        file_ = nullptr;
-        return;
-    }
+    if (const auto cut = cutShort(file_))
+        truncation_ = *cut;
     format_.sampleRate = static_cast<std::uint32_t>(info.samplerate);
     format_.channels = static_cast<std::uint32_t>(info.channels);
     format_.frames = info.frames;
@@ -125,6 +121,10 @@ Decoder::Result Decoder::readMono(std::vector<float>& out, std::uint64_t maxFram
 {
     if (file_ == nullptr)
         return Result::Failed;
+    if (!truncation_.empty()) {
+        error_ = truncation_;
+        return Result::Failed;
+    }
     constexpr sf_count_t kChunkFrames = 16384;
     const std::size_t channels = format_.channels;
     std::vector<float> chunk;

@@ -28,6 +28,9 @@ public:
     bool ok() const { return file_ != nullptr; }
     const std::string& error() const { return error_; }
     const SourceFormat& format() const { return format_; }
+    // Why the file is cut short (its audio chunk runs past its end); empty
+    // when it is whole. Such a file opens, but readMono refuses it.
+    const std::string& truncation() const { return truncation_; }
 
     enum class Result { Done, Failed, Cancelled };
     // Appends every frame, mixed to mono, to out. maxFrames bounds what a
@@ -40,6 +43,7 @@ private:
     sf_private_tag* file_ = nullptr;
     SourceFormat format_;
     std::string error_;
+    std::string truncation_;
 };
 
 } // namespace sbf::convert

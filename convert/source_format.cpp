@@ -114,6 +114,17 @@ void nameFormat(SourceFormat& format)
     format.lossy = isLossy(subtype);
 }
 
+SourceFormat pcm16MonoWav(std::uint32_t sampleRate, std::int64_t frames)
+{
+    SourceFormat format;
+    format.sampleRate = sampleRate;
+    format.channels = 1;
+    format.frames = frames;
+    format.sndfileFormat = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    nameFormat(format);
+    return format;
+}
+
 std::string describe(const SourceFormat& format)
 {
     std::string text = std::to_string(format.sampleRate) + " Hz " + channelWord(format.channels);

@@ -19,6 +19,9 @@ struct SourceFormat {
 // Fills the words of a SourceFormat from libsndfile's format word.
 void nameFormat(SourceFormat& format);
 
+// What a 16-bit mono PCM WAV file holds, from its header alone.
+SourceFormat pcm16MonoWav(std::uint32_t sampleRate, std::int64_t frames);
+
 // "48000 Hz stereo 24-bit FLAC".
 std::string describe(const SourceFormat& format);
 // "22050 Hz mono 16-bit": what every conversion gives.

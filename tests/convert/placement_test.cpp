@@ -55,11 +55,16 @@ sbftest::Bytes canonicalWav(std::uint32_t rate, std::size_t frames, bool trailer
 
 TEST(PassThrough, SixteenBitMonoAtItsOwnRateGivesTheStrictImportsBlock)
 {
-    for (const bool trailer : {false, true}) {
+    // With bytes after the data, and cut short: the plain import keeps the
+    // first as fill and zero-fills the second; conversion must do the same.
+    for (const std::string_view variant : {"plain", "trailer", "cut"}) {
         for (const std::optional<std::uint32_t> rate : {std::optional<std::uint32_t>{}, std::optional(22050u)}) {
             sbftest::TempDir dir;
             const std::string path = dir / "voice.wav";
-            sbftest::writeFile(path, canonicalWav(22050, 3001, trailer));
+            sbftest::Bytes wav = canonicalWav(22050, 3001, variant == "trailer");
+            if (variant == "cut")
+                wav.resize(wav.size() - 1001);
+            sbftest::writeFile(path, wav);
             sbf::SbfArchive strict;
             ASSERT_GT(strict.addSample(0, path), 0);
             sbf::SbfArchive converted;
@@ -67,7 +72,7 @@ TEST(PassThrough, SixteenBitMonoAtItsOwnRateGivesTheStrictImportsBlock)
                                                                {.sampleRate = rate});
             ASSERT_TRUE(outcome.ok()) << outcome.error;
             EXPECT_TRUE(outcome.conversion.audio.passThrough);
-            EXPECT_EQ(blockOf(converted, 0), blockOf(strict, 0)) << "trailer " << trailer;
+            EXPECT_EQ(blockOf(converted, 0), blockOf(strict, 0)) << variant;
         }
     }
 }
