@@ -160,12 +160,15 @@ Decoder::Result Decoder::readMono(std::vector<float>& out, std::uint64_t maxFram
                 out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(frames));
             } else {
                 const float scale = 1.0f / static_cast<float>(channels);
+                const std::size_t start = out.size();
+                out.resize(start + frames);
+                float* mono = out.data() + start;
                 for (std::size_t f = 0; f < frames; ++f) {
                     const float* frame = chunk.data() + f * channels;
                     float sum = 0.0f;
                     for (std::size_t c = 0; c < channels; ++c)
                         sum += frame[c];
-                    out.push_back(sum * scale);
+                    mono[f] = sum * scale;
                 }
             }
         } catch (const std::bad_alloc&) {
