@@ -67,7 +67,4 @@ ConvertOutcome convertFile(const std::string& path, const ConvertOptions& option
 // sounds too quiet to measure. Empty when there is nothing to say.
 std::string gainNote(const Converted& audio);
 
-// "Error Importing Sample": the message every refused file is reported with.
-inline constexpr const char* kErrorImporting = "Error Importing Sample";
-
 } // namespace sbf::convert

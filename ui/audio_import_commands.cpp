@@ -6,9 +6,11 @@
 
 #include "audio_import_dialog.h"
 #include "model_path.h"
+#include "model_text.h"
 
 #include "archive_insert.h"
 #include "audio_names.h"
+#include "messages.h"
 #include "sample_audio.h"
 #include "sbffile.h"
 
@@ -132,7 +134,7 @@ bool SBFManagerDialog::convertInto(const QStringList& paths, std::uint32_t index
         while (taken > 0)
             sbfFile->removeSample(index + --taken);
         if (!refusals.isEmpty())
-            showError(QString::fromUtf8(cv::kErrorImporting) + QStringLiteral("\n\n") + refusals.join(u'\n'));
+            showError(modelText(sbf::message::kErrorImporting) + QStringLiteral("\n\n") + refusals.join(u'\n'));
         return false;
     }
     if (!notes.isEmpty()) {

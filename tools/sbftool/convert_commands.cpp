@@ -5,6 +5,7 @@
 #include "audio_names.h"
 #include "command_line.h"
 #include "interruption.h"
+#include "messages.h"
 #include "progress.h"
 #include "sample_audio.h"
 #include "wav_inputs.h"
@@ -20,7 +21,7 @@ namespace {
 
 namespace cv = sbf::convert;
 
-constexpr std::string_view kErrorImporting = cv::kErrorImporting;
+constexpr std::string_view kErrorImporting = sbf::message::kErrorImporting;
 
 // What the options ask once the replaced sample is known.
 struct Target {
@@ -296,11 +297,8 @@ int runConverted(const CommandSpec& spec, const std::vector<std::string>& ops, c
         std::optional<std::uint32_t> position;
         if (at) {
             position = parseIndex(*at);
-            if (!position) {
-                io.err << "sbftool: --at needs a sample number counted from 0: " << *at << '\n'
-                       << commandUsage(spec);
-                return kExitUsage;
-            }
+            if (!position)
+                return usageError(io, "--at needs a sample number counted from 0: " + *at, commandUsage(spec));
         }
         sbf::SbfArchive archive;
         if (!loadArchive(archive, ops[0], io.err))
@@ -317,10 +315,8 @@ int runConverted(const CommandSpec& spec, const std::vector<std::string>& ops, c
     }
     // replace
     const auto index = parseIndex(ops[1]);
-    if (!index) {
-        io.err << "sbftool: INDEX must be a sample number counted from 0: " << ops[1] << '\n' << commandUsage(spec);
-        return kExitUsage;
-    }
+    if (!index)
+        return usageError(io, "INDEX must be a sample number counted from 0: " + ops[1], commandUsage(spec));
     return replaceOne(ops[0], *index, ops[2], outputPath, target, io);
 }
 
