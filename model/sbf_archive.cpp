@@ -116,6 +116,14 @@ std::int32_t SbfArchive::loadFrom(ByteSource& source)
 
 std::int32_t SbfArchive::saveFile(const std::string& filename) const
 {
+    return saveFile(filename, {});
+}
+
+std::int32_t SbfArchive::saveFile(const std::string& filename, const std::function<bool()>& stillWanted) const
+{
+    // No reader could load it back, so nothing is written at all.
+    if (!fitsOneFile())
+        return 0;
     AtomicFile file(filename);
     if (!file.isOpen())
         return 0;
@@ -123,11 +131,19 @@ std::int32_t SbfArchive::saveFile(const std::string& filename) const
         if (!file.write(entry.block()))
             return 0;
     }
-    if (!file.commit())
+    if (!file.commit(stillWanted))
         return 0;
     // Archives past 2 GiB still report success with a positive count.
     return static_cast<std::int32_t>(
         std::min<std::uint64_t>(file.written(), std::numeric_limits<std::int32_t>::max()));
+}
+
+std::uint64_t SbfArchive::savedLength() const
+{
+    std::uint64_t total = 0;
+    for (const SampleEntry& entry : samples)
+        total += blockLength(entry.size).value_or(0);
+    return total;
 }
 
 void SbfArchive::clearSamples()

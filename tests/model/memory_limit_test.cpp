@@ -49,10 +49,11 @@ bool refusesBlocksBeyondMemory()
     if (archive.loadFrom(archiveSource) != 0 || archive.getSampleCount() != 1)
         return false;
 
+    // A WAV file's claim costs nothing: only the audio present is taken.
     const Bytes wavBytes = wav({}, {{"data", pattern(16, 3), 1u << 30}});
     sbf::MemorySource wavSource(wavBytes);
-    return archive.checkSample(wavSource) == (1 << 30) + 8 && archive.addSample(1, wavSource) == 0 &&
-           archive.getSampleCount() == 1 && archive.getSampleOffset(0) == 0;
+    return archive.checkSample(wavSource) == 16 + 8 && archive.addSample(1, wavSource) == 16 &&
+           archive.getSampleCount() == 2 && archive.getSampleOffset(0) == 0;
 }
 #endif
 
