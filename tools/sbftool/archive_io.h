@@ -19,7 +19,10 @@ void reportError(std::ostream& err, std::string_view text, std::string_view file
 bool loadArchive(sbf::SbfArchive& archive, const std::string& path, std::ostream& err);
 void reportLoadFailure(const std::string& path, const sbf::LoadFailure& failure, std::ostream& err);
 
-// Refuses an empty archive as the editor does, before any file is touched.
+// Refuses an empty archive as the editor does, and one too large for any
+// reader, before any file is touched. A signal that comes before the saved
+// file is in place abandons it ("interrupted; nothing saved"); one that comes
+// after is forgotten, since the edit is done.
 bool saveArchive(const sbf::SbfArchive& archive, const std::string& path, std::ostream& err);
 
 // The sample's export image into path. buffer is scratch space reused across
