@@ -1,6 +1,8 @@
 #pragma once
 // The main window: the sample list, its menus and buttons, and every command
 // of the editor.
+#include "file_stamp.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -8,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QAction;
 class QFileDialog;
@@ -45,6 +48,8 @@ public:
     // second receives each message text. Unset, the real dialogs run.
     std::function<std::optional<QString>(QFileDialog&)> answerFileDialog;
     std::function<void(const QString&)> answerMessage;
+    // Receives each yes/no question and returns the answer.
+    std::function<bool(const QString&)> answerQuestion;
 
     QMenuBar* menuStrip1 = nullptr;
     QMenu* fileToolStripMenuItem = nullptr;
@@ -109,6 +114,14 @@ private:
 
     std::optional<QString> askForFile(QFileDialog& dialog);
     void showError(const QString& text);
+    bool askYesNo(const QString& text);
+
+    // The archive file as it was when opened or last saved, so that a save
+    // over it can tell that another program changed it meanwhile.
+    void rememberDiskState(const std::string& path);
+    bool mayOverwrite(const std::string& path);
+    std::string stampedPath;
+    std::optional<sbf::FileStamp> diskStamp;
 };
 
 } // namespace SBFManager
