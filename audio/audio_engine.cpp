@@ -59,6 +59,10 @@ std::unique_ptr<AudioEngine> AudioEngine::create()
     // sound breaks up. Two periods keep it whole at little cost to a prompt
     // start. The user's own setting wins.
     ::setenv("PULSE_LATENCY_MSEC", kPulseLatencyMs, 0);
+    // Starting audio starts SDL's events, whose SIGINT/SIGTERM handlers would
+    // turn a signal into a quit event nobody reads; the programs handle
+    // signals themselves.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return nullptr;
     std::unique_ptr<AudioEngine> engine(new (std::nothrow) AudioEngine);

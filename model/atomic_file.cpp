@@ -1,9 +1,10 @@
 #include "atomic_file.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
-#include <filesystem>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,24 +12,58 @@
 namespace sbf {
 namespace {
 
-std::string resolveLinks(const std::string& target)
-{
-    std::error_code ec;
-    // Saving through a symbolic link replaces the file it points to, not the link.
-    if (std::filesystem::is_symlink(target, ec)) {
-        const auto real = std::filesystem::canonical(target, ec);
-        if (!ec)
-            return real.string();
-    }
-    return target;
-}
-
 std::string folderOf(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::optional<std::string> readLink(const std::string& path)
+{
+    std::string buffer(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= buffer.size())
+        return std::nullopt;
+    buffer.resize(static_cast<std::size_t>(n));
+    return buffer;
+}
+
+// The kernel's protected_symlinks rule: anyone may plant a link in a sticky
+// world-writable folder, so such a link is trusted only from the folder's
+// owner or from ourselves.
+bool mayFollow(const struct stat& link, const std::string& folder)
+{
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) != 0)
+        return false;
+    const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+    return !shared || link.st_uid == dir.st_uid || link.st_uid == ::geteuid();
+}
+
+// The file a save to path must replace: path itself, or where its chain of
+// links ends (existing or not). Nullopt, with errno set, when a link may not
+// be followed or the chain does not end.
+std::optional<std::string> resolveTarget(std::string path)
+{
+    constexpr int kMostLinks = 40; // the kernel's own limit
+    for (int hop = 0; hop < kMostLinks; ++hop) {
+        struct stat link {};
+        if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return path;
+        const std::string folder = folderOf(path);
+        if (!mayFollow(link, folder)) {
+            errno = EACCES;
+            return std::nullopt;
+        }
+        const auto next = readLink(path);
+        if (!next || next->empty())
+            return std::nullopt;
+        path = next->front() == '/' ? *next : folder + "/" + *next;
+    }
+    errno = ELOOP;
+    return std::nullopt;
 }
 
 void syncFolder(const std::string& folder)
@@ -40,31 +75,76 @@ void syncFolder(const std::string& folder)
     }
 }
 
+std::string randomSuffix()
+{
+    static thread_local std::mt19937_64 rng(std::random_device{}());
+    char suffix[17];
+    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(rng()));
+    return suffix;
+}
+
+constexpr int kNameAttempts = 64;
+
 } // namespace
 
-AtomicFile::AtomicFile(const std::string& target) : target_(resolveLinks(target))
+AtomicFile::AtomicFile(const std::string& target)
 {
-    if (target_.empty() || target_.back() == '/')
+    if (target.empty() || target.back() == '/')
         return;
+    const auto resolved = resolveTarget(target);
+    if (!resolved)
+        return;
+    target_ = *resolved;
     const auto slash = target_.find_last_of('/');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     // The temporary name adds 22 bytes to the target's; a long name is cut so
     // that it still fits the folder's 255-byte limit.
     constexpr std::size_t kLongestKeptName = 200;
-    const std::string prefix = target_.substr(0, nameStart) + "." + target_.substr(nameStart, kLongestKeptName) + ".";
-    std::random_device entropy;
-    std::mt19937_64 rng(entropy());
-    for (int attempt = 0; attempt < 64 && fd_ < 0; ++attempt) {
-        char suffix[17];
-        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(rng()));
-        temp_ = prefix + suffix + ".tmp";
-        // 0666 lets the umask decide, as for any newly created file.
+    tempPrefix_ = target_.substr(0, nameStart) + "." + target_.substr(nameStart, kLongestKeptName) + ".";
+    if (!openUnnamed(folderOf(target_)))
+        openNamed();
+}
+
+bool AtomicFile::openUnnamed(const std::string& folder)
+{
+    // 0666 lets the umask decide, as for any newly created file.
+    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ >= 0)
+        return true;
+    // Only a file system without unnamed files falls back; any other error
+    // (no folder, no permission) would fail a named file just the same.
+    return errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL;
+}
+
+bool AtomicFile::openNamed()
+{
+    for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
+        temp_ = tempPrefix_ + randomSuffix() + ".tmp";
         fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST)
             break;
     }
     if (fd_ < 0)
         temp_.clear();
+    return fd_ >= 0;
+}
+
+bool AtomicFile::nameUnnamed()
+{
+    const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd_);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string name = tempPrefix_ + randomSuffix() + ".tmp";
+        // AT_EMPTY_PATH needs a privilege most users lack; /proc does not.
+        if (::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
+            (errno != EEXIST &&
+             ::linkat(AT_FDCWD, byDescriptor.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)) {
+            temp_ = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
 
 AtomicFile::~AtomicFile()
@@ -74,6 +154,8 @@ AtomicFile::~AtomicFile()
 
 void AtomicFile::discard()
 {
+    // The caller reports the error that made the save fail, not this clean-up's.
+    const int savedErrno = errno;
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
@@ -82,6 +164,7 @@ void AtomicFile::discard()
         ::unlink(temp_.c_str());
         temp_.clear();
     }
+    errno = savedErrno;
 }
 
 bool AtomicFile::write(std::span<const std::uint8_t> bytes)
@@ -113,19 +196,29 @@ bool AtomicFile::reserve(std::uint64_t bytes)
     return true;
 }
 
-bool AtomicFile::commit()
+bool AtomicFile::commit(const std::function<bool()>& stillWanted)
 {
     if (fd_ < 0 || failed_) {
         discard();
         return false;
     }
     struct stat existing {};
-    if (::stat(target_.c_str(), &existing) == 0)
+    if (::stat(target_.c_str(), &existing) == 0) {
+        // Saving as root must not take the file from its owner. Ownership
+        // goes first: changing it clears set-user-ID bits the mode restores.
+        if (::fchown(fd_, existing.st_uid, existing.st_gid) != 0 &&
+            ::fchown(fd_, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+            // Neither is ours to give: the file becomes ours, as a new one would.
+        }
         ::fchmod(fd_, existing.st_mode & 07777);
-    const bool flushed = ::fsync(fd_) == 0;
+    }
+    if (::fsync(fd_) != 0 || (stillWanted && !stillWanted()) || (temp_.empty() && !nameUnnamed())) {
+        discard();
+        return false;
+    }
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
-    if (!flushed || !closed || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+    if (!closed || ::rename(temp_.c_str(), target_.c_str()) != 0) {
         discard();
         return false;
     }

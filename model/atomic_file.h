@@ -1,10 +1,12 @@
 #pragma once
-// Writes a file so that the one it replaces survives any failure: a new file
-// beside the target, every write checked, flushed to disk, then renamed over
-// the target. Until commit() succeeds the target is never touched.
+// Writes a file so that the one it replaces survives any failure: a new,
+// unnamed file in the target's folder, every write checked, flushed to disk,
+// then named and renamed over the target. Until commit() succeeds the target
+// is never touched, and a crash before it leaves nothing behind.
 #include "byte_run.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -12,6 +14,11 @@ namespace sbf {
 
 class AtomicFile {
 public:
+    // A symbolic link as target is followed, so the link stays and its target
+    // is replaced; a dangling one gets its target created. In a sticky
+    // world-writable folder (/tmp) a link is followed only when it belongs to
+    // the folder's owner or to us, as the kernel does for open(): otherwise
+    // the file does not open and errno is EACCES.
     explicit AtomicFile(const std::string& target);
     ~AtomicFile(); // removes the temporary file unless committed
     AtomicFile(const AtomicFile&) = delete;
@@ -25,14 +32,20 @@ public:
     // full disk fails early.
     bool reserve(std::uint64_t bytes);
     std::uint64_t written() const { return written_; }
-    // Flushes, gives the file the target's permissions and renames it into place.
-    bool commit();
+    // Flushes, gives the file the old one's mode, and its owner and group
+    // where the process may, then renames it into place. stillWanted, when
+    // given, is asked last before the rename; false abandons the file.
+    bool commit(const std::function<bool()>& stillWanted = {});
 
 private:
+    bool openUnnamed(const std::string& folder);
+    bool openNamed();
+    bool nameUnnamed();
     void discard();
 
     std::string target_;
-    std::string temp_;
+    std::string tempPrefix_;
+    std::string temp_; // empty while the file has no name
     int fd_ = -1;
     bool failed_ = false;
     std::uint64_t written_ = 0;

@@ -223,10 +223,18 @@ std::vector<ByteRun> SbfArchive::fileRuns() const
 
 std::int32_t SbfArchive::saveFile(const std::string& filename) const
 {
+    return saveFile(filename, {});
+}
+
+std::int32_t SbfArchive::saveFile(const std::string& filename, const std::function<bool()>& stillWanted) const
+{
     if (!allBlocksLoaded_) {
         errno = EINVAL;
         return 0;
     }
+    // No reader could load it back, so nothing is written at all.
+    if (!fitsOneFile())
+        return 0;
     std::vector<ByteRun> runs;
     try {
         runs = fileRuns();
@@ -235,11 +243,19 @@ std::int32_t SbfArchive::saveFile(const std::string& filename) const
         return 0;
     }
     AtomicFile file(filename);
-    if (!file.isOpen() || !file.reserve(totalLength(runs)) || !file.writeRuns(runs) || !file.commit())
+    if (!file.isOpen() || !file.reserve(totalLength(runs)) || !file.writeRuns(runs) || !file.commit(stillWanted))
         return 0;
     // Archives past 2 GiB still report success with a positive count.
     return static_cast<std::int32_t>(
         std::min<std::uint64_t>(file.written(), std::numeric_limits<std::int32_t>::max()));
+}
+
+std::uint64_t SbfArchive::savedLength() const
+{
+    std::uint64_t total = 0;
+    for (const SampleEntry& entry : samples)
+        total += blockLength(entry.size).value_or(0);
+    return total;
 }
 
 void SbfArchive::clearSamples()

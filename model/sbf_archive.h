@@ -10,12 +10,15 @@
 #include "wav_image.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace sbf {
+
+inline constexpr std::uint64_t kLargestArchiveLength = 0xFFFFFFFFu;
 
 struct ImportPlan;
 
@@ -84,6 +87,13 @@ public:
     // The whole archive as written: a run per stretch of held bytes and of
     // implied zeros. Empty when some block was not loaded.
     std::vector<ByteRun> fileRuns() const;
+    // Called just before the saved file takes the old one's place; false
+    // abandons the save (saveFile then returns 0 and the old file stays).
+    std::int32_t saveFile(const std::string& filename, const std::function<bool()>& stillWanted) const;
+    // The length saveFile would write. An archive longer than
+    // kLargestArchiveLength is refused: its offsets no longer fit 32 bits.
+    std::uint64_t savedLength() const;
+    bool fitsOneFile() const { return savedLength() <= kLargestArchiveLength; }
     void clearSamples();
 
     std::uint32_t getSampleCount() const;

@@ -13,6 +13,8 @@ constexpr std::uint32_t kCodeWave = fourCC("WAVE");
 constexpr std::uint32_t kCodeFmt = fourCC("fmt ");
 // The fmt chunk has a fixed 16-byte body, so the chunk after it starts here.
 constexpr std::uint64_t kFirstChunkAfterFmt = 36;
+// Only 16-bit mono is taken.
+constexpr std::uint64_t kBytesPerFrame = 2;
 
 // RIFF WAVE with a plain 16-byte fmt chunk, PCM, one channel; then the 16-bit
 // sample width that the refusal message names.
@@ -89,7 +91,15 @@ ImportPlan planImport(ByteSource& source)
         plan.status = ImportStatus::Unsupported;
         return plan;
     }
-    if (!findDataChunk(source, plan.dataOffset, plan.dataLength) || !fitsImport(plan.dataLength))
+    if (!findDataChunk(source, plan.dataOffset, plan.dataLength))
+        return plan;
+    // Streaming writers leave a placeholder length (0x7FFFF000, 0xFFFFFFFF)
+    // they never come back to fix; like every audio tool, take the whole
+    // frames that are really there rather than gigabytes of silence.
+    const std::uint64_t present = source.size() - plan.dataOffset;
+    if (plan.dataLength > present)
+        plan.dataLength = static_cast<std::uint32_t>(present - present % kBytesPerFrame);
+    if (!fitsImport(plan.dataLength))
         return plan;
     std::copy_n(prefix.begin() + 20, plan.formatBlock.size(), plan.formatBlock.begin());
     plan.sampleRate = readU32(prefix, 24);

@@ -38,8 +38,27 @@ void SBFManagerDialog::fileToolStripMenuItem_MouseDown()
     saveToolStripMenuItem->setEnabled(sbfFile->getSampleCount() != 0);
 }
 
+void SBFManagerDialog::rememberDiskState(const std::string& path)
+{
+    stampedPath = path;
+    diskStamp = sbf::stampFile(path);
+}
+
+bool SBFManagerDialog::mayOverwrite(const std::string& path)
+{
+    if (path != stampedPath || !diskStamp)
+        return true;
+    const auto now = sbf::stampFile(path);
+    // A file that is gone loses nothing by being written again.
+    if (!now || *now == *diskStamp)
+        return true;
+    return askYesNo(QStringLiteral("This file has been changed by another program since it was opened or last "
+                                   "saved. Save over those changes?"));
+}
+
 void SBFManagerDialog::newToolStripMenuItem_Click()
 {
+    rememberDiskState({});
     sbfFile->clearSamples();
     clearRows();
     setWindowTitle(QStringLiteral("SBF Manager"));
@@ -53,6 +72,8 @@ void SBFManagerDialog::openToolStripMenuItem_Click()
     std::int32_t loaded = 0;
     {
         const WaitCursor busy;
+        // Taken before reading: a change while the file is read counts too.
+        rememberDiskState(modelPath(*path));
         loaded = sbfFile->loadFile(modelPath(*path));
         if (loaded != 0)
             displaySamples();
@@ -62,6 +83,7 @@ void SBFManagerDialog::openToolStripMenuItem_Click()
         setWindowTitle(QString::fromStdString(sbf::openedTitle(name, sbfFile->getSampleCount())));
         return;
     }
+    rememberDiskState({});
     sbfFile->clearSamples();
     clearRows();
     showError(modelText(sbf::message::kErrorLoading));
@@ -74,7 +96,7 @@ void SBFManagerDialog::saveToolStripMenuItem_Click()
         return;
     }
     const auto path = askForFile(*saveFileDialogSbf);
-    if (!path)
+    if (!path || !mayOverwrite(modelPath(*path)))
         return;
     std::int32_t written = 0;
     {
@@ -83,6 +105,8 @@ void SBFManagerDialog::saveToolStripMenuItem_Click()
     }
     if (written == 0)
         showError(modelText(sbf::message::kErrorSaving));
+    else
+        rememberDiskState(modelPath(*path));
 }
 
 void SBFManagerDialog::exitToolStripMenuItem_Click()

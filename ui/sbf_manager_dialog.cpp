@@ -262,6 +262,15 @@ std::optional<QString> SBFManagerDialog::askForFile(QFileDialog& dialog)
     return chosen.front();
 }
 
+bool SBFManagerDialog::askYesNo(const QString& text)
+{
+    if (answerQuestion)
+        return answerQuestion(text);
+    QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void SBFManagerDialog::showError(const QString& text)
 {
     if (answerMessage) {

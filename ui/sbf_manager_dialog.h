@@ -1,6 +1,8 @@
 #pragma once
 // The main window: the sample list, its menus and buttons, and every command
 // of the editor.
+#include "file_stamp.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -9,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QAction;
 class QFileDialog;
@@ -58,6 +61,8 @@ public:
     std::function<std::optional<QStringList>(QFileDialog&)> answerAudioFiles;
     std::function<bool(AudioImportDialog&)> answerAudioOptions;
     std::function<void(QProgressDialog&)> watchAudioProgress;
+    // Receives each yes/no question and returns the answer.
+    std::function<bool(const QString&)> answerQuestion;
 
     QMenuBar* menuStrip1 = nullptr;
     QMenu* fileToolStripMenuItem = nullptr;
@@ -134,6 +139,14 @@ private:
 
     std::optional<QString> askForFile(QFileDialog& dialog);
     void showError(const QString& text);
+    bool askYesNo(const QString& text);
+
+    // The archive file as it was when opened or last saved, so that a save
+    // over it can tell that another program changed it meanwhile.
+    void rememberDiskState(const std::string& path);
+    bool mayOverwrite(const std::string& path);
+    std::string stampedPath;
+    std::optional<sbf::FileStamp> diskStamp;
 };
 
 } // namespace SBFManager

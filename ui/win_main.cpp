@@ -1,6 +1,7 @@
 #include "win_main.h"
 
 #include "artwork.h"
+#include "quit_on_signals.h"
 #include "sbf_manager_dialog.h"
 
 #include "sbffile.h"
@@ -19,6 +20,7 @@ void winMain(int& argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("sbfmanager"));
     {
         SBFManagerDialog dialog;
+        const QuitOnSignals quitOnSignals;
         dialog.exec();
     }
     // Stops the audio engine while Qt is still up, before static destruction.

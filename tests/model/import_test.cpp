@@ -99,15 +99,30 @@ std::vector<ImportCase> importCases()
         {"OtherRates",
          wav({.sampleRate = 8000, .byteRate = 16000}, {{"data", audio100}}), 108, 100,
          expectedBlock(audio100, {}, {.sampleRate = 8000, .byteRate = 16000})},
-        // A data chunk longer than the file: the block is zero past its end.
-        {"DataClaimsMoreThanTheFile", wav({}, {{"data", pattern(20, 5), 1000}}), 1008, 1000,
+        // A data chunk longer than the file (a streaming writer's placeholder
+        // length): the whole frames present are taken, nothing more.
+        {"DataClaimsMoreThanTheFile", wav({}, {{"data", pattern(20, 5), 1000}}), 28, 20,
+         expectedBlock(pattern(20, 5), {})},
+        {"PlaceholderLength7FFFF000", wav({}, {{"data", pattern(20, 5), 0x7FFFF000}}), 28, 20,
+         expectedBlock(pattern(20, 5), {})},
+        {"PlaceholderLengthFFFFFFFF", wav({}, {{"data", pattern(20, 5), 0xFFFFFFFFu}}), 28, 20,
+         expectedBlock(pattern(20, 5), {})},
+        // A half frame at the end is left out.
+        {"PlaceholderOverOddTail",
          [] {
-             Bytes b = expectedBlock(pattern(1000, 5), {});
-             std::fill(b.begin() + 52, b.end(), 0);
+             Bytes b = wav({}, {{"data", pattern(22, 5), 0xFFFFFFFFu}});
+             b.pop_back();
              return b;
-         }()},
-        {"DataLengthPastSignedRange", wav({}, {{"data", pattern(20, 5), 0x7FFFFFF8}}), 0, 0, {}},
-        {"DataLengthAtBlockLimit", wav({}, {{"data", pattern(20, 5), 0xFFFFFFC1u}}), 0, 0, {}},
+         }(),
+         // The half frame left out is the first byte of the fill.
+         28, 20, expectedBlock(pattern(20, 5), Bytes{pattern(22, 5)[20]})},
+        {"PlaceholderOverNoAudio",
+         [] {
+             Bytes b = wav({}, {{"LIST", pattern(20, 3)}, {"data", pattern(1, 5), 0x7FFFF000}});
+             b.pop_back();
+             return b;
+         }(),
+         0, 0, {}},
     };
 }
 
@@ -216,6 +231,37 @@ TEST(Import, FromFilesAndBackThroughASavedArchive)
     EXPECT_EQ(reopened.getSampleOffset(1), 352u);
     const auto b = reopened.sample(1)->block();
     EXPECT_EQ(Bytes(b.begin(), b.end()), expectedBlock(audio, {}));
+}
+
+// The bytes of prefix, then zeros up to a length too large to hold in a test.
+class SparseSource final : public sbf::ByteSource {
+public:
+    SparseSource(Bytes prefix, std::uint64_t size) : prefix_(std::move(prefix)), size_(size) {}
+    std::uint64_t size() const override { return size_; }
+    std::optional<std::size_t> readAt(std::uint64_t pos, std::span<std::uint8_t> dst) override
+    {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(dst.size(), size_ - std::min(pos, size_)));
+        for (std::size_t i = 0; i < n; ++i)
+            dst[i] = pos + i < prefix_.size() ? prefix_[pos + i] : 0;
+        return n;
+    }
+
+private:
+    Bytes prefix_;
+    std::uint64_t size_;
+};
+
+// Data lengths the model cannot take even when the file really holds them.
+TEST(Import, RefusesDataTooLargeForABlock)
+{
+    for (const std::uint32_t length : {0x7FFFFFF8u, 0xFFFFFFC1u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(length);
+        SparseSource source(wav({}, {{"data", pattern(20, 5), length}}), 44 + std::uint64_t{length});
+        sbf::SbfArchive archive;
+        EXPECT_EQ(archive.checkSample(source), 0);
+        EXPECT_EQ(archive.addSample(0, source), 0);
+        EXPECT_EQ(archive.getSampleCount(), 0u);
+    }
 }
 
 } // namespace

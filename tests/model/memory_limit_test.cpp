@@ -90,7 +90,7 @@ TEST(MemoryLimitDeathTest, CutOffBlocksCostOnlyTheirBytes)
 }
 
 #ifndef SBF_SANITIZED
-bool refusesImportsBeyondMemory()
+bool wavClaimsCostOnlyTheirBytes()
 {
     return withinCap(256u << 20, [] {
         sbf::SbfArchive archive;
@@ -100,8 +100,9 @@ bool refusesImportsBeyondMemory()
             return false;
         const Bytes wavBytes = wav({}, {{"data", pattern(16, 3), 1u << 30}});
         sbf::MemorySource wavSource(wavBytes);
-        return archive.checkSample(wavSource) == (1 << 30) + 8 && archive.addSample(1, wavSource) == 0 &&
-               archive.getSampleCount() == 1 && archive.getSampleOffset(0) == 0;
+        // A WAV file's claim costs nothing: only the audio present is taken.
+        return archive.checkSample(wavSource) == 16 + 8 && archive.addSample(1, wavSource) == 16 &&
+               archive.getSampleCount() == 2 && archive.getSampleOffset(0) == 0;
     });
 }
 
@@ -153,7 +154,7 @@ bool notRun()
 #endif
 
 INSTANTIATE_TEST_SUITE_P(Cases, MemoryLimitDeathTest,
-                         ::testing::Values(CAP_CASE("ImportBeyondMemory", refusesImportsBeyondMemory),
+                         ::testing::Values(CAP_CASE("WavClaimBeyondMemory", wavClaimsCostOnlyTheirBytes),
                                            CAP_CASE("SmallBlocks", smallBlocksCostAFewTimesTheFile)),
                          [](const auto& test) { return std::string(test.param.name); });
 

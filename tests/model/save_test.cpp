@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <functional>
+#include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -217,7 +218,8 @@ TEST(AtomicFile, AbandonedWriteLeavesNothing)
         sbf::AtomicFile file(dir.file("out.sbf"));
         ASSERT_TRUE(file.isOpen());
         EXPECT_TRUE(file.write(block(100)));
-        EXPECT_EQ(dir.entries().size(), 2u);
+        // The file being written has no name until its rename.
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.sbf"});
     }
     EXPECT_EQ(readFile(dir.file("out.sbf")), kOldContent);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.sbf"});
@@ -238,6 +240,208 @@ TEST(AtomicFile, FailedWriteRefusesToCommit)
     EXPECT_FALSE(file.commit());
     EXPECT_EQ(readFile(dir.file("out.sbf")), kOldContent);
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.sbf"});
+}
+
+TEST(AtomicFile, UnwantedAtTheLastMomentLeavesTheOldFile)
+{
+    TempDir dir;
+    writeFile(dir.file("out.sbf"), kOldContent);
+    sbf::AtomicFile file(dir.file("out.sbf"));
+    ASSERT_TRUE(file.write(block(100)));
+    bool asked = false;
+    EXPECT_FALSE(file.commit([&] { return !(asked = true); }));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(readFile(dir.file("out.sbf")), kOldContent);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.sbf"});
+}
+
+TEST(Save, ThroughADanglingLinkCreatesItsTarget)
+{
+    TempDir dir;
+    fs::create_directory(dir.file("real"));
+    fs::create_symlink("real/new.sbf", dir.file("link.sbf"));
+    sbf::SbfArchive archive;
+    loadTwoSamples(archive);
+    ASSERT_EQ(archive.saveFile(dir.file("link.sbf")), 256);
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.sbf")));
+    EXPECT_EQ(readFile(dir.file("real/new.sbf")).size(), 256u);
+    EXPECT_EQ(listFolder(dir.file("real")), std::vector<std::string>{"new.sbf"});
+}
+
+// Someone else's uid and gid, for files a root test hands over.
+constexpr uid_t kOtherUser = 4242;
+constexpr gid_t kOtherGroup = 4343;
+
+TEST(Save, KeepsTheOwnerAndGroupOfTheFileItReplaces)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user; run as root to check this";
+    TempDir dir;
+    writeFile(dir.file("theirs.sbf"), kOldContent);
+    ASSERT_EQ(::chown(dir.file("theirs.sbf").c_str(), kOtherUser, kOtherGroup), 0);
+    fs::permissions(dir.file("theirs.sbf"), fs::perms(0640));
+    sbf::SbfArchive archive;
+    loadTwoSamples(archive);
+    ASSERT_EQ(archive.saveFile(dir.file("theirs.sbf")), 256);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("theirs.sbf").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOtherUser);
+    EXPECT_EQ(st.st_gid, kOtherGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+struct PlantedLinkCase {
+    const char* name;
+    mode_t folderMode;
+    bool folderIsOthers;
+    bool linkIsOthers;
+    bool followed;
+};
+
+void PrintTo(const PlantedLinkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PlantedLinkTest : public ::testing::TestWithParam<PlantedLinkCase> {};
+
+// A link in a shared folder like /tmp pointing at a file the saver may write
+// but its planter may not.
+TEST_P(PlantedLinkTest, FollowedOnlyWhereTheKernelWouldFollowIt)
+{
+    const PlantedLinkCase& c = GetParam();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting another user's link needs root; run as root to check this";
+    TempDir dir;
+    fs::create_directory(dir.file("shared"));
+    ASSERT_EQ(::chmod(dir.file("shared").c_str(), c.folderMode), 0);
+    if (c.folderIsOthers) {
+        ASSERT_EQ(::chown(dir.file("shared").c_str(), kOtherUser, kOtherGroup), 0);
+    }
+    writeFile(dir.file("victim"), kOldContent);
+    const std::string link = dir.file("shared/out.sbf");
+    fs::create_symlink(dir.file("victim"), link);
+    if (c.linkIsOthers) {
+        ASSERT_EQ(::lchown(link.c_str(), kOtherUser, kOtherGroup), 0);
+    }
+    sbf::SbfArchive archive;
+    loadTwoSamples(archive);
+
+    errno = 0;
+    const std::int32_t result = archive.saveFile(link);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(listFolder(dir.file("shared")), std::vector<std::string>{"out.sbf"});
+    if (c.followed) {
+        EXPECT_EQ(result, 256);
+        EXPECT_EQ(readFile(dir.file("victim")).size(), 256u);
+    } else {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(errno, EACCES);
+        EXPECT_EQ(readFile(dir.file("victim")), kOldContent);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, PlantedLinkTest,
+    ::testing::Values(PlantedLinkCase{"OthersLinkInStickyShared", 01777, false, true, false},
+                      PlantedLinkCase{"OwnLinkInStickyShared", 01777, false, false, true},
+                      PlantedLinkCase{"FolderOwnersLinkInStickyShared", 01777, true, true, true},
+                      PlantedLinkCase{"OthersLinkInOthersStickyShared", 01777, true, false, true},
+                      PlantedLinkCase{"OthersLinkInSharedWithoutSticky", 0777, false, true, true},
+                      PlantedLinkCase{"OthersLinkInStickyPrivate", 01755, false, true, true}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A link chain is checked at every hop, not only the first.
+TEST(Save, PlantedLinkFurtherDownAChainIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting another user's link needs root; run as root to check this";
+    TempDir dir;
+    fs::create_directory(dir.file("shared"));
+    ASSERT_EQ(::chmod(dir.file("shared").c_str(), 01777), 0);
+    writeFile(dir.file("victim"), kOldContent);
+    fs::create_symlink(dir.file("victim"), dir.file("shared/planted"));
+    ASSERT_EQ(::lchown(dir.file("shared/planted").c_str(), kOtherUser, kOtherGroup), 0);
+    fs::create_symlink(dir.file("shared/planted"), dir.file("mine.sbf"));
+    sbf::SbfArchive archive;
+    loadTwoSamples(archive);
+    EXPECT_EQ(archive.saveFile(dir.file("mine.sbf")), 0);
+    EXPECT_EQ(readFile(dir.file("victim")), kOldContent);
+}
+
+// Nothing a reader could not load back is written.
+class TooLargeArchive : public sbf::SbfArchive {
+public:
+    // Entries with sizes but no bytes: enough to plan a save, never to write one.
+    explicit TooLargeArchive(std::initializer_list<std::uint32_t> sizes)
+    {
+        for (const std::uint32_t size : sizes) {
+            sbf::SampleEntry entry;
+            entry.size = size;
+            samples.push_back(std::move(entry));
+        }
+    }
+};
+
+TEST(Save, RefusesAnArchivePastThe32BitLimit)
+{
+    struct Case {
+        std::initializer_list<std::uint32_t> sizes;
+        std::uint64_t length;
+        bool fits;
+    };
+    const Case cases[] = {
+        {{0xFFFFFFC0u}, 0xFFFFFFE0u, true},
+        {{0x7FFFFFE0u, 0x7FFFFFC0u}, 0xFFFFFFE0u, true},
+        {{0xFFFFFFC0u, 1}, 0x100000020u, false},
+        {{0x7FFFFFE0u, 0x7FFFFFE0u}, 0x100000000u, false},
+        {{0xFFFFFFC0u, 0xFFFFFFC0u, 0xFFFFFFC0u}, 3 * 0xFFFFFFE0ull, false},
+    };
+    TempDir dir;
+    writeFile(dir.file("out.sbf"), kOldContent);
+    for (const Case& c : cases) {
+        const TooLargeArchive archive(c.sizes);
+        SCOPED_TRACE(c.length);
+        EXPECT_EQ(archive.savedLength(), c.length);
+        EXPECT_EQ(archive.fitsOneFile(), c.fits);
+        if (!c.fits) {
+            EXPECT_EQ(archive.saveFile(dir.file("out.sbf")), 0);
+            EXPECT_EQ(readFile(dir.file("out.sbf")), kOldContent);
+            EXPECT_EQ(dir.entries(), std::vector<std::string>{"out.sbf"});
+        }
+    }
+}
+
+// A save killed at any moment leaves the old file or the new one, and no
+// temporary file beside it.
+TEST(Save, KilledMidSaveLeavesNoLitter)
+{
+    TempDir dir;
+    Bytes big;
+    for (std::uint8_t i = 0; i < 16; ++i)
+        append(big, block(512 * 1024, static_cast<std::uint8_t>(0x10 + i)));
+    sbf::SbfArchive archive;
+    sbf::MemorySource source(big);
+    ASSERT_EQ(archive.loadFrom(source), -1);
+    const std::string target = dir.file("out.sbf");
+    writeFile(target, kOldContent);
+
+    std::mt19937 rng(7);
+    for (int round = 0; round < 25; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;)
+                archive.saveFile(target);
+        }
+        ::usleep(std::uniform_int_distribution<useconds_t>(2000, 40000)(rng));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_EQ(dir.entries(), std::vector<std::string>{"out.sbf"}) << "after round " << round;
+        const Bytes now = readFile(target);
+        ASSERT_TRUE(now == kOldContent || now == big) << "after round " << round;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "byte_order.h"
 #include "sbffile.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -339,9 +340,13 @@ private slots:
         // The check reads only the header; the import then needs a block of
         // nearly 2 GiB, which a lowered address-space limit (or the
         // sanitizer's allocation cap) refuses as when memory runs out.
+        // The file really is that long (sparse, so it costs no disk): a
+        // length claimed past the end would only take the audio present.
         fixture::Bytes huge = fixture::wav({100});
         sbf::writeU32(huge, 40, 0x7FFF0000u);
-        ui.answer(ui.file("huge.wav", huge));
+        const QString hugePath = ui.file("huge.wav", huge);
+        QVERIFY(QFile::resize(hugePath, 44 + qint64{0x7FFF0000}));
+        ui.answer(hugePath);
         if (sanitized) {
             ui.click(ui.window().buttonReplaceSample);
         } else {

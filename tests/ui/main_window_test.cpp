@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
@@ -352,6 +353,68 @@ private slots:
         ui.window().saveToolStripMenuItem->trigger();
         QCOMPARE(ui.messages, QStringList{"Error Saving SBF File"});
         QCOMPARE(ui.list().topLevelItemCount(), 3);
+    }
+
+    void saveOverAFileChangedOnDisk_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("savedBefore");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("overwritten");
+        QTest::newRow("unchanged") << "none" << false << false << false << true;
+        QTest::newRow("unchanged since the last save") << "none" << true << false << false << true;
+        QTest::newRow("rewritten, kept") << "rewrite" << false << false << true << false;
+        QTest::newRow("rewritten, saved over") << "rewrite" << false << true << true << true;
+        // Same size, new file in its place: only the inode tells.
+        QTest::newRow("replaced, kept") << "replace" << false << false << true << false;
+        QTest::newRow("rewritten after a save, kept") << "rewrite" << true << false << true << false;
+        QTest::newRow("deleted") << "delete" << false << false << false << true;
+    }
+
+    void saveOverAFileChangedOnDisk()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, savedBefore);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, overwritten);
+        WindowHarness ui;
+        const fixture::Bytes bytes = fixture::archive(kThree);
+        ui.open("voices.sbf", bytes);
+        const QString target = ui.path("voices.sbf");
+        if (savedBefore) {
+            ui.answer(target);
+            ui.showFileMenu();
+            ui.window().saveToolStripMenuItem->trigger();
+            QVERIFY(ui.questions.isEmpty());
+        }
+        // Another program's edit: one sample less.
+        const fixture::Bytes theirs = fixture::archive({kThree[0], kThree[1]});
+        fixture::Bytes sameSize = bytes;
+        sameSize.back() ^= 0x5A;
+        if (change == "rewrite") {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(reinterpret_cast<const char*>(theirs.data()), static_cast<qint64>(theirs.size()));
+        } else if (change == "replace") {
+            ui.file("other.sbf", sameSize);
+            QVERIFY(QFile::remove(target));
+            QVERIFY(QFile::rename(ui.path("other.sbf"), target));
+        } else if (change == "delete") {
+            QVERIFY(QFile::remove(target));
+        }
+
+        ui.questionAnswer = answer;
+        ui.answer(target);
+        ui.showFileMenu();
+        ui.window().saveToolStripMenuItem->trigger();
+        QCOMPARE(ui.questions.size(), asked ? 1 : 0);
+        QVERIFY(ui.messages.isEmpty());
+        if (overwritten)
+            QCOMPARE(fixture::readFile(target), bytes);
+        else
+            QCOMPARE(fixture::readFile(target), change == "replace" ? sameSize : theirs);
     }
 
     void exportWritesTheImageUnderTheRowsLabel()

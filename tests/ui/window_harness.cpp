@@ -28,6 +28,10 @@ WindowHarness::WindowHarness() : window_(std::make_unique<SBFManager::SBFManager
         return next;
     };
     window_->answerMessage = [this](const QString& text) { messages.append(text); };
+    window_->answerQuestion = [this](const QString& text) {
+        questions.append(text);
+        return questionAnswer;
+    };
     window_->show();
     window_->activateWindow();
     if (!QTest::qWaitForWindowActive(window_.get()))

@@ -47,6 +47,9 @@ public:
     int selectedRow() const;
 
     QStringList messages;
+    // Yes/no questions asked, and the answer each one gets.
+    QStringList questions;
+    bool questionAnswer = false;
     // Object names of the file dialogs shown, in order.
     QStringList dialogsShown;
     int unansweredDialogs = 0;

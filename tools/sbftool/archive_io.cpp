@@ -1,6 +1,7 @@
 #include "archive_io.h"
 
 #include "error_text.h"
+#include "interruption.h"
 #include "messages.h"
 #include "sample_file.h"
 
@@ -37,11 +38,21 @@ bool saveArchive(const sbf::SbfArchive& archive, const std::string& path, std::o
         reportError(err, sbf::message::kNoSamples, path);
         return false;
     }
-    errno = 0;
-    if (archive.saveFile(path) == 0) {
-        reportError(err, sbf::message::kErrorSaving, path, sbf::errnoText(errno));
+    if (!archive.fitsOneFile()) {
+        reportError(err, sbf::message::kErrorSaving, path,
+                    "the archive would be " + std::to_string(archive.savedLength()) +
+                        " bytes, more than the 4294967295 an SBF file can hold");
         return false;
     }
+    errno = 0;
+    if (archive.saveFile(path, [] { return interruption() == 0; }) == 0) {
+        if (interruption() != 0)
+            err << "sbftool: interrupted; nothing saved\n";
+        else
+            reportError(err, sbf::message::kErrorSaving, path, sbf::errnoText(errno));
+        return false;
+    }
+    forgetInterruption();
     return true;
 }
 

@@ -20,7 +20,10 @@ bool loadArchive(sbf::SbfArchive& archive, const std::string& path, std::ostream
                  sbf::LoadScope scope = sbf::LoadScope::everything());
 void reportLoadFailure(const std::string& path, const sbf::LoadFailure& failure, std::ostream& err);
 
-// Refuses an empty archive as the editor does, before any file is touched.
+// Refuses an empty archive as the editor does, and one too large for any
+// reader, before any file is touched. A signal that comes before the saved
+// file is in place abandons it ("interrupted; nothing saved"); one that comes
+// after is forgotten, since the edit is done.
 bool saveArchive(const sbf::SbfArchive& archive, const std::string& path, std::ostream& err);
 
 // The sample's export image into path.

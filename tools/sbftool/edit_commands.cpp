@@ -1,6 +1,7 @@
 #include "edit_commands.h"
 
 #include "archive_io.h"
+#include "archive_lock.h"
 #include "interruption.h"
 #include "messages.h"
 #include "progress.h"
@@ -53,6 +54,25 @@ int save(const sbf::SbfArchive& archive, const std::string& outputPath, ToolIo& 
     return saveArchive(archive, outputPath, io.err) ? kExitSuccess : kExitFailure;
 }
 
+// Loads the archive to be edited. An edit in place holds an exclusive lock
+// until lock ends, across the save, so that a concurrent edit waits and then
+// reads the result; writing elsewhere only needs the archive steady while
+// it is read.
+bool loadForEdit(sbf::SbfArchive& archive, const std::string& archivePath, const std::string& outputPath,
+                 ArchiveLock& lock, ToolIo& io)
+{
+    const bool inPlace = sameFile(archivePath, outputPath);
+    if (!lock.acquire(archivePath, inPlace, io.err)) {
+        io.err << "sbftool: interrupted; nothing saved\n";
+        return false;
+    }
+    if (!loadArchive(archive, archivePath, io.err))
+        return false;
+    if (!inPlace)
+        lock.release();
+    return true;
+}
+
 } // namespace
 
 int createArchive(const std::string& outputPath, const std::vector<std::string>& inputs, ToolIo& io)
@@ -70,7 +90,8 @@ int addSamples(const std::string& archivePath, const std::vector<std::string>& w
                std::optional<std::uint32_t> at, const std::string& outputPath, ToolIo& io)
 {
     sbf::SbfArchive archive;
-    if (!loadArchive(archive, archivePath, io.err))
+    ArchiveLock lock;
+    if (!loadForEdit(archive, archivePath, outputPath, lock, io))
         return kExitFailure;
     const std::uint32_t count = archive.getSampleCount();
     if (at && *at > count) {
@@ -87,7 +108,9 @@ int replaceSample(const std::string& archivePath, std::uint32_t index, const std
                   const std::string& outputPath, ToolIo& io)
 {
     sbf::SbfArchive archive;
-    if (!loadArchive(archive, archivePath, io.err) || !requireSampleIndex(archive, index, archivePath, io.err))
+    ArchiveLock lock;
+    if (!loadForEdit(archive, archivePath, outputPath, lock, io) ||
+        !requireSampleIndex(archive, index, archivePath, io.err))
         return kExitFailure;
     if (const std::int32_t replaced = archive.replaceSample(index, wavPath); replaced <= 0) {
         reportError(io.err, sbf::message::importRefusal(replaced), wavPath);
@@ -99,7 +122,9 @@ int replaceSample(const std::string& archivePath, std::uint32_t index, const std
 int removeSample(const std::string& archivePath, std::uint32_t index, const std::string& outputPath, ToolIo& io)
 {
     sbf::SbfArchive archive;
-    if (!loadArchive(archive, archivePath, io.err) || !requireSampleIndex(archive, index, archivePath, io.err))
+    ArchiveLock lock;
+    if (!loadForEdit(archive, archivePath, outputPath, lock, io) ||
+        !requireSampleIndex(archive, index, archivePath, io.err))
         return kExitFailure;
     archive.removeSample(index);
     return save(archive, outputPath, io);
@@ -109,7 +134,9 @@ int moveSample(const std::string& archivePath, std::uint32_t index, Direction di
                const std::string& outputPath, ToolIo& io)
 {
     sbf::SbfArchive archive;
-    if (!loadArchive(archive, archivePath, io.err) || !requireSampleIndex(archive, index, archivePath, io.err))
+    ArchiveLock lock;
+    if (!loadForEdit(archive, archivePath, outputPath, lock, io) ||
+        !requireSampleIndex(archive, index, archivePath, io.err))
         return kExitFailure;
     if (direction == Direction::Up) {
         if (index == 0) {

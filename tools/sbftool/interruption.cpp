@@ -38,4 +38,9 @@ void endIfInterrupted()
     std::raise(signal);
 }
 
+void forgetInterruption()
+{
+    caughtSignal = 0;
+}
+
 } // namespace sbftool

@@ -9,5 +9,8 @@ void catchInterruptions();
 int interruption();
 // Re-raises a caught signal with its default action; returns if none came.
 void endIfInterrupted();
+// A signal that came too late to stop the work done (a save already in
+// place) is not passed on: the command reports what really happened.
+void forgetInterruption();
 
 } // namespace sbftool
