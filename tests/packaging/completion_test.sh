@@ -58,7 +58,7 @@ cases=(
   "sbftool add a.sbf -o |a.sbf b.wav notes.txt sub"
   "sbftool replace a.sbf -o out.sbf |"
   "sbftool replace a.sbf -o out.sbf 0 |b.wav sub"
-  "sbftool add a.sbf --|--at --help --output"
+  "sbftool add a.sbf --|--at --convert --help --loudness --output --rate"
   "sbftool remove a.sbf --|--help --output"
   "sbftool check -- |b.wav sub"
   "sbftool move a.sbf 0 |down up"

@@ -40,6 +40,10 @@ void endIfInterrupted()
 
 void forgetInterruption()
 {
+    // A signal between here and the exit would otherwise be re-raised and
+    // report a saved edit as stopped.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, SIG_IGN);
     caughtSignal = 0;
 }
 

@@ -10,7 +10,8 @@ int interruption();
 // Re-raises a caught signal with its default action; returns if none came.
 void endIfInterrupted();
 // A signal that came too late to stop the work done (a save already in
-// place) is not passed on: the command reports what really happened.
+// place) is not passed on, nor is any later one: the command reports what
+// really happened.
 void forgetInterruption();
 
 } // namespace sbftool
