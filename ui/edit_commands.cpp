@@ -1,28 +1,29 @@
 // Sample editing: the Add, Up, Down, Remove and Replace buttons. Each keeps
 // the list and the model in step; only Add with a focused row rebuilds the
-// list, the others move or replace single rows and refresh the offsets.
+// list, the others move or replace single rows (their labels carried along)
+// and refresh the offsets. The model changes first: the rows read from it.
 #include "sbf_manager_dialog.h"
 
 #include "model_path.h"
-#include "model_text.h"
+#include "sample_table_model.h"
 
-#include "messages.h"
 #include "sbffile.h"
 
 #include <QFileDialog>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace SBFManager {
 
 void SBFManagerDialog::showImportError(std::int32_t result)
 {
-    showError(modelText(sbf::message::importRefusal(result)));
+    showError(result < 0 ? QStringLiteral("Unsupported sample format. Ensure 16bit Mono RIFF.")
+                         : QStringLiteral("Error Importing Sample"));
 }
 
 void SBFManagerDialog::buttonAdd_Click()
 {
     const auto row = focusedRow();
-    if (!row && listViewSampleList->topLevelItemCount() != 0)
+    if (!row && rowCount() != 0)
         return;
     const auto path = askForFile(*openFileDialogImport);
     if (!path)
@@ -33,12 +34,13 @@ void SBFManagerDialog::buttonAdd_Click()
         showImportError(result);
         return;
     }
+    markChanged();
     if (row) {
         displaySamples();
         selectRow(static_cast<int>(index));
         return;
     }
-    listViewSampleList->insertTopLevelItem(0, buildRow(0));
+    sampleRows->insertRowLabelled(0, 0);
     getOffsets();
     selectRow(0);
 }
@@ -49,8 +51,9 @@ void SBFManagerDialog::buttonUP_Click()
     if (!row || *row == 0)
         return;
     const int focused = static_cast<int>(*row);
-    listViewSampleList->insertTopLevelItem(focused - 1, listViewSampleList->takeTopLevelItem(focused));
     sbfFile->moveSampleUp(*row);
+    sampleRows->moveRowTo(focused, focused - 1);
+    markChanged();
     getOffsets();
     selectRow(focused - 1);
 }
@@ -58,11 +61,12 @@ void SBFManagerDialog::buttonUP_Click()
 void SBFManagerDialog::buttonDOWN_Click()
 {
     const auto row = focusedRow();
-    if (!row || static_cast<int>(*row) + 1 >= listViewSampleList->topLevelItemCount())
+    if (!row || static_cast<int>(*row) + 1 >= rowCount())
         return;
     const int focused = static_cast<int>(*row);
-    listViewSampleList->insertTopLevelItem(focused + 1, listViewSampleList->takeTopLevelItem(focused));
     sbfFile->moveSampleDown(*row);
+    sampleRows->moveRowTo(focused, focused + 1);
+    markChanged();
     getOffsets();
     selectRow(focused + 1);
 }
@@ -73,9 +77,10 @@ void SBFManagerDialog::buttonRemove_Click()
     if (!row)
         return;
     int focused = static_cast<int>(*row);
-    delete listViewSampleList->takeTopLevelItem(focused);
     sbfFile->removeSample(*row);
-    const int rows = listViewSampleList->topLevelItemCount();
+    sampleRows->removeRowAt(focused);
+    markChanged();
+    const int rows = rowCount();
     if (rows == 0)
         return;
     if (focused >= rows)
@@ -87,23 +92,34 @@ void SBFManagerDialog::buttonRemove_Click()
 void SBFManagerDialog::buttonReplaceSample_Click()
 {
     const auto row = focusedRow();
-    if (listViewSampleList->topLevelItemCount() == 0 || !row)
+    if (rowCount() == 0 || !row)
         return;
     const auto path = askForFile(*openFileDialogImport);
     if (!path)
         return;
-    // The model keeps the old sample whenever the new one cannot be taken, so
-    // the row is rebuilt only after a success.
-    const std::uint32_t index = *row;
-    const std::int32_t replaced = sbfFile->replaceSample(index, modelPath(*path));
-    if (replaced <= 0) {
-        showImportError(replaced);
+    const std::string file = modelPath(*path);
+    const std::int32_t checked = sbfFile->checkSample(file);
+    if (checked <= 0) {
+        showImportError(checked);
         return;
     }
-    delete listViewSampleList->takeTopLevelItem(static_cast<int>(index));
-    listViewSampleList->insertTopLevelItem(static_cast<int>(index), buildRow(index));
+    // The new sample goes in after the old one, which is removed only once the
+    // import has worked: a file that changed or vanished since the check, or
+    // memory running out, then leaves the old sample and its row in place.
+    const std::uint32_t index = *row;
+    const std::int32_t added = sbfFile->addSample(index + 1, file);
+    if (added <= 0) {
+        showImportError(added);
+        return;
+    }
+    sbfFile->removeSample(index);
+    // The new row is labelled by its position, as a freshly built row is.
+    sampleRows->removeRowAt(static_cast<int>(index));
+    sampleRows->insertRowLabelled(static_cast<int>(index), index);
+    markChanged();
     getOffsets();
     selectRow(static_cast<int>(index));
+    syncWaveform();
 }
 
 } // namespace SBFManager

@@ -4,12 +4,13 @@
 
 #include "about.h"
 #include "model_path.h"
-#include "model_text.h"
+#include "sample_table_model.h"
+#include "waveform_view.h"
 
-#include "messages.h"
-#include "sample_file.h"
+#include "atomic_file.h"
 #include "sample_row.h"
 #include "sbffile.h"
+#include "wav_image.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -17,7 +18,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QTreeWidget>
+#include <QTreeView>
+
+#include <new>
+#include <span>
+#include <vector>
 
 namespace SBFManager {
 namespace {
@@ -31,6 +36,22 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// The WAV image of a sample, empty when it cannot be built.
+std::vector<std::uint8_t> exportImage(const sbf::sbffile& model, std::uint32_t index)
+{
+    const auto length = sbf::wavImageLength(model.getSampleSize(index));
+    if (!length)
+        return {};
+    std::vector<std::uint8_t> buffer;
+    try {
+        buffer.assign(*length, 0);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    buffer.resize(model.exportSample(index, buffer));
+    return buffer;
+}
+
 } // namespace
 
 void SBFManagerDialog::fileToolStripMenuItem_MouseDown()
@@ -40,49 +61,79 @@ void SBFManagerDialog::fileToolStripMenuItem_MouseDown()
 
 void SBFManagerDialog::newToolStripMenuItem_Click()
 {
+    if (!maybeSaveChanges())
+        return;
     sbfFile->clearSamples();
     clearRows();
-    setWindowTitle(QStringLiteral("SBF Manager"));
+    setTitle(QStringLiteral("SBF Manager"));
+    markSaved(QString());
 }
 
 void SBFManagerDialog::openToolStripMenuItem_Click()
 {
+    if (!maybeSaveChanges())
+        return;
     const auto path = askForFile(*openFileDialogSbf);
     if (!path)
         return;
+    loadArchive(*path);
+}
+
+bool SBFManagerDialog::openArchive(const QString& path)
+{
+    if (!maybeSaveChanges())
+        return false;
+    return loadArchive(path);
+}
+
+bool SBFManagerDialog::loadArchive(const QString& path)
+{
     std::int32_t loaded = 0;
     {
         const WaitCursor busy;
-        loaded = sbfFile->loadFile(modelPath(*path));
+        loaded = sbfFile->loadFile(modelPath(path));
         if (loaded != 0)
             displaySamples();
     }
     if (loaded != 0) {
-        const std::string name = QFileInfo(*path).fileName().toStdString();
-        setWindowTitle(QString::fromStdString(sbf::openedTitle(name, sbfFile->getSampleCount())));
-        return;
+        const std::string name = QFileInfo(path).fileName().toStdString();
+        setTitle(QString::fromStdString(sbf::openedTitle(name, sbfFile->getSampleCount())));
+        markSaved(path);
+        return true;
     }
     sbfFile->clearSamples();
     clearRows();
-    showError(modelText(sbf::message::kErrorLoading));
+    // Nothing is left to lose: the model is empty.
+    markSaved(QString());
+    showError(QStringLiteral("Error Loading SBF File"));
+    return false;
 }
 
 void SBFManagerDialog::saveToolStripMenuItem_Click()
 {
-    if (listViewSampleList->topLevelItemCount() == 0) {
-        showError(modelText(sbf::message::kNoSamples));
+    if (rowCount() == 0) {
+        showError(QStringLiteral("SBF has no samples"));
         return;
     }
     const auto path = askForFile(*saveFileDialogSbf);
     if (!path)
         return;
+    saveTo(*path);
+}
+
+bool SBFManagerDialog::saveTo(const QString& path)
+{
     std::int32_t written = 0;
     {
         const WaitCursor busy;
-        written = sbfFile->saveFile(modelPath(*path));
+        written = sbfFile->saveFile(modelPath(path));
     }
-    if (written == 0)
-        showError(modelText(sbf::message::kErrorSaving));
+    if (written == 0) {
+        showError(QStringLiteral("Error Saving SBF File"));
+        return false;
+    }
+    markSaved(path);
+    return true;
 }
 
 void SBFManagerDialog::exitToolStripMenuItem_Click()
@@ -95,13 +146,23 @@ void SBFManagerDialog::exportToolStripMenuItem_Click()
     const auto row = focusedRow();
     if (!row)
         return;
-    saveFileDialogExport->selectFile(listViewSampleList->topLevelItem(static_cast<int>(*row))->text(0));
+    saveFileDialogExport->selectFile(sampleRows->text(static_cast<int>(*row), 0));
     const auto path = askForFile(*saveFileDialogExport);
     if (!path)
         return;
-    // A failure leaves no partial file and keeps any earlier one.
-    if (!sbf::exportSampleFile(*sbfFile, *row, modelPath(*path)).ok)
-        showError(modelText(sbf::message::kErrorExporting));
+    if (!writeSampleFile(*row, *path))
+        showError(QStringLiteral("Error Exporting Sample"));
+}
+
+bool SBFManagerDialog::writeSampleFile(std::uint32_t index, const QString& path) const
+{
+    const std::vector<std::uint8_t> image = exportImage(*sbfFile, index);
+    if (image.empty())
+        return false;
+    // Written beside the target and renamed over it, so that a failure leaves
+    // no partial file and keeps any earlier one.
+    sbf::AtomicFile file(modelPath(path));
+    return file.write(image) && file.commit();
 }
 
 void SBFManagerDialog::aboutToolStripMenuItem_Click()
@@ -110,32 +171,39 @@ void SBFManagerDialog::aboutToolStripMenuItem_Click()
     about.exec();
 }
 
+void SBFManagerDialog::playFocused()
+{
+    if (const auto row = focusedRow()) {
+        sbfFile->playSample(*row, false);
+        waveformPane->followPlayback();
+    }
+}
+
 void SBFManagerDialog::buttonPlay_Click()
 {
-    if (const auto row = focusedRow())
-        sbfFile->playSample(*row, false);
+    playFocused();
 }
 
 void SBFManagerDialog::buttonStop_Click()
 {
     sbfFile->stopSample();
+    waveformPane->stopFollowing();
 }
 
 void SBFManagerDialog::listViewSampleList_MouseDoubleClick()
 {
-    if (const auto row = focusedRow())
-        sbfFile->playSample(*row, false);
+    playFocused();
 }
 
 void SBFManagerDialog::listViewSampleList_KeyPress(char16_t keyChar)
 {
     const auto row = focusedRow();
     if (row && (keyChar == u' ' || keyChar == u'\r')) {
-        sbfFile->playSample(*row, false);
+        playFocused();
         return;
     }
     if (keyChar == u'\x1b')
-        sbfFile->stopSample();
+        buttonStop_Click();
 }
 
 void SBFManagerDialog::listViewSampleList_KeyDown(const QKeyEvent& event)
@@ -143,7 +211,13 @@ void SBFManagerDialog::listViewSampleList_KeyDown(const QKeyEvent& event)
     const auto row = focusedRow();
     if (!row || event.key() != Qt::Key_C || !event.modifiers().testFlag(Qt::ControlModifier))
         return;
-    QGuiApplication::clipboard()->setText(listViewSampleList->topLevelItem(static_cast<int>(*row))->text(2));
+    copyOffset();
+}
+
+void SBFManagerDialog::copyOffset()
+{
+    if (const auto row = focusedRow())
+        QGuiApplication::clipboard()->setText(sampleRows->text(static_cast<int>(*row), 2));
 }
 
 } // namespace SBFManager

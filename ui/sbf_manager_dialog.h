@@ -14,15 +14,18 @@ class QFileDialog;
 class QKeyEvent;
 class QMenu;
 class QMenuBar;
+class QMimeData;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace sbf {
 class sbffile;
 }
 
 namespace SBFManager {
+
+class SampleTableModel;
+class WaveformView;
 
 class SBFManagerDialog : public QDialog {
     Q_OBJECT
@@ -45,6 +48,18 @@ public:
     // second receives each message text. Unset, the real dialogs run.
     std::function<std::optional<QString>(QFileDialog&)> answerFileDialog;
     std::function<void(const QString&)> answerMessage;
+    // Answers "Save changes to NAME before closing?" with Save, Discard or Cancel.
+    std::function<int(const QString&)> answerSaveQuestion;
+
+    // Opens an archive as Open does, without the dialog: the command line and
+    // a dropped .sbf file. Asks first about unsaved changes; false if the
+    // user cancelled or the file did not load.
+    bool openArchive(const QString& path);
+    // Adds the files after the given row (-1: at the end) as one edit,
+    // reporting the refused ones in one message.
+    void addFiles(const QStringList& paths, int afterRow);
+    // Asks about unsaved changes; true when the caller may go on.
+    bool maybeSaveChanges();
 
     QMenuBar* menuStrip1 = nullptr;
     QMenu* fileToolStripMenuItem = nullptr;
@@ -56,8 +71,14 @@ public:
     QAction* exportToolStripMenuItem = nullptr;
     QMenu* helpToolStripMenuItem = nullptr;
     QAction* aboutToolStripMenuItem = nullptr;
+    QMenu* viewToolStripMenuItem = nullptr;
+    QAction* waveformToolStripMenuItem = nullptr;
+    QAction* removeShortcutAction = nullptr;
+    QMenu* listContextMenu = nullptr;
 
-    QTreeWidget* listViewSampleList = nullptr;
+    QTreeView* listViewSampleList = nullptr;
+    SampleTableModel* sampleRows = nullptr;
+    WaveformView* waveformPane = nullptr;
     QPushButton* buttonPlay = nullptr;
     QPushButton* buttonStop = nullptr;
     QPushButton* buttonAdd = nullptr;
@@ -75,9 +96,35 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void InitializeComponent();
+    void buildMenus();
+    void buildContextMenu();
+    // Places every control for the window's size: the list takes the space,
+    // the buttons keep their column and row.
+    void layoutControls();
+    void showWaveform(bool shown);
+    void applyListColours();
+    void copyOffset();
+
+    // Unsaved changes: the window's modified flag shows as the title's mark.
+    void markChanged();
+    void markSaved(const QString& path);
+    void setTitle(const QString& title);
+    bool saveTo(const QString& path);
+
+    // Drops on the list and the window.
+    bool acceptsDrop(const QMimeData* mime) const;
+    bool handleDrop(const QMimeData* mime, const QPoint& listPosition, bool onList);
+    QString exportForDrag(int row);
+    // The sample's WAV file written in place of path; false on any failure.
+    bool writeSampleFile(std::uint32_t index, const QString& path) const;
 
     // File menu, Actions and Help menus, playback and clipboard.
     void fileToolStripMenuItem_MouseDown();
@@ -92,6 +139,9 @@ private:
     void listViewSampleList_MouseDoubleClick();
     void listViewSampleList_KeyPress(char16_t keyChar);
     void listViewSampleList_KeyDown(const QKeyEvent& event);
+    void playFocused();
+    // Open without the question: loads, rebuilds and titles, or reports.
+    bool loadArchive(const QString& path);
 
     // Sample editing.
     void buttonAdd_Click();
@@ -103,12 +153,17 @@ private:
     // The focused row's index, or nullopt when no row has the focus mark.
     std::optional<std::uint32_t> focusedRow() const;
     void selectRow(int row);
-    QTreeWidgetItem* buildRow(std::uint32_t index) const;
     void clearRows();
+    int rowCount() const;
+    void syncWaveform();
     void showImportError(std::int32_t result);
 
     std::optional<QString> askForFile(QFileDialog& dialog);
     void showError(const QString& text);
+
+    // The name the unsaved-changes question gives: the file opened or saved last.
+    QString documentName_;
+    int waveformHeight_ = 0;
 };
 
 } // namespace SBFManager

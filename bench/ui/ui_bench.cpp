@@ -14,7 +14,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdlib>
 #include <fstream>
@@ -78,7 +78,11 @@ struct Window {
         // Include the relayout and repaint that follow in the event loop.
         QApplication::processEvents();
     }
-    void focus(int row) { dialog.listViewSampleList->setCurrentItem(dialog.listViewSampleList->topLevelItem(row)); }
+    void focus(int row)
+    {
+        dialog.listViewSampleList->setCurrentIndex(dialog.listViewSampleList->model()->index(row, 0));
+    }
+    int rows() const { return dialog.listViewSampleList->model()->rowCount(); }
 
     SBFManager::SBFManagerDialog dialog;
 };
@@ -99,7 +103,7 @@ void BM_Open(benchmark::State& state)
     Window window;
     for (auto _ : state)
         window.open();
-    state.counters["rows"] = window.dialog.listViewSampleList->topLevelItemCount();
+    state.counters["rows"] = window.rows();
 }
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
 
@@ -132,12 +136,12 @@ void BM_Remove(benchmark::State& state)
     window.open();
     for (auto _ : state) {
         state.PauseTiming();
-        window.focus(window.dialog.listViewSampleList->topLevelItemCount() / 2);
+        window.focus(window.rows() / 2);
         state.ResumeTiming();
         window.dialog.buttonRemove->click();
         QApplication::processEvents();
     }
-    state.counters["rows left"] = window.dialog.listViewSampleList->topLevelItemCount();
+    state.counters["rows left"] = window.rows();
 }
 // Each removal shortens the list; a bounded run keeps it near 20,000 rows.
 BENCHMARK(BM_Remove)->Unit(benchmark::kMicrosecond)->Iterations(500);

@@ -1,0 +1,59 @@
+// Unsaved changes: every edit marks the window modified (an asterisk in the
+// title); New, Open, Exit, the close box and the session's end ask before
+// dropping them.
+#include "sbf_manager_dialog.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace SBFManager {
+
+void SBFManagerDialog::markChanged()
+{
+    setWindowModified(true);
+}
+
+void SBFManagerDialog::markSaved(const QString& path)
+{
+    documentName_ = path.isEmpty() ? QString() : QFileInfo(path).fileName();
+    setWindowModified(false);
+}
+
+bool SBFManagerDialog::maybeSaveChanges()
+{
+    if (!isWindowModified())
+        return true;
+    const QString name = documentName_.isEmpty() ? QStringLiteral("Untitled") : documentName_;
+    const QString question = QStringLiteral("Save changes to %1 before closing?").arg(name);
+    int answer = QMessageBox::Cancel;
+    if (answerSaveQuestion) {
+        answer = answerSaveQuestion(question);
+    } else {
+        QMessageBox box(QMessageBox::Warning, QString(), question,
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+        box.setDefaultButton(QMessageBox::Save);
+        box.setEscapeButton(QMessageBox::Cancel);
+        answer = box.exec();
+    }
+    if (answer == QMessageBox::Discard)
+        return true;
+    if (answer != QMessageBox::Save)
+        return false;
+    if (rowCount() == 0) {
+        showError(QStringLiteral("SBF has no samples"));
+        return false;
+    }
+    const auto path = askForFile(*saveFileDialogSbf);
+    return path && saveTo(*path);
+}
+
+void SBFManagerDialog::closeEvent(QCloseEvent* event)
+{
+    if (maybeSaveChanges())
+        event->accept();
+    else
+        event->ignore();
+}
+
+} // namespace SBFManager

@@ -1,0 +1,112 @@
+// The main window's geometry and looks: controls placed for any size, the
+// waveform pane under the list, and the list's colours from the desktop's.
+#include "sbf_manager_dialog.h"
+
+#include "dialog_units.h"
+#include "waveform_view.h"
+
+#include "sbffile.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace SBFManager {
+
+void SBFManagerDialog::layoutControls()
+{
+    // At the design size (512 x 260) every control sits where it was drawn;
+    // a larger window gives the list (and the pane) the extra room.
+    const DialogUnits units(fontMetrics());
+    const int width = this->width();
+    const int height = this->height();
+    menuStrip1->setGeometry(0, 0, width, units.y(24));
+    const int columnX = width - units.x(27);
+    const int bottomY = height - units.y(35);
+    const int listTop = units.y(24);
+    const int paneSpace = waveformPane->isVisibleTo(this) ? waveformHeight_ + units.y(4) : 0;
+    const int listHeight = std::max(units.y(40), height - units.y(72) - paneSpace);
+    listViewSampleList->setGeometry(0, listTop, columnX - units.x(6), listHeight);
+    waveformPane->setGeometry(0, listTop + listHeight + units.y(4), columnX - units.x(6), waveformHeight_);
+    const int buttonTop = listTop + units.y(35);
+    QPushButton* const column[] = {buttonAdd, buttonUP, buttonDOWN, buttonRemove, buttonReplaceSample};
+    for (int i = 0; i < 5; ++i)
+        column[i]->setGeometry(columnX, buttonTop + units.y(29) * i, units.x(23), units.y(23));
+    buttonPlay->setGeometry(units.x(12), bottomY, units.x(75), units.y(23));
+    buttonStop->setGeometry(units.x(93), bottomY, units.x(75), units.y(23));
+}
+
+void SBFManagerDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    layoutControls();
+}
+
+void SBFManagerDialog::showWaveform(bool shown)
+{
+    if (shown == waveformPane->isVisibleTo(this))
+        return;
+    waveformPane->setVisible(shown);
+    // The window grows by the pane rather than squeezing the list.
+    const int change = waveformHeight_ + DialogUnits(fontMetrics()).y(4);
+    if (!isMaximized() && !isFullScreen()) {
+        setMinimumHeight(minimumHeight() + (shown ? change : -change));
+        resize(this->width(), this->height() + (shown ? change : -change));
+    }
+    layoutControls();
+    syncWaveform();
+}
+
+void SBFManagerDialog::syncWaveform()
+{
+    if (!waveformPane->isVisibleTo(this)) {
+        waveformPane->clearAudio();
+        return;
+    }
+    const auto row = focusedRow();
+    const sbf::SampleEntry* entry = row ? sbfFile->sample(*row) : nullptr;
+    if (entry == nullptr) {
+        waveformPane->clearAudio();
+        return;
+    }
+    const auto block = entry->block();
+    const auto format = sbf::PcmFormat::parse(std::span<const std::uint8_t, sbf::PcmFormat::kSize>(
+        block.data(), sbf::PcmFormat::kSize));
+    const std::size_t available = block.size() - sbf::kSampleHeaderSize;
+    waveformPane->setAudio(block.subspan(sbf::kSampleHeaderSize, std::min<std::size_t>(entry->size, available)),
+                           format);
+    if (sbfFile->playingIndex() == row)
+        waveformPane->followPlayback();
+}
+
+void SBFManagerDialog::applyListColours()
+{
+    // The selection stays visible when the list loses the focus, but in a
+    // paler colour, so that the user sees where the keyboard is.
+    QPalette colours = QApplication::palette(listViewSampleList);
+    const QColor active = colours.color(QPalette::Active, QPalette::Highlight);
+    const QColor base = colours.color(QPalette::Active, QPalette::Base);
+    const QColor pale((active.red() + base.red()) / 2, (active.green() + base.green()) / 2,
+                      (active.blue() + base.blue()) / 2);
+    colours.setColor(QPalette::Inactive, QPalette::Highlight, pale);
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText, colours.color(QPalette::Active, QPalette::Text));
+    listViewSampleList->setPalette(colours);
+}
+
+void SBFManagerDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // A switch between light and dark follows the desktop at once.
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::StyleChange)
+        applyListColours();
+}
+
+void SBFManagerDialog::setTitle(const QString& title)
+{
+    setWindowTitle(title + QStringLiteral("[*]"));
+}
+
+} // namespace SBFManager
