@@ -21,22 +21,20 @@ void SBFManagerDialog::layoutControls()
     // At the design size (512 x 260) every control sits where it was drawn;
     // a larger window gives the list (and the pane) the extra room.
     const DialogUnits units(fontMetrics());
-    const int width = this->width();
-    const int height = this->height();
-    menuStrip1->setGeometry(0, 0, width, units.y(24));
-    const int columnX = width - units.x(27);
-    const int bottomY = height - units.y(35);
-    const int listTop = units.y(24);
+    const int wider = width() - units.x(512);
     const int paneSpace = waveformPane->isVisibleTo(this) ? waveformHeight_ + units.y(4) : 0;
-    const int listHeight = std::max(units.y(40), height - units.y(72) - paneSpace);
-    listViewSampleList->setGeometry(0, listTop, columnX - units.x(6), listHeight);
-    waveformPane->setGeometry(0, listTop + listHeight + units.y(4), columnX - units.x(6), waveformHeight_);
-    const int buttonTop = listTop + units.y(35);
+    const int taller = height() - units.y(260) - paneSpace;
+    menuStrip1->setGeometry(0, 0, width(), units.y(24));
+    const int listHeight = std::max(units.y(40), units.y(188) + taller);
+    const QRect list(0, units.y(24), units.x(479) + wider, listHeight);
+    listViewSampleList->setGeometry(list);
+    waveformPane->setGeometry(0, list.bottom() + 1 + units.y(4), list.width(), waveformHeight_);
     QPushButton* const column[] = {buttonAdd, buttonUP, buttonDOWN, buttonRemove, buttonReplaceSample};
     for (int i = 0; i < 5; ++i)
-        column[i]->setGeometry(columnX, buttonTop + units.y(29) * i, units.x(23), units.y(23));
-    buttonPlay->setGeometry(units.x(12), bottomY, units.x(75), units.y(23));
-    buttonStop->setGeometry(units.x(93), bottomY, units.x(75), units.y(23));
+        column[i]->setGeometry(units.rect(485, 59 + 29 * i, 23, 23).translated(wider, 0));
+    const int down = taller + paneSpace;
+    buttonPlay->setGeometry(units.rect(12, 225, 75, 23).translated(0, down));
+    buttonStop->setGeometry(units.rect(93, 225, 75, 23).translated(0, down));
 }
 
 void SBFManagerDialog::resizeEvent(QResizeEvent* event)
@@ -52,10 +50,10 @@ void SBFManagerDialog::showWaveform(bool shown)
     waveformPane->setVisible(shown);
     // The window grows by the pane rather than squeezing the list.
     const int change = waveformHeight_ + DialogUnits(fontMetrics()).y(4);
-    if (!isMaximized() && !isFullScreen()) {
-        setMinimumHeight(minimumHeight() + (shown ? change : -change));
-        resize(this->width(), this->height() + (shown ? change : -change));
-    }
+    const int target = height() + (shown ? change : -change);
+    setMinimumHeight(minimumHeight() + (shown ? change : -change));
+    if (!isMaximized() && !isFullScreen())
+        resize(width(), target);
     layoutControls();
     syncWaveform();
 }
