@@ -15,9 +15,10 @@ void winMain(int& argc, char** argv)
     QApplication app(argc, argv);
     // The desktop's own style and colours (light or dark) apply as they are.
     QApplication::setWindowIcon(dialogArtwork(u"$this.Icon"));
-    // Window managers show this where a window has no title of its own (the
-    // message boxes), instead of the executable's name.
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("SBF Manager"));
+    // Qt titles a window that has none (the message boxes) with the program's
+    // name: this one rather than the executable's. A display name would do the
+    // same but also be appended to every other title.
+    QCoreApplication::setApplicationName(QStringLiteral("SBF Manager"));
     // Ties the windows to the desktop entry (its icon and name in task bars).
     QGuiApplication::setDesktopFileName(QStringLiteral("sbfmanager"));
     {
