@@ -84,21 +84,24 @@ void SBFManagerDialog::applyListColours()
 {
     // The selection stays visible when the list loses the focus, but in a
     // paler colour, so that the user sees where the keyboard is.
-    QPalette colours = QApplication::palette(listViewSampleList);
-    const QColor active = colours.color(QPalette::Active, QPalette::Highlight);
-    const QColor base = colours.color(QPalette::Active, QPalette::Base);
+    // Only these two roles are set on the list: every other colour stays
+    // the desktop's and follows it when it changes.
+    const QPalette desktop = QApplication::palette(listViewSampleList);
+    const QColor active = desktop.color(QPalette::Active, QPalette::Highlight);
+    const QColor base = desktop.color(QPalette::Active, QPalette::Base);
     const QColor pale((active.red() + base.red()) / 2, (active.green() + base.green()) / 2,
                       (active.blue() + base.blue()) / 2);
-    colours.setColor(QPalette::Inactive, QPalette::Highlight, pale);
-    colours.setColor(QPalette::Inactive, QPalette::HighlightedText, colours.color(QPalette::Active, QPalette::Text));
-    listViewSampleList->setPalette(colours);
+    QPalette own;
+    own.setColor(QPalette::Inactive, QPalette::Highlight, pale);
+    own.setColor(QPalette::Inactive, QPalette::HighlightedText, desktop.color(QPalette::Active, QPalette::Text));
+    listViewSampleList->setPalette(own);
 }
 
 void SBFManagerDialog::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
     // A switch between light and dark follows the desktop at once.
-    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         applyListColours();
 }
 

@@ -474,6 +474,25 @@ private slots:
         QVERIFY(inactive != colours.color(QPalette::Inactive, QPalette::Base));
     }
 
+    void aDarkSchemeReachesTheListAtOnce()
+    {
+        WindowHarness ui;
+        const QPalette light = QApplication::palette();
+        QPalette dark = light;
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::Highlight, QColor(40, 90, 160));
+        QApplication::setPalette(dark);
+        QCoreApplication::processEvents();
+        const QPalette seen = ui.list().palette();
+        QApplication::setPalette(light);
+        QCOMPARE(seen.color(QPalette::Active, QPalette::Base), QColor(30, 30, 30));
+        QCOMPARE(seen.color(QPalette::Active, QPalette::Highlight), QColor(40, 90, 160));
+        // The inactive selection is the paler colour of the new scheme.
+        QCOMPARE(seen.color(QPalette::Inactive, QPalette::Highlight), QColor(35, 60, 95));
+        QCOMPARE(seen.color(QPalette::Inactive, QPalette::HighlightedText), QColor(230, 230, 230));
+    }
+
     void completionPopupClosesWithTheDialog()
     {
         WindowHarness ui;
