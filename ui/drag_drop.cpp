@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <vector>
 
 
 namespace SBFManager {
@@ -98,6 +99,8 @@ void SBFManagerDialog::addFiles(const QStringList& paths, int afterRow)
     std::uint32_t index = afterRow < 0 || afterRow >= count ? static_cast<std::uint32_t>(count)
                                                             : static_cast<std::uint32_t>(afterRow) + 1;
     const std::uint32_t first = index;
+    std::vector<std::uint32_t> labelsBefore = sampleRows->labels();
+    const auto focusedBefore = focusedRow();
     QStringList refused;
     for (const QString& path : paths) {
         const std::int32_t result = sbfFile->addSample(index, modelPath(path));
@@ -109,11 +112,9 @@ void SBFManagerDialog::addFiles(const QStringList& paths, int afterRow)
                        (result < 0 ? QStringLiteral("Unsupported sample format. Ensure 16bit Mono RIFF.")
                                    : QStringLiteral("Error Importing Sample")));
     }
-    if (index != first) {
-        markChanged();
-        displaySamples();
-        selectRow(static_cast<int>(index - 1));
-    }
+    // All files of one drop are one step.
+    if (index != first)
+        pushAddStep(first, index - first, std::move(labelsBefore), focusedBefore);
     if (!refused.isEmpty())
         showError(QStringLiteral("These files were not added:\n") + refused.join(QLatin1Char('\n')));
 }

@@ -66,7 +66,7 @@ void SBFManagerDialog::newToolStripMenuItem_Click()
     sbfFile->clearSamples();
     clearRows();
     setTitle(QStringLiteral("SBF Manager"));
-    markSaved(QString());
+    startAfresh(QString());
 }
 
 void SBFManagerDialog::openToolStripMenuItem_Click()
@@ -98,13 +98,13 @@ bool SBFManagerDialog::loadArchive(const QString& path)
     if (loaded != 0) {
         const std::string name = QFileInfo(path).fileName().toStdString();
         setTitle(QString::fromStdString(sbf::openedTitle(name, sbfFile->getSampleCount())));
-        markSaved(path);
+        startAfresh(path);
         return true;
     }
     sbfFile->clearSamples();
     clearRows();
-    // Nothing is left to lose: the model is empty.
-    markSaved(QString());
+    // Nothing is left to lose or undo: the model is empty.
+    startAfresh(QString());
     showError(QStringLiteral("Error Loading SBF File"));
     return false;
 }

@@ -85,6 +85,13 @@ void SampleTableModel::rebuild()
     endResetModel();
 }
 
+void SampleTableModel::setLabels(std::vector<std::uint32_t> labels)
+{
+    beginResetModel();
+    labels_ = std::move(labels);
+    endResetModel();
+}
+
 void SampleTableModel::clear()
 {
     beginResetModel();

@@ -47,6 +47,9 @@ public:
     void refreshRow(int row);
 
     std::uint32_t label(int row) const { return labels_.at(static_cast<std::size_t>(row)); }
+    const std::vector<std::uint32_t>& labels() const { return labels_; }
+    // Every row's label at once, as an undo puts them back.
+    void setLabels(std::vector<std::uint32_t> labels);
     QString text(int row, int column) const;
 
     // Writes a sample as a WAV file for a drag out of the list and returns

@@ -21,6 +21,7 @@
 #include <QSessionManager>
 #include <QTimer>
 #include <QTreeView>
+#include <QUndoStack>
 
 namespace SBFManager {
 
@@ -214,6 +215,9 @@ void SBFManagerDialog::InitializeComponent()
 
 void SBFManagerDialog::buildMenus()
 {
+    undoStack = new QUndoStack(this);
+    connect(undoStack, &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
+
     fileToolStripMenuItem = menuStrip1->addMenu(QStringLiteral("File"));
     fileToolStripMenuItem->setObjectName(QStringLiteral("fileToolStripMenuItem"));
     newToolStripMenuItem = fileToolStripMenuItem->addAction(dialogArtwork(u"newToolStripMenuItem.Image"),
@@ -226,6 +230,18 @@ void SBFManagerDialog::buildMenus()
     fileToolStripMenuItem->addSeparator();
     exitToolStripMenuItem = fileToolStripMenuItem->addAction(dialogArtwork(u"exitToolStripMenuItem.Image"),
                                                              QStringLiteral("Exit"));
+
+    editToolStripMenuItem = menuStrip1->addMenu(QStringLiteral("Edit"));
+    editToolStripMenuItem->setObjectName(QStringLiteral("editToolStripMenuItem"));
+    undoToolStripMenuItem = undoStack->createUndoAction(this, QStringLiteral("Undo"));
+    undoToolStripMenuItem->setObjectName(QStringLiteral("undoToolStripMenuItem"));
+    undoToolStripMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    redoToolStripMenuItem = undoStack->createRedoAction(this, QStringLiteral("Redo"));
+    redoToolStripMenuItem->setObjectName(QStringLiteral("redoToolStripMenuItem"));
+    redoToolStripMenuItem->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    editToolStripMenuItem->addAction(undoToolStripMenuItem);
+    editToolStripMenuItem->addAction(redoToolStripMenuItem);
 
     actionsToolStripMenuItem = menuStrip1->addMenu(QStringLiteral("Actions"));
     actionsToolStripMenuItem->setObjectName(QStringLiteral("actionsToolStripMenuItem"));
@@ -250,7 +266,7 @@ void SBFManagerDialog::buildMenus()
     aboutToolStripMenuItem->setShortcut(QKeySequence(Qt::Key_F1));
     // The menu bar's shortcuts act wherever the focus is in this window.
     addActions({newToolStripMenuItem, openToolStripMenuItem, saveToolStripMenuItem, exitToolStripMenuItem,
-                exportToolStripMenuItem, aboutToolStripMenuItem});
+                undoToolStripMenuItem, redoToolStripMenuItem, exportToolStripMenuItem, aboutToolStripMenuItem});
 
     connect(fileToolStripMenuItem, &QMenu::aboutToShow, this, &SBFManagerDialog::fileToolStripMenuItem_MouseDown);
     connect(newToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::newToolStripMenuItem_Click);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QFileDialog;
@@ -17,6 +18,7 @@ class QMenuBar;
 class QMimeData;
 class QPushButton;
 class QTreeView;
+class QUndoStack;
 
 namespace sbf {
 class sbffile;
@@ -71,6 +73,9 @@ public:
     QAction* exportToolStripMenuItem = nullptr;
     QMenu* helpToolStripMenuItem = nullptr;
     QAction* aboutToolStripMenuItem = nullptr;
+    QMenu* editToolStripMenuItem = nullptr;
+    QAction* undoToolStripMenuItem = nullptr;
+    QAction* redoToolStripMenuItem = nullptr;
     QMenu* viewToolStripMenuItem = nullptr;
     QAction* waveformToolStripMenuItem = nullptr;
     QAction* removeShortcutAction = nullptr;
@@ -79,6 +84,8 @@ public:
     QTreeView* listViewSampleList = nullptr;
     SampleTableModel* sampleRows = nullptr;
     WaveformView* waveformPane = nullptr;
+    // Every edit is one step; its clean state is the saved state.
+    QUndoStack* undoStack = nullptr;
     QPushButton* buttonPlay = nullptr;
     QPushButton* buttonStop = nullptr;
     QPushButton* buttonAdd = nullptr;
@@ -113,9 +120,15 @@ private:
     void applyListColours();
     void copyOffset();
 
-    // Unsaved changes: the window's modified flag shows as the title's mark.
-    void markChanged();
+    // Unsaved changes: the window's modified flag shows as the title's mark
+    // and follows the undo stack's clean state. After New or Open the stack
+    // starts afresh.
     void markSaved(const QString& path);
+    void startAfresh(const QString& path);
+    // Undo steps for the edits that insert rows (Add, drops) and move them.
+    void pushAddStep(std::uint32_t index, std::uint32_t count, std::vector<std::uint32_t> labelsBefore,
+                     std::optional<std::uint32_t> focusedBefore);
+    void pushMoveStep(int from, int to);
     void setTitle(const QString& title);
     bool saveTo(const QString& path);
 

@@ -1,23 +1,26 @@
-// Unsaved changes: every edit marks the window modified (an asterisk in the
-// title); New, Open, Exit, the close box and the session's end ask before
-// dropping them.
+// Unsaved changes: the window is modified (an asterisk in the title) while the
+// undo stack is away from its clean state; New, Open, Exit, the close box and
+// the session's end ask before dropping the edits.
 #include "sbf_manager_dialog.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QUndoStack>
 
 namespace SBFManager {
-
-void SBFManagerDialog::markChanged()
-{
-    setWindowModified(true);
-}
 
 void SBFManagerDialog::markSaved(const QString& path)
 {
     documentName_ = path.isEmpty() ? QString() : QFileInfo(path).fileName();
+    undoStack->setClean();
     setWindowModified(false);
+}
+
+void SBFManagerDialog::startAfresh(const QString& path)
+{
+    undoStack->clear();
+    markSaved(path);
 }
 
 bool SBFManagerDialog::maybeSaveChanges()
