@@ -4,8 +4,10 @@
 #include "sbf_manager_dialog.h"
 
 #include "model_path.h"
+#include "model_text.h"
 #include "sample_table_model.h"
 
+#include "messages.h"
 #include "sbffile.h"
 
 #include <QDir>
@@ -109,8 +111,7 @@ void SBFManagerDialog::addFiles(const QStringList& paths, int afterRow)
             continue;
         }
         refused.append(QFileInfo(path).fileName() + QStringLiteral(": ") +
-                       (result < 0 ? QStringLiteral("Unsupported sample format. Ensure 16bit Mono RIFF.")
-                                   : QStringLiteral("Error Importing Sample")));
+                       modelText(sbf::message::importRefusal(result)));
     }
     // All files of one drop are one step.
     if (index != first)

@@ -7,8 +7,10 @@
 
 #include "edit_step.h"
 #include "model_path.h"
+#include "model_text.h"
 #include "sample_table_model.h"
 
+#include "messages.h"
 #include "sample_row.h"
 #include "sbffile.h"
 
@@ -23,8 +25,7 @@ namespace SBFManager {
 
 void SBFManagerDialog::showImportError(std::int32_t result)
 {
-    showError(result < 0 ? QStringLiteral("Unsupported sample format. Ensure 16bit Mono RIFF.")
-                         : QStringLiteral("Error Importing Sample"));
+    showError(modelText(sbf::message::importRefusal(result)));
 }
 
 void SBFManagerDialog::pushAddStep(std::uint32_t index, std::uint32_t count,
@@ -137,17 +138,10 @@ void SBFManagerDialog::buttonReplaceSample_Click()
     const auto path = askForFile(*openFileDialogImport);
     if (!path)
         return;
-    const std::string file = modelPath(*path);
-    const std::int32_t checked = sbfFile->checkSample(file);
-    if (checked <= 0) {
-        showImportError(checked);
-        return;
-    }
-    // The new sample goes in after the old one, which is removed only once the
-    // import has worked: a file that changed or vanished since the check, or
-    // memory running out, then leaves the old sample and its row in place.
+    // The new sample goes in after the old one, which is taken out only once
+    // the import has worked: a refused file leaves the old sample and its row.
     const std::uint32_t index = *row;
-    const std::int32_t added = sbfFile->addSample(index + 1, file);
+    const std::int32_t added = sbfFile->addSample(index + 1, modelPath(*path));
     if (added <= 0) {
         showImportError(added);
         return;

@@ -4,13 +4,14 @@
 
 #include "about.h"
 #include "model_path.h"
+#include "model_text.h"
 #include "sample_table_model.h"
 #include "waveform_view.h"
 
-#include "atomic_file.h"
+#include "messages.h"
+#include "sample_file.h"
 #include "sample_row.h"
 #include "sbffile.h"
-#include "wav_image.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -19,10 +20,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTreeView>
-
-#include <new>
-#include <span>
-#include <vector>
 
 namespace SBFManager {
 namespace {
@@ -35,22 +32,6 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
-
-// The WAV image of a sample, empty when it cannot be built.
-std::vector<std::uint8_t> exportImage(const sbf::sbffile& model, std::uint32_t index)
-{
-    const auto length = sbf::wavImageLength(model.getSampleSize(index));
-    if (!length)
-        return {};
-    std::vector<std::uint8_t> buffer;
-    try {
-        buffer.assign(*length, 0);
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
-    buffer.resize(model.exportSample(index, buffer));
-    return buffer;
-}
 
 } // namespace
 
@@ -105,14 +86,14 @@ bool SBFManagerDialog::loadArchive(const QString& path)
     clearRows();
     // Nothing is left to lose or undo: the model is empty.
     startAfresh(QString());
-    showError(QStringLiteral("Error Loading SBF File"));
+    showError(modelText(sbf::message::kErrorLoading));
     return false;
 }
 
 void SBFManagerDialog::saveToolStripMenuItem_Click()
 {
     if (rowCount() == 0) {
-        showError(QStringLiteral("SBF has no samples"));
+        showError(modelText(sbf::message::kNoSamples));
         return;
     }
     const auto path = askForFile(*saveFileDialogSbf);
@@ -129,7 +110,7 @@ bool SBFManagerDialog::saveTo(const QString& path)
         written = sbfFile->saveFile(modelPath(path));
     }
     if (written == 0) {
-        showError(QStringLiteral("Error Saving SBF File"));
+        showError(modelText(sbf::message::kErrorSaving));
         return false;
     }
     markSaved(path);
@@ -151,18 +132,13 @@ void SBFManagerDialog::exportToolStripMenuItem_Click()
     if (!path)
         return;
     if (!writeSampleFile(*row, *path))
-        showError(QStringLiteral("Error Exporting Sample"));
+        showError(modelText(sbf::message::kErrorExporting));
 }
 
 bool SBFManagerDialog::writeSampleFile(std::uint32_t index, const QString& path) const
 {
-    const std::vector<std::uint8_t> image = exportImage(*sbfFile, index);
-    if (image.empty())
-        return false;
-    // Written beside the target and renamed over it, so that a failure leaves
-    // no partial file and keeps any earlier one.
-    sbf::AtomicFile file(modelPath(path));
-    return file.write(image) && file.commit();
+    // A failure leaves no partial file and keeps any earlier one.
+    return sbf::exportSampleFile(*sbfFile, index, modelPath(path)).ok;
 }
 
 void SBFManagerDialog::aboutToolStripMenuItem_Click()

@@ -3,6 +3,10 @@
 // the session's end ask before dropping the edits.
 #include "sbf_manager_dialog.h"
 
+#include "model_text.h"
+
+#include "messages.h"
+
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -44,7 +48,7 @@ bool SBFManagerDialog::maybeSaveChanges()
     if (answer != QMessageBox::Save)
         return false;
     if (rowCount() == 0) {
-        showError(QStringLiteral("SBF has no samples"));
+        showError(modelText(sbf::message::kNoSamples));
         return false;
     }
     const auto path = askForFile(*saveFileDialogSbf);
