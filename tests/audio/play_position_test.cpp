@@ -3,6 +3,7 @@
 // sound that reaches the device.
 #include "sbffile.h"
 
+#include "audio_engine.h"
 #include "audio_fixtures.h"
 #include "sample_header.h"
 
@@ -14,8 +15,6 @@
 
 namespace sbf {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 class PlayPosition : public testing::TestWithParam<std::uint32_t> {};
 
@@ -31,16 +30,20 @@ TEST_P(PlayPosition, AdvancesAtTheSampleRate)
     file.playSample(0, false);
     ASSERT_EQ(file.playingIndex(), 0u);
     ASSERT_TRUE(test::waitFor([&] { return file.playingFrame().value_or(0) > 0; }));
+    // Measured against the device's own clock (the periods it has taken), so
+    // that a busy machine slowing the audio thread slows both alike.
     const auto firstFrame = *file.playingFrame();
-    const auto firstTime = Clock::now();
+    const auto firstPeriods = file.engine()->periodsMixed();
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     const auto lastFrame = file.playingFrame();
-    const auto lastTime = Clock::now();
+    const auto lastPeriods = file.engine()->periodsMixed();
     ASSERT_TRUE(lastFrame);
-    const double seconds = std::chrono::duration<double>(lastTime - firstTime).count();
-    const double measured = static_cast<double>(*lastFrame - firstFrame) / seconds;
-    // The device takes whole periods: allow a few of them over the interval.
-    EXPECT_NEAR(measured, rate, rate * 0.15) << "frames " << firstFrame << " to " << *lastFrame;
+    const double deviceSeconds = static_cast<double>(lastPeriods - firstPeriods) * 480 / 48000;
+    ASSERT_GT(deviceSeconds, 0.1);
+    const double expected = deviceSeconds * rate;
+    // The converter takes its input in chunks: allow one period and a little.
+    EXPECT_NEAR(static_cast<double>(*lastFrame - firstFrame), expected, expected * 0.05 + rate * 0.02)
+        << "frames " << firstFrame << " to " << *lastFrame << " over " << deviceSeconds << " s of output";
 
     file.stopSample();
     EXPECT_FALSE(file.playingFrame());
