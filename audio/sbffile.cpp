@@ -57,7 +57,17 @@ sbffile::~sbffile()
     playImage.reset();
 }
 
-void sbffile::playSample(std::uint32_t index, bool loop)
+void sbffile::playSample(std::uint32_t index, bool /*loop*/)
+{
+    playFrom(index, 0);
+}
+
+void sbffile::playSampleFrom(std::uint32_t index, std::uint64_t firstFrame)
+{
+    playFrom(index, firstFrame);
+}
+
+void sbffile::playFrom(std::uint32_t index, std::uint64_t firstFrame)
 {
     const SampleEntry* entry = sample(index);
     if (!entry)
@@ -74,12 +84,39 @@ void sbffile::playSample(std::uint32_t index, bool loop)
     if (!playImage)
         return;
     buildWavImage(entry->block(), {playImage.get(), *length});
-    playingIndex = index;
-    PlayWave(xaudio.get(), playImage.get(), *length, loop);
+    // Set first: the position may be asked as soon as the voice starts.
+    playedIndex_ = index;
+    playedFirstFrame_ = firstFrame;
+    if (firstFrame == 0)
+        PlayWave(xaudio.get(), playImage.get(), *length, false);
+    else
+        startVoice(xaudio.get(), playImage.get(), *length, firstFrame);
+}
+
+std::optional<std::uint64_t> sbffile::playingFrame() const
+{
+    const std::optional<PlayPosition> position = playingPosition();
+    if (!position)
+        return std::nullopt;
+    return position->frame;
+}
+
+std::optional<std::uint32_t> sbffile::playingIndex() const
+{
+    const std::optional<PlayPosition> position = playingPosition();
+    if (!position)
+        return std::nullopt;
+    return position->sample;
 }
 
 // loop is accepted and ignored: every caller plays a sample once.
 void sbffile::PlayWave(audio::AudioEngine* pXaudio2, const std::uint8_t* sndBuf, std::uint32_t size, bool /*loop*/)
+{
+    startVoice(pXaudio2, sndBuf, size, 0);
+}
+
+void sbffile::startVoice(audio::AudioEngine* pXaudio2, const std::uint8_t* sndBuf, std::uint32_t size,
+                         std::uint64_t firstFrame)
 {
     if (sourceVoice) {
         sourceVoice->destroy();
@@ -93,7 +130,13 @@ void sbffile::PlayWave(audio::AudioEngine* pXaudio2, const std::uint8_t* sndBuf,
     sourceVoice = pXaudio2->createSourceVoice(format);
     if (!sourceVoice)
         return;
-    if (!sourceVoice->submitBuffer({wav.startAudio, wav.audioBytes}))
+    if (firstFrame != 0 && (format.blockAlign == 0 || firstFrame >= wav.audioBytes / format.blockAlign)) {
+        sourceVoice->destroy();
+        sourceVoice = nullptr;
+        return;
+    }
+    const std::size_t skip = static_cast<std::size_t>(firstFrame) * format.blockAlign;
+    if (!sourceVoice->submitBuffer({wav.startAudio + skip, wav.audioBytes - skip}))
         return;
     sourceVoice->start();
 }
@@ -119,7 +162,7 @@ std::optional<PlayPosition> sbffile::playingPosition() const
     const std::optional<std::uint64_t> frame = xaudio->playingFrame(*sourceVoice);
     if (!frame)
         return std::nullopt;
-    return PlayPosition{playingIndex, *frame};
+    return PlayPosition{playedIndex_, playedFirstFrame_ + *frame};
 }
 
 const std::uint8_t* sbffile::getSamplePlayBuffer(std::uint32_t index) const

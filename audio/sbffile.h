@@ -43,6 +43,14 @@ public:
     ~sbffile() override;
 
     void playSample(std::uint32_t index, bool loop);
+    // Plays the sample once from the given frame on (a frame past its end
+    // plays nothing).
+    void playSampleFrom(std::uint32_t index, std::uint64_t firstFrame);
+    // The frame of the playing sample being heard, counted from the sample's
+    // start; nullopt when nothing plays. For the play cursor.
+    std::optional<std::uint64_t> playingFrame() const;
+    // The index the last play started, nullopt when nothing plays.
+    std::optional<std::uint32_t> playingIndex() const;
     void stopSample();
     // The sample's block, null for an index out of range.
     const std::uint8_t* getSamplePlayBuffer(std::uint32_t index) const;
@@ -64,13 +72,17 @@ public:
 
 private:
     void PlayWave(audio::AudioEngine* pXaudio2, const std::uint8_t* sndBuf, std::uint32_t size, bool loop);
+    void playFrom(std::uint32_t index, std::uint64_t firstFrame);
+    void startVoice(audio::AudioEngine* pXaudio2, const std::uint8_t* sndBuf, std::uint32_t size,
+                    std::uint64_t firstFrame);
 
     std::unique_ptr<std::uint8_t[]> playImage;
     std::unique_ptr<audio::AudioEngine> xaudio;
     // Both voices belong to xaudio; its release ends them.
     audio::MasteringVoice* masteringVoice = nullptr;
     audio::SourceVoice* sourceVoice = nullptr;
-    std::uint32_t playingIndex = 0; // the sample sourceVoice plays
+    std::uint32_t playedIndex_ = 0;
+    std::uint64_t playedFirstFrame_ = 0;
 };
 
 } // namespace sbf

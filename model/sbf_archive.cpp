@@ -440,6 +440,29 @@ void SbfArchive::removeSample(std::uint32_t index)
     getOffsets();
 }
 
+SampleEntry SbfArchive::takeSample(std::uint32_t index)
+{
+    if (index >= samples.size())
+        return {};
+    SampleEntry taken = std::move(samples[index]);
+    samples.erase(samples.begin() + index);
+    getOffsets();
+    return taken;
+}
+
+bool SbfArchive::insertSample(std::uint32_t index, SampleEntry&& entry)
+{
+    if (index > samples.size() || !entry.stored)
+        return false;
+    try {
+        samples.insert(samples.begin() + index, std::move(entry));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    getOffsets();
+    return true;
+}
+
 void SbfArchive::moveSampleUp(std::uint32_t index)
 {
     if (index > 0 && index < samples.size())

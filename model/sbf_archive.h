@@ -134,6 +134,13 @@ public:
     void removeSample(std::uint32_t index);
     void moveSampleUp(std::uint32_t index);
     void moveSampleDown(std::uint32_t index);
+    // Removes the sample and hands over its entry, block and all (an empty
+    // entry for an index out of range); insertSample puts such an entry back.
+    // Together they let an edit be undone without copying any block.
+    SampleEntry takeSample(std::uint32_t index);
+    // False, leaving both the archive and the entry as they were, for an
+    // index past the end or an entry without a block.
+    bool insertSample(std::uint32_t index, SampleEntry&& entry);
 
     // Null for an index out of range.
     const SampleEntry* sample(std::uint32_t index) const;

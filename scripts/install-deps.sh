@@ -13,6 +13,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   fonts-dejavu-core
   dpkg-dev help2man desktop-file-utils appstream shared-mime-info bash-completion
+  xvfb openbox xdotool x11-utils
 )
 packages+=("$@")
 

@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QTreeWidget>
 
 namespace SBFManager {
 namespace {
@@ -149,7 +148,7 @@ bool SBFManagerDialog::convertInto(const QStringList& paths, std::uint32_t index
 void SBFManagerDialog::importAudioToolStripMenuItem_Click()
 {
     const auto row = focusedRow();
-    if (!row && listViewSampleList->topLevelItemCount() != 0)
+    if (!row && rowCount() != 0)
         return;
     const auto paths = askForAudioFiles(true);
     if (!paths || paths->isEmpty())

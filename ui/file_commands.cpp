@@ -5,6 +5,8 @@
 #include "about.h"
 #include "model_path.h"
 #include "model_text.h"
+#include "sample_table_model.h"
+#include "waveform_view.h"
 
 #include "messages.h"
 #include "sample_file.h"
@@ -17,7 +19,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace SBFManager {
 namespace {
@@ -58,55 +60,84 @@ bool SBFManagerDialog::mayOverwrite(const std::string& path)
 
 void SBFManagerDialog::newToolStripMenuItem_Click()
 {
+    if (!maybeSaveChanges())
+        return;
     rememberDiskState({});
     sbfFile->clearSamples();
     clearRows();
-    setWindowTitle(QStringLiteral("SBF Manager"));
+    setTitle(QStringLiteral("SBF Manager"));
+    startAfresh(QString());
 }
 
 void SBFManagerDialog::openToolStripMenuItem_Click()
 {
+    if (!maybeSaveChanges())
+        return;
     const auto path = askForFile(*openFileDialogSbf);
     if (!path)
         return;
+    loadArchive(*path);
+}
+
+bool SBFManagerDialog::openArchive(const QString& path)
+{
+    if (!maybeSaveChanges())
+        return false;
+    return loadArchive(path);
+}
+
+bool SBFManagerDialog::loadArchive(const QString& path)
+{
     std::int32_t loaded = 0;
     {
         const WaitCursor busy;
         // Taken before reading: a change while the file is read counts too.
-        rememberDiskState(modelPath(*path));
-        loaded = sbfFile->loadFile(modelPath(*path));
+        rememberDiskState(modelPath(path));
+        loaded = sbfFile->loadFile(modelPath(path));
         if (loaded != 0)
             displaySamples();
     }
     if (loaded != 0) {
-        const std::string name = QFileInfo(*path).fileName().toStdString();
-        setWindowTitle(QString::fromStdString(sbf::openedTitle(name, sbfFile->getSampleCount())));
-        return;
+        const std::string name = QFileInfo(path).fileName().toStdString();
+        setTitle(QString::fromStdString(sbf::openedTitle(name, sbfFile->getSampleCount())));
+        startAfresh(path);
+        return true;
     }
     rememberDiskState({});
     sbfFile->clearSamples();
     clearRows();
+    // Nothing is left to lose or undo: the model is empty.
+    startAfresh(QString());
     showError(modelText(sbf::message::kErrorLoading));
+    return false;
 }
 
 void SBFManagerDialog::saveToolStripMenuItem_Click()
 {
-    if (listViewSampleList->topLevelItemCount() == 0) {
+    if (rowCount() == 0) {
         showError(modelText(sbf::message::kNoSamples));
         return;
     }
     const auto path = askForFile(*saveFileDialogSbf);
     if (!path || !mayOverwrite(modelPath(*path)))
         return;
+    saveTo(*path);
+}
+
+bool SBFManagerDialog::saveTo(const QString& path)
+{
     std::int32_t written = 0;
     {
         const WaitCursor busy;
-        written = sbfFile->saveFile(modelPath(*path));
+        written = sbfFile->saveFile(modelPath(path));
     }
-    if (written == 0)
+    if (written == 0) {
         showError(modelText(sbf::message::kErrorSaving));
-    else
-        rememberDiskState(modelPath(*path));
+        return false;
+    }
+    rememberDiskState(modelPath(path));
+    markSaved(path);
+    return true;
 }
 
 void SBFManagerDialog::exitToolStripMenuItem_Click()
@@ -119,13 +150,18 @@ void SBFManagerDialog::exportToolStripMenuItem_Click()
     const auto row = focusedRow();
     if (!row)
         return;
-    saveFileDialogExport->selectFile(listViewSampleList->topLevelItem(static_cast<int>(*row))->text(0));
+    saveFileDialogExport->selectFile(sampleRows->text(static_cast<int>(*row), 0));
     const auto path = askForFile(*saveFileDialogExport);
     if (!path)
         return;
-    // A failure leaves no partial file and keeps any earlier one.
-    if (!sbf::exportSampleFile(*sbfFile, *row, modelPath(*path)).ok)
+    if (!writeSampleFile(*row, *path))
         showError(modelText(sbf::message::kErrorExporting));
+}
+
+bool SBFManagerDialog::writeSampleFile(std::uint32_t index, const QString& path) const
+{
+    // A failure leaves no partial file and keeps any earlier one.
+    return sbf::exportSampleFile(*sbfFile, index, modelPath(path)).ok;
 }
 
 void SBFManagerDialog::aboutToolStripMenuItem_Click()
@@ -134,32 +170,39 @@ void SBFManagerDialog::aboutToolStripMenuItem_Click()
     about.exec();
 }
 
+void SBFManagerDialog::playFocused()
+{
+    if (const auto row = focusedRow()) {
+        sbfFile->playSample(*row, false);
+        waveformPane->followPlayback();
+    }
+}
+
 void SBFManagerDialog::buttonPlay_Click()
 {
-    if (const auto row = focusedRow())
-        sbfFile->playSample(*row, false);
+    playFocused();
 }
 
 void SBFManagerDialog::buttonStop_Click()
 {
     sbfFile->stopSample();
+    waveformPane->stopFollowing();
 }
 
 void SBFManagerDialog::listViewSampleList_MouseDoubleClick()
 {
-    if (const auto row = focusedRow())
-        sbfFile->playSample(*row, false);
+    playFocused();
 }
 
 void SBFManagerDialog::listViewSampleList_KeyPress(char16_t keyChar)
 {
     const auto row = focusedRow();
     if (row && (keyChar == u' ' || keyChar == u'\r')) {
-        sbfFile->playSample(*row, false);
+        playFocused();
         return;
     }
     if (keyChar == u'\x1b')
-        sbfFile->stopSample();
+        buttonStop_Click();
 }
 
 void SBFManagerDialog::listViewSampleList_KeyDown(const QKeyEvent& event)
@@ -167,7 +210,13 @@ void SBFManagerDialog::listViewSampleList_KeyDown(const QKeyEvent& event)
     const auto row = focusedRow();
     if (!row || event.key() != Qt::Key_C || !event.modifiers().testFlag(Qt::ControlModifier))
         return;
-    QGuiApplication::clipboard()->setText(listViewSampleList->topLevelItem(static_cast<int>(*row))->text(2));
+    copyOffset();
+}
+
+void SBFManagerDialog::copyOffset()
+{
+    if (const auto row = focusedRow())
+        QGuiApplication::clipboard()->setText(sampleRows->text(static_cast<int>(*row), 2));
 }
 
 } // namespace SBFManager

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QFileDialog;
@@ -19,9 +20,10 @@ class QKeyEvent;
 class QMenu;
 class QMenuBar;
 class QProgressDialog;
+class QMimeData;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
+class QUndoStack;
 
 namespace sbf {
 class sbffile;
@@ -33,6 +35,8 @@ struct ConvertOptions;
 namespace SBFManager {
 
 class AudioImportDialog;
+class SampleTableModel;
+class WaveformView;
 
 class SBFManagerDialog : public QDialog {
     Q_OBJECT
@@ -63,6 +67,18 @@ public:
     std::function<void(QProgressDialog&)> watchAudioProgress;
     // Receives each yes/no question and returns the answer.
     std::function<bool(const QString&)> answerQuestion;
+    // Answers "Save changes to NAME before closing?" with Save, Discard or Cancel.
+    std::function<int(const QString&)> answerSaveQuestion;
+
+    // Opens an archive as Open does, without the dialog: the command line and
+    // a dropped .sbf file. Asks first about unsaved changes; false if the
+    // user cancelled or the file did not load.
+    bool openArchive(const QString& path);
+    // Adds the files after the given row (-1: at the end) as one edit,
+    // reporting the refused ones in one message.
+    void addFiles(const QStringList& paths, int afterRow);
+    // Asks about unsaved changes; true when the caller may go on.
+    bool maybeSaveChanges();
 
     QMenuBar* menuStrip1 = nullptr;
     QMenu* fileToolStripMenuItem = nullptr;
@@ -76,8 +92,19 @@ public:
     QAction* replaceWithAudioToolStripMenuItem = nullptr;
     QMenu* helpToolStripMenuItem = nullptr;
     QAction* aboutToolStripMenuItem = nullptr;
+    QMenu* editToolStripMenuItem = nullptr;
+    QAction* undoToolStripMenuItem = nullptr;
+    QAction* redoToolStripMenuItem = nullptr;
+    QMenu* viewToolStripMenuItem = nullptr;
+    QAction* waveformToolStripMenuItem = nullptr;
+    QAction* removeShortcutAction = nullptr;
+    QMenu* listContextMenu = nullptr;
 
-    QTreeWidget* listViewSampleList = nullptr;
+    QTreeView* listViewSampleList = nullptr;
+    SampleTableModel* sampleRows = nullptr;
+    WaveformView* waveformPane = nullptr;
+    // Every edit is one step; its clean state is the saved state.
+    QUndoStack* undoStack = nullptr;
     QPushButton* buttonPlay = nullptr;
     QPushButton* buttonStop = nullptr;
     QPushButton* buttonAdd = nullptr;
@@ -96,9 +123,41 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void InitializeComponent();
+    void buildMenus();
+    void buildContextMenu();
+    // Places every control for the window's size: the list takes the space,
+    // the buttons keep their column and row.
+    void layoutControls();
+    void showWaveform(bool shown);
+    void applyListColours();
+    void copyOffset();
+
+    // Unsaved changes: the window's modified flag shows as the title's mark
+    // and follows the undo stack's clean state. After New or Open the stack
+    // starts afresh.
+    void markSaved(const QString& path);
+    void startAfresh(const QString& path);
+    // Undo steps for the edits that insert rows (Add, drops) and move them.
+    void pushAddStep(std::uint32_t index, std::uint32_t count, std::vector<std::uint32_t> labelsBefore,
+                     std::optional<std::uint32_t> focusedBefore);
+    void pushMoveStep(int from, int to);
+    void setTitle(const QString& title);
+    bool saveTo(const QString& path);
+
+    // Drops on the list and the window.
+    bool acceptsDrop(const QMimeData* mime) const;
+    bool handleDrop(const QMimeData* mime, const QPoint& listPosition, bool onList);
+    QString exportForDrag(int row);
+    // The sample's WAV file written in place of path; false on any failure.
+    bool writeSampleFile(std::uint32_t index, const QString& path) const;
 
     // File menu, Actions and Help menus, playback and clipboard.
     void fileToolStripMenuItem_MouseDown();
@@ -113,6 +172,9 @@ private:
     void listViewSampleList_MouseDoubleClick();
     void listViewSampleList_KeyPress(char16_t keyChar);
     void listViewSampleList_KeyDown(const QKeyEvent& event);
+    void playFocused();
+    // Open without the question: loads, rebuilds and titles, or reports.
+    bool loadArchive(const QString& path);
 
     // Sample editing.
     void buttonAdd_Click();
@@ -133,8 +195,9 @@ private:
     // The focused row's index, or nullopt when no row has the focus mark.
     std::optional<std::uint32_t> focusedRow() const;
     void selectRow(int row);
-    QTreeWidgetItem* buildRow(std::uint32_t index) const;
     void clearRows();
+    int rowCount() const;
+    void syncWaveform();
     void showImportError(std::int32_t result);
 
     std::optional<QString> askForFile(QFileDialog& dialog);
@@ -147,6 +210,10 @@ private:
     bool mayOverwrite(const std::string& path);
     std::string stampedPath;
     std::optional<sbf::FileStamp> diskStamp;
+
+    // The name the unsaved-changes question gives: the file opened or saved last.
+    QString documentName_;
+    int waveformHeight_ = 0;
 };
 
 } // namespace SBFManager

@@ -7,20 +7,31 @@
 #include "sbffile.h"
 
 #include <QApplication>
-#include <QStyleFactory>
+#include <QTimer>
 
 namespace SBFManager {
 
 void winMain(int& argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The desktop's own style and colours (light or dark) apply as they are.
     QApplication::setWindowIcon(dialogArtwork(u"$this.Icon"));
+    // Qt titles a window that has none (the message boxes) with the program's
+    // name: this one rather than the executable's. A display name would do the
+    // same but also be appended to every other title.
+    QCoreApplication::setApplicationName(QStringLiteral("SBF Manager"));
     // Ties the windows to the desktop entry (its icon and name in task bars).
     QGuiApplication::setDesktopFileName(QStringLiteral("sbfmanager"));
     {
         SBFManagerDialog dialog;
         const QuitOnSignals quitOnSignals;
+        // "sbfmanager FILE.sbf", as a file manager's Open With passes it. Opened
+        // once the window shows, so that a failure's message sits over it.
+        const QStringList arguments = QCoreApplication::arguments();
+        if (arguments.size() > 1) {
+            const QString path = arguments.at(1);
+            QTimer::singleShot(0, &dialog, [&dialog, path] { dialog.openArchive(path); });
+        }
         dialog.exec();
     }
     // Stops the audio engine while Qt is still up, before static destruction.

@@ -3,7 +3,7 @@
 namespace SBFManager {
 
 // Runs the editor: shows the main window modally and returns once it closes.
-// Command-line arguments are left to Qt and otherwise ignored.
+// The first argument left after Qt's own, if any, is an archive to open.
 void winMain(int& argc, char** argv);
 
 } // namespace SBFManager

@@ -1,6 +1,7 @@
 // The editor's list on an archive of 20,000 samples: Open (load and rebuild),
 // Up, Remove and the offset refresh, each with the model's own work as the
-// reference. Runs offscreen with SDL's dummy audio unless told otherwise.
+// reference; and Open of 1,000,000 small samples against the model's load of
+// them. Runs offscreen with SDL's dummy audio unless told otherwise.
 #include "sbf_manager_dialog.h"
 
 #include "byte_order.h"
@@ -14,7 +15,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdlib>
 #include <fstream>
@@ -24,13 +25,15 @@
 namespace {
 
 constexpr std::uint32_t kSamples = 20000;
+constexpr std::uint32_t kManySamples = 1000000;
 
-// Samples of 64 to 1087 bytes, so that blocks and offsets vary.
-std::vector<std::uint8_t> bigArchive()
+// Samples of 64 to 1087 bytes, so that blocks and offsets vary; with many
+// samples, 32-byte ones, so that the file stays small.
+std::vector<std::uint8_t> bigArchive(std::uint32_t count)
 {
     std::vector<std::uint8_t> bytes;
-    for (std::uint32_t i = 0; i < kSamples; ++i) {
-        const std::uint32_t size = 64 + (i * 37) % 1024;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t size = count > kSamples ? 32 : 64 + (i * 37) % 1024;
         std::vector<std::uint8_t> block(sbf::blockLength(size).value(), 0);
         sbf::SampleHeader header;
         header.format = {sbf::kFormatTagPcm, 1, 22050, 44100, 2, 16};
@@ -44,10 +47,10 @@ std::vector<std::uint8_t> bigArchive()
 
 class Fixture {
 public:
-    Fixture()
+    explicit Fixture(std::uint32_t count)
     {
         path_ = folder_.filePath(QStringLiteral("big.sbf"));
-        const auto bytes = bigArchive();
+        const auto bytes = bigArchive(count);
         std::ofstream(path_.toStdString(), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
@@ -58,17 +61,21 @@ private:
     QString path_;
 };
 
-Fixture& fixture()
+Fixture& fixture(std::uint32_t count = kSamples)
 {
-    static Fixture instance;
-    return instance;
+    if (count == kSamples) {
+        static Fixture usual(kSamples);
+        return usual;
+    }
+    static Fixture many(kManySamples);
+    return many;
 }
 
 // A shown main window that opens the big archive through File, Open.
 struct Window {
-    Window()
+    explicit Window(std::uint32_t count = kSamples)
     {
-        dialog.answerFileDialog = [](QFileDialog&) { return std::optional<QString>(fixture().path()); };
+        dialog.answerFileDialog = [count](QFileDialog&) { return std::optional<QString>(fixture(count).path()); };
         dialog.show();
         QApplication::processEvents();
     }
@@ -78,7 +85,11 @@ struct Window {
         // Include the relayout and repaint that follow in the event loop.
         QApplication::processEvents();
     }
-    void focus(int row) { dialog.listViewSampleList->setCurrentItem(dialog.listViewSampleList->topLevelItem(row)); }
+    void focus(int row)
+    {
+        dialog.listViewSampleList->setCurrentIndex(dialog.listViewSampleList->model()->index(row, 0));
+    }
+    int rows() const { return dialog.listViewSampleList->model()->rowCount(); }
 
     SBFManager::SBFManagerDialog dialog;
 };
@@ -86,22 +97,22 @@ struct Window {
 void BM_ModelLoad(benchmark::State& state)
 {
     sbf::SbfArchive archive;
-    const std::string path = fixture().path().toStdString();
+    const std::string path = fixture(static_cast<std::uint32_t>(state.range(0))).path().toStdString();
     for (auto _ : state) {
         benchmark::DoNotOptimize(archive.loadFile(path));
     }
     state.counters["samples"] = archive.getSampleCount();
 }
-BENCHMARK(BM_ModelLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelLoad)->Arg(kSamples)->Arg(kManySamples)->Unit(benchmark::kMillisecond);
 
 void BM_Open(benchmark::State& state)
 {
-    Window window;
+    Window window(static_cast<std::uint32_t>(state.range(0)));
     for (auto _ : state)
         window.open();
-    state.counters["rows"] = window.dialog.listViewSampleList->topLevelItemCount();
+    state.counters["rows"] = window.rows();
 }
-BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Open)->Arg(kSamples)->Arg(kManySamples)->Unit(benchmark::kMillisecond);
 
 void BM_ModelMoveUp(benchmark::State& state)
 {
@@ -126,18 +137,41 @@ void BM_Up(benchmark::State& state)
 }
 BENCHMARK(BM_Up)->Unit(benchmark::kMicrosecond);
 
+void BM_Down(benchmark::State& state)
+{
+    Window window;
+    window.open();
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.focus(kSamples / 2);
+        state.ResumeTiming();
+        window.dialog.buttonDOWN->click();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_Down)->Unit(benchmark::kMicrosecond);
+
+void BM_ModelRemove(benchmark::State& state)
+{
+    sbf::SbfArchive archive;
+    archive.loadFile(fixture().path().toStdString());
+    for (auto _ : state)
+        archive.removeSample(archive.getSampleCount() / 2);
+}
+BENCHMARK(BM_ModelRemove)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
 void BM_Remove(benchmark::State& state)
 {
     Window window;
     window.open();
     for (auto _ : state) {
         state.PauseTiming();
-        window.focus(window.dialog.listViewSampleList->topLevelItemCount() / 2);
+        window.focus(window.rows() / 2);
         state.ResumeTiming();
         window.dialog.buttonRemove->click();
         QApplication::processEvents();
     }
-    state.counters["rows left"] = window.dialog.listViewSampleList->topLevelItemCount();
+    state.counters["rows left"] = window.rows();
 }
 // Each removal shortens the list; a bounded run keeps it near 20,000 rows.
 BENCHMARK(BM_Remove)->Unit(benchmark::kMicrosecond)->Iterations(500);

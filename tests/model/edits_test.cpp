@@ -139,4 +139,42 @@ TEST(Edits, EditedArchiveSavesInListOrder)
     EXPECT_EQ(readFile(dir.file("out.sbf")), concat({c, b}));
 }
 
+// Taking a sample out and putting it back anywhere moves its block, not a
+// copy, and restores the archive byte for byte.
+TEST(Edits, TakenSampleGoesBackWithItsOwnBlock)
+{
+    TempDir dir;
+    const Bytes a = block(kA, 0x10), b = block(kB, 0x20), c = block(kC, 0x30);
+    sbf::SbfArchive archive;
+    const Bytes bytes = concat({a, b, c});
+    sbf::MemorySource source(bytes);
+    ASSERT_EQ(archive.loadFrom(source), -1);
+    const std::uint8_t* blockOfB = archive.sample(1)->block().data();
+
+    sbf::SampleEntry taken = archive.takeSample(1);
+    EXPECT_EQ(taken.block().data(), blockOfB);
+    EXPECT_EQ(taken.size, kB);
+    ASSERT_EQ(archive.getSampleCount(), 2u);
+    EXPECT_EQ(archive.getSampleOffset(1), 64u);
+
+    // Past the end or without a block: refused, nothing changes.
+    EXPECT_FALSE(archive.insertSample(3, std::move(taken)));
+    EXPECT_FALSE(archive.insertSample(0, sbf::SampleEntry{}));
+    ASSERT_EQ(archive.getSampleCount(), 2u);
+    EXPECT_EQ(taken.block().data(), blockOfB);
+
+    ASSERT_TRUE(archive.insertSample(1, std::move(taken)));
+    EXPECT_EQ(archive.sample(1)->block().data(), blockOfB);
+    EXPECT_EQ(archive.getSampleOffset(2), 160u);
+    ASSERT_EQ(archive.saveFile(dir.file("back.sbf")), static_cast<std::int32_t>(bytes.size()));
+    EXPECT_EQ(readFile(dir.file("back.sbf")), bytes);
+
+    // At the end (index == count) appends; out of range takes nothing.
+    sbf::SampleEntry first = archive.takeSample(0);
+    ASSERT_TRUE(archive.insertSample(2, std::move(first)));
+    EXPECT_EQ(archive.getSampleSize(2), kA);
+    EXPECT_FALSE(archive.takeSample(3).stored);
+    EXPECT_EQ(archive.getSampleCount(), 3u);
+}
+
 } // namespace

@@ -14,7 +14,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <sndfile.h>
 
@@ -95,10 +95,10 @@ private slots:
         QVERIFY(ui.messages.isEmpty());
         QVERIFY(defaultsSeen);
         QVERIFY(filters.contains(QStringLiteral("*.flac")) && filters.contains(QStringLiteral("*.ogg")));
-        QCOMPARE(ui.list().topLevelItemCount(), 5);
+        QCOMPARE(ui.list().model()->rowCount(), 5);
         QCOMPARE(ui.model().getSampleSize(2), 11025u * 2);
         QCOMPARE(sbf::convert::sampleRate(ui.model(), 3), std::optional<std::uint32_t>(22050u));
-        QCOMPARE(ui.list().topLevelItem(2)->text(3), QStringLiteral("22050 bytes"));
+        QCOMPARE(ui.list().model()->index(2, 3).data().toString(), QStringLiteral("22050 bytes"));
         QCOMPARE(ui.focusedRow(), 2);
     }
 
@@ -126,7 +126,7 @@ private slots:
 
         QVERIFY(ui.messages.isEmpty());
         QVERIFY(matchPreselected);
-        QCOMPARE(ui.list().topLevelItemCount(), 3);
+        QCOMPARE(ui.list().model()->rowCount(), 3);
         const Blocks after = blocks(ui.model());
         QVERIFY(after[0] == before[0] && after[2] == before[2]);
         QCOMPARE(sbf::convert::sampleRate(ui.model(), 1), std::optional<std::uint32_t>(11025u));

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdio>
 #include <sys/resource.h>
@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(fixture::rowTexts(ui.list()), rows);
         QCOMPARE(ui.focusedRow(), 0);
         QCOMPARE(ui.selectedRow(), 0);
-        QCOMPARE(ui.window().windowTitle(), QStringLiteral("SBF Manager"));
+        QCOMPARE(ui.titleText(), QStringLiteral("SBF Manager"));
     }
 
     void addAfterTheFocusedRow_data()
@@ -130,17 +130,17 @@ private slots:
         ui.click(ui.window().buttonAdd);
 
         QVERIFY(ui.messages.isEmpty());
-        QCOMPARE(ui.list().topLevelItemCount(), 5);
+        QCOMPARE(fixture::rowCount(ui.list()), 5);
         // A rebuild numbers every row afresh.
         QCOMPARE(fixture::column(ui.list(), 0),
                  (QStringList{"Sample 0", "Sample 1", "Sample 2", "Sample 3", "Sample 4"}));
         QCOMPARE(fixture::column(ui.list(), 2), modelOffsets(ui.model()));
-        QCOMPARE(ui.list().topLevelItem(focused + 1)->text(3), QStringLiteral("200 bytes"));
+        QCOMPARE(fixture::cell(ui.list(), focused + 1, 3), QStringLiteral("200 bytes"));
         QCOMPARE(ui.model().getSampleSize(static_cast<std::uint32_t>(focused + 1)), 200u);
         QCOMPARE(ui.focusedRow(), focused + 1);
         QCOMPARE(ui.selectedRow(), focused + 1);
         // The title keeps the count of the Open.
-        QCOMPARE(ui.window().windowTitle(), QStringLiteral("SBF Manager - four.sbf : 4 samples"));
+        QCOMPARE(ui.titleText(), QStringLiteral("SBF Manager - four.sbf : 4 samples"));
     }
 
     void addWithRowsButNoFocusedRowDoesNothing()
@@ -148,7 +148,7 @@ private slots:
         WindowHarness ui;
         ui.open("four.sbf", fixture::archive(kFour));
         ui.dialogsShown.clear();
-        ui.list().setCurrentItem(nullptr);
+        ui.list().setCurrentIndex(QModelIndex());
         ui.click(ui.window().buttonAdd);
         QVERIFY(ui.dialogsShown.isEmpty());
         QCOMPARE(ui.model().getSampleCount(), 4u);
@@ -283,7 +283,7 @@ private slots:
         QCOMPARE(fixture::column(ui.list(), 3), modelSizes(ui.model()));
         QCOMPARE(ui.focusedRow(), selected);
         QCOMPARE(ui.selectedRow(), selected);
-        QCOMPARE(ui.window().windowTitle(), QStringLiteral("SBF Manager - some.sbf : %1 samples").arg(samples));
+        QCOMPARE(ui.titleText(), QStringLiteral("SBF Manager - some.sbf : %1 samples").arg(samples));
     }
 
     void replace_data()

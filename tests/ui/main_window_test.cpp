@@ -21,7 +21,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using fixture::Sample;
 
@@ -59,8 +59,8 @@ private slots:
     {
         WindowHarness ui;
         auto& window = ui.window();
-        QCOMPARE(window.windowTitle(), QStringLiteral("SBF Manager"));
-        QCOMPARE(ui.list().topLevelItemCount(), 0);
+        QCOMPARE(ui.titleText(), QStringLiteral("SBF Manager"));
+        QCOMPARE(fixture::rowCount(ui.list()), 0);
         QCOMPARE(ui.model().getSampleCount(), 0u);
         QVERIFY(!window.saveToolStripMenuItem->isEnabled());
         QCOMPARE(QApplication::focusWidget(), &ui.list());
@@ -68,8 +68,8 @@ private slots:
         QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 
         QStringList headers;
-        for (int column = 0; column < ui.list().columnCount(); ++column)
-            headers.append(ui.list().headerItem()->text(column));
+        for (int column = 0; column < ui.list().model()->columnCount(); ++column)
+            headers.append(ui.list().model()->headerData(column, Qt::Horizontal).toString());
         QCOMPARE(headers, (QStringList{"Sample Number", "Header Tag", "Offset", "Size", "Length"}));
         QVERIFY(!ui.list().rootIsDecorated());
         QVERIFY(!ui.list().isSortingEnabled());
@@ -152,12 +152,12 @@ private slots:
         ui.open("voices.sbf", fixture::archive(kThree));
         QCOMPARE(ui.dialogsShown, QStringList{"openFileDialogSbf"});
         QVERIFY(ui.messages.isEmpty());
-        QCOMPARE(ui.list().topLevelItemCount(), 3);
+        QCOMPARE(fixture::rowCount(ui.list()), 3);
         QCOMPARE(fixture::column(ui.list(), 0), (QStringList{"Sample 0", "Sample 1", "Sample 2"}));
         QCOMPARE(fixture::column(ui.list(), 2), (QStringList{"0", "160", "256"}));
         QCOMPARE(ui.focusedRow(), 0);
         QCOMPARE(ui.selectedRow(), 0);
-        QCOMPARE(ui.window().windowTitle(), QStringLiteral("SBF Manager - voices.sbf : 3 samples"));
+        QCOMPARE(ui.titleText(), QStringLiteral("SBF Manager - voices.sbf : 3 samples"));
     }
 
     void openTakesNamesOutsideAscii()
@@ -165,8 +165,8 @@ private slots:
         WindowHarness ui;
         ui.open(QStringLiteral("stimmen-äöü-声.sbf"), fixture::archive({kThree[0]}));
         QVERIFY(ui.messages.isEmpty());
-        QCOMPARE(ui.list().topLevelItemCount(), 1);
-        QCOMPARE(ui.window().windowTitle(), QStringLiteral("SBF Manager - stimmen-äöü-声.sbf : 1 samples"));
+        QCOMPARE(fixture::rowCount(ui.list()), 1);
+        QCOMPARE(ui.titleText(), QStringLiteral("SBF Manager - stimmen-äöü-声.sbf : 1 samples"));
     }
 
     void openOfAnEmptyArchiveShowsNoRows()
@@ -174,10 +174,10 @@ private slots:
         WindowHarness ui;
         ui.open("empty.sbf", {});
         QVERIFY(ui.messages.isEmpty());
-        QCOMPARE(ui.list().topLevelItemCount(), 0);
+        QCOMPARE(fixture::rowCount(ui.list()), 0);
         QCOMPARE(ui.focusedRow(), -1);
-        QVERIFY(ui.list().selectedItems().isEmpty());
-        QCOMPARE(ui.window().windowTitle(), QStringLiteral("SBF Manager - empty.sbf : 0 samples"));
+        QVERIFY(ui.list().selectionModel()->selectedRows().isEmpty());
+        QCOMPARE(ui.titleText(), QStringLiteral("SBF Manager - empty.sbf : 0 samples"));
     }
 
     void failedOpenClearsButKeepsTheTitle_data()
@@ -198,7 +198,7 @@ private slots:
         QFETCH(bool, exists);
         WindowHarness ui;
         ui.open("voices.sbf", fixture::archive(kThree));
-        const QString title = ui.window().windowTitle();
+        const QString title = ui.titleText();
 
         if (exists)
             ui.answer(ui.file("damaged.sbf", bytes));
@@ -207,9 +207,9 @@ private slots:
         ui.window().openToolStripMenuItem->trigger();
 
         QCOMPARE(ui.messages, QStringList{"Error Loading SBF File"});
-        QCOMPARE(ui.list().topLevelItemCount(), 0);
+        QCOMPARE(fixture::rowCount(ui.list()), 0);
         QCOMPARE(ui.model().getSampleCount(), 0u);
-        QCOMPARE(ui.window().windowTitle(), title);
+        QCOMPARE(ui.titleText(), title);
     }
 
     void cancelledOpenChangesNothing()
@@ -218,7 +218,7 @@ private slots:
         ui.open("voices.sbf", fixture::archive(kThree));
         ui.answer(std::nullopt);
         ui.window().openToolStripMenuItem->trigger();
-        QCOMPARE(ui.list().topLevelItemCount(), 3);
+        QCOMPARE(fixture::rowCount(ui.list()), 3);
         QCOMPARE(ui.model().getSampleCount(), 3u);
         QVERIFY(ui.messages.isEmpty());
     }
@@ -264,9 +264,9 @@ private slots:
         WindowHarness ui;
         std::vector<Sample> ten(10, Sample{100, 44100, "data", 1});
         ui.open("ten.sbf", fixture::archive(ten));
-        QCOMPARE(ui.list().topLevelItemCount(), 10);
-        QCOMPARE(ui.list().topLevelItem(9)->text(0), QStringLiteral("Sample 9"));
-        QCOMPARE(ui.list().topLevelItem(9)->text(2), QStringLiteral("1440"));
+        QCOMPARE(fixture::rowCount(ui.list()), 10);
+        QCOMPARE(fixture::cell(ui.list(), 9, 0), QStringLiteral("Sample 9"));
+        QCOMPARE(fixture::cell(ui.list(), 9, 2), QStringLiteral("1440"));
     }
 
     void offsetsPastTwoGigabytesShowUnsigned()
@@ -290,9 +290,9 @@ private slots:
         ui.open("voices.sbf", fixture::archive(kThree));
         ui.click(ui.window().buttonPlay);
         ui.window().newToolStripMenuItem->trigger();
-        QCOMPARE(ui.list().topLevelItemCount(), 0);
+        QCOMPARE(fixture::rowCount(ui.list()), 0);
         QCOMPARE(ui.model().getSampleCount(), 0u);
-        QCOMPARE(ui.window().windowTitle(), QStringLiteral("SBF Manager"));
+        QCOMPARE(ui.titleText(), QStringLiteral("SBF Manager"));
         // The sample that was playing plays on.
         QVERIFY(ui.model().hasSourceVoice());
     }
@@ -341,7 +341,7 @@ private slots:
         QVERIFY(ui.messages.isEmpty());
         QCOMPARE(ui.dialogsShown.last(), QStringLiteral("saveFileDialogSbf"));
         QCOMPARE(fixture::readFile(target), bytes);
-        QCOMPARE(ui.window().windowTitle(), QStringLiteral("SBF Manager - voices.sbf : 3 samples"));
+        QCOMPARE(ui.titleText(), QStringLiteral("SBF Manager - voices.sbf : 3 samples"));
     }
 
     void saveFailureIsReported()
@@ -352,7 +352,7 @@ private slots:
         ui.showFileMenu();
         ui.window().saveToolStripMenuItem->trigger();
         QCOMPARE(ui.messages, QStringList{"Error Saving SBF File"});
-        QCOMPARE(ui.list().topLevelItemCount(), 3);
+        QCOMPARE(fixture::rowCount(ui.list()), 3);
     }
 
     void saveOverAFileChangedOnDisk_data()
@@ -509,7 +509,7 @@ private slots:
         ui.focusRow(2);
         QVERIFY(!ui.model().hasSourceVoice());
 
-        QTreeWidget& list = ui.list();
+        QTreeView& list = ui.list();
         if (how == "space")
             QTest::keyClick(&list, Qt::Key_Space);
         else if (how == "return")
@@ -517,7 +517,7 @@ private slots:
         else if (how == "enter")
             QTest::keyClick(&list, Qt::Key_Enter, Qt::KeypadModifier);
         else if (how == "double click")
-            QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.topLevelItem(2)).center());
+            QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(2, 0)).center());
         else
             ui.click(ui.window().buttonPlay);
 
@@ -541,7 +541,7 @@ private slots:
 
         // Escape also stops when no row has the focus mark, and on a button.
         QTest::keyClick(&ui.list(), Qt::Key_Space);
-        ui.list().setCurrentItem(nullptr);
+        ui.list().setCurrentIndex(QModelIndex());
         QTest::keyClick(&ui.list(), Qt::Key_Escape);
         QVERIFY(!ui.model().hasSourceVoice());
         ui.window().buttonPlay->setFocus();
@@ -563,7 +563,7 @@ private slots:
     {
         WindowHarness ui;
         ui.open("voices.sbf", fixture::archive(kThree));
-        ui.list().setCurrentItem(nullptr);
+        ui.list().setCurrentIndex(QModelIndex());
         QTest::keyClick(&ui.list(), Qt::Key_Space);
         QTest::keyClick(&ui.list(), Qt::Key_Return);
         ui.click(ui.window().buttonPlay);

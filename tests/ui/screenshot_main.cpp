@@ -5,14 +5,14 @@
 #include "sbffile.h"
 #include "ui_fixture.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QAction>
+#include <QTreeView>
 
 #include <cstdio>
 
@@ -42,7 +42,9 @@ int main(int argc, char** argv)
     dialog.answerFileDialog = [&](QFileDialog&) { return std::optional<QString>(archive); };
     dialog.openToolStripMenuItem->trigger();
     dialog.answerFileDialog = nullptr;
-    dialog.listViewSampleList->setCurrentItem(dialog.listViewSampleList->topLevelItem(2));
+    dialog.listViewSampleList->setCurrentIndex(dialog.listViewSampleList->model()->index(2, 0));
+    // With the waveform pane, as View, Waveform shows it.
+    dialog.waveformToolStripMenuItem->setChecked(true);
     dialog.show();
     dialog.activateWindow();
     dialog.listViewSampleList->setFocus();

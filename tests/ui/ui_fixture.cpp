@@ -4,7 +4,7 @@
 #include "sample_header.h"
 
 #include <QFile>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace fixture {
 namespace {
@@ -83,23 +83,33 @@ Bytes readFile(const QString& path)
     return Bytes(all.begin(), all.end());
 }
 
-QList<QStringList> rowTexts(const QTreeWidget& list)
+int rowCount(const QTreeView& list)
+{
+    return list.model()->rowCount();
+}
+
+QString cell(const QTreeView& list, int row, int column)
+{
+    return list.model()->index(row, column).data(Qt::DisplayRole).toString();
+}
+
+QList<QStringList> rowTexts(const QTreeView& list)
 {
     QList<QStringList> rows;
-    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+    for (int row = 0; row < rowCount(list); ++row) {
         QStringList cells;
-        for (int cell = 0; cell < list.columnCount(); ++cell)
-            cells.append(list.topLevelItem(row)->text(cell));
+        for (int column = 0; column < list.model()->columnCount(); ++column)
+            cells.append(cell(list, row, column));
         rows.append(cells);
     }
     return rows;
 }
 
-QStringList column(const QTreeWidget& list, int columnIndex)
+QStringList column(const QTreeView& list, int columnIndex)
 {
     QStringList cells;
-    for (int row = 0; row < list.topLevelItemCount(); ++row)
-        cells.append(list.topLevelItem(row)->text(columnIndex));
+    for (int row = 0; row < rowCount(list); ++row)
+        cells.append(cell(list, row, columnIndex));
     return cells;
 }
 

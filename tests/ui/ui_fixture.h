@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-class QTreeWidget;
+class QTreeView;
 
 namespace fixture {
 
@@ -42,9 +42,11 @@ Bytes wav(const Wav& spec);
 bool writeFile(const QString& path, const Bytes& bytes);
 Bytes readFile(const QString& path);
 
-// The five texts of each row, in list order.
-QList<QStringList> rowTexts(const QTreeWidget& list);
-QStringList column(const QTreeWidget& list, int column);
+// The five texts of each row, in list order, as the list shows them.
+QList<QStringList> rowTexts(const QTreeView& list);
+QStringList column(const QTreeView& list, int column);
+int rowCount(const QTreeView& list);
+QString cell(const QTreeView& list, int row, int column);
 
 } // namespace fixture
 

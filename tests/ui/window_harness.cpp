@@ -6,7 +6,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QMessageBox>
+#include <QTreeView>
 
 WindowHarness::WindowHarness() : window_(std::make_unique<SBFManager::SBFManagerDialog>())
 {
@@ -32,13 +33,37 @@ WindowHarness::WindowHarness() : window_(std::make_unique<SBFManager::SBFManager
         questions.append(text);
         return questionAnswer;
     };
+    window_->answerSaveQuestion = [this](const QString& text) {
+        questions.append(text);
+        if (questionAnswers.empty())
+            return static_cast<int>(QMessageBox::Cancel);
+        const int next = questionAnswers.front();
+        questionAnswers.pop_front();
+        return next;
+    };
     window_->show();
     window_->activateWindow();
     if (!QTest::qWaitForWindowActive(window_.get()))
         qWarning("the main window did not become active");
 }
 
-WindowHarness::~WindowHarness() = default;
+WindowHarness::~WindowHarness()
+{
+    // A test that leaves edits unsaved must not be asked about them here.
+    window_->setWindowModified(false);
+}
+
+QString WindowHarness::titleText() const
+{
+    QString title = window_->windowTitle();
+    return title.remove(QStringLiteral("[*]"));
+}
+
+QString WindowHarness::shownTitle() const
+{
+    QString title = window_->windowTitle();
+    return title.replace(QStringLiteral("[*]"), window_->isWindowModified() ? QStringLiteral("*") : QString());
+}
 
 QString WindowHarness::file(const QString& name, const fixture::Bytes& bytes)
 {
@@ -76,20 +101,20 @@ void WindowHarness::showFileMenu()
 
 void WindowHarness::focusRow(int row)
 {
-    QTreeWidget& view = list();
-    const QRect cell = view.visualItemRect(view.topLevelItem(row));
+    QTreeView& view = list();
+    const QRect cell = view.visualRect(view.model()->index(row, 0));
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, cell.center());
 }
 
 int WindowHarness::focusedRow() const
 {
-    const QTreeWidget& view = *window_->listViewSampleList;
-    return view.currentItem() ? view.indexOfTopLevelItem(view.currentItem()) : -1;
+    const QTreeView& view = *window_->listViewSampleList;
+    return view.currentIndex().isValid() ? view.currentIndex().row() : -1;
 }
 
 int WindowHarness::selectedRow() const
 {
-    const QTreeWidget& view = *window_->listViewSampleList;
-    const auto selected = view.selectedItems();
-    return selected.size() == 1 ? view.indexOfTopLevelItem(selected.front()) : -1;
+    const QTreeView& view = *window_->listViewSampleList;
+    const auto selected = view.selectionModel()->selectedRows();
+    return selected.size() == 1 ? selected.front().row() : -1;
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QPushButton;
+class QTreeView;
 
 class WindowHarness {
 public:
@@ -22,7 +23,11 @@ public:
     WindowHarness& operator=(const WindowHarness&) = delete;
 
     SBFManager::SBFManagerDialog& window() { return *window_; }
-    QTreeWidget& list() { return *window_->listViewSampleList; }
+    // The title as the desktop shows it: the modified mark as an asterisk.
+    QString shownTitle() const;
+    // The title's text without the modified mark.
+    QString titleText() const;
+    QTreeView& list() { return *window_->listViewSampleList; }
     sbf::sbffile& model() { return *SBFManager::SBFManagerDialog::sbfFile; }
 
     QString path(const QString& name) const { return folder_.filePath(name); }
@@ -47,9 +52,12 @@ public:
     int selectedRow() const;
 
     QStringList messages;
-    // Yes/no questions asked, and the answer each one gets.
+    // "Save changes to ..." questions asked, and the queued answers to them
+    // (QMessageBox::Save, Discard or Cancel; Cancel when none is queued).
     QStringList questions;
+    // Answer to each other yes/no question (the save-over-a-changed-file one).
     bool questionAnswer = false;
+    std::deque<int> questionAnswers;
     // Object names of the file dialogs shown, in order.
     QStringList dialogsShown;
     int unansweredDialogs = 0;

@@ -1,0 +1,246 @@
+// Undo and redo of every edit: the archive's bytes, the list's texts (labels
+// kept after moves) and the focused row come back exactly; the unsaved mark
+// follows the stack's clean state.
+#include "window_harness.h"
+
+#include "sample_table_model.h"
+
+#include "sbffile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+#include <QUndoStack>
+#include <QUrl>
+
+#include <functional>
+
+using fixture::Sample;
+
+namespace {
+
+const std::vector<Sample> kFour = {
+    {100, 44100, "data", 1}, {40, 44100, "data", 2}, {250, 44100, "JUNK", 3}, {10, 22050, "data", 4}};
+
+// What undo must give back: the saved bytes, every row's texts, the focus.
+struct State {
+    fixture::Bytes bytes;
+    QList<QStringList> rows;
+    int focused = -1;
+    bool operator==(const State&) const = default;
+};
+
+State stateOf(WindowHarness& ui)
+{
+    static int saves = 0;
+    const QString path = ui.path(QStringLiteral("state-%1.sbf").arg(++saves));
+    State state;
+    if (ui.model().saveFile(path.toStdString()) != 0)
+        state.bytes = fixture::readFile(path);
+    state.rows = fixture::rowTexts(ui.list());
+    state.focused = ui.focusedRow();
+    return state;
+}
+
+void dropFiles(WindowHarness& ui, int row, const QStringList& paths)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    mime.setUrls(urls);
+    const QPoint at = ui.list().visualRect(ui.list().model()->index(row, 0)).center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(ui.list().viewport(), &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(ui.list().viewport(), &drop);
+}
+
+using Edit = std::function<void(WindowHarness&)>;
+
+void add(WindowHarness& ui)
+{
+    ui.answer(ui.file("new.wav", fixture::wav({30, 1, 1, 8000, 9})));
+    ui.click(ui.window().buttonAdd);
+}
+
+void replace(WindowHarness& ui)
+{
+    ui.answer(ui.file("other.wav", fixture::wav({60, 1, 1, 11025, 5})));
+    ui.click(ui.window().buttonReplaceSample);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Edit)
+
+class UndoTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanupTestCase() { SBFManager::SBFManagerDialog::sbfFile.reset(); }
+
+    void undoRestoresAndRedoRepeats_data()
+    {
+        QTest::addColumn<int>("focus");
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<QString>("undoText");
+        const Edit remove = [](WindowHarness& ui) { ui.click(ui.window().buttonRemove); };
+        QTest::newRow("remove") << 1 << remove << "Undo Remove Sample 2";
+        QTest::newRow("remove last") << 3 << remove << "Undo Remove Sample 3";
+        QTest::newRow("move up") << 2 << Edit([](WindowHarness& ui) { ui.click(ui.window().buttonUP); })
+                                 << "Undo Move Up Sample 1";
+        QTest::newRow("move down") << 0 << Edit([](WindowHarness& ui) { ui.click(ui.window().buttonDOWN); })
+                                   << "Undo Move Down Sample 0";
+        QTest::newRow("add") << 1 << Edit(add) << "Undo Add Sample 2";
+        QTest::newRow("replace") << 2 << Edit(replace) << "Undo Replace Sample 1";
+        QTest::newRow("drop") << 3 << Edit([](WindowHarness& ui) {
+            dropFiles(ui, 0, {ui.file("a.wav", fixture::wav({12})), ui.file("b.wav", fixture::wav({14}))});
+        }) << "Undo Add 2 Samples";
+    }
+
+    void undoRestoresAndRedoRepeats()
+    {
+        QFETCH(int, focus);
+        QFETCH(Edit, edit);
+        QFETCH(QString, undoText);
+        WindowHarness ui;
+        ui.open("four.sbf", fixture::archive(kFour));
+        // Moved labels first, so that undo must keep labels, not renumber.
+        ui.focusRow(1);
+        ui.click(ui.window().buttonDOWN);
+        ui.window().undoStack->setClean();
+        ui.focusRow(focus);
+        auto& window = ui.window();
+        const State before = stateOf(ui);
+
+        edit(ui);
+        QVERIFY(ui.messages.isEmpty());
+        const State after = stateOf(ui);
+        QVERIFY(after != before);
+        QVERIFY(window.isWindowModified());
+        QCOMPARE(window.undoToolStripMenuItem->text(), undoText);
+
+        window.undoToolStripMenuItem->trigger();
+        const State undone = stateOf(ui);
+        QCOMPARE(undone.bytes, before.bytes);
+        QCOMPARE(undone.rows, before.rows);
+        QCOMPARE(undone.focused, before.focused);
+        QVERIFY(!window.isWindowModified());
+        QVERIFY(window.redoToolStripMenuItem->isEnabled());
+        QCOMPARE(window.redoToolStripMenuItem->text(), QString(undoText).replace(0, 4, QStringLiteral("Redo")));
+
+        window.redoToolStripMenuItem->trigger();
+        const State redone = stateOf(ui);
+        QCOMPARE(redone.bytes, after.bytes);
+        QCOMPARE(redone.rows, after.rows);
+        QCOMPARE(redone.focused, after.focused);
+        QVERIFY(window.isWindowModified());
+    }
+
+    void mixedChainUndoesToTheOpenedFile()
+    {
+        WindowHarness ui;
+        const fixture::Bytes opened = fixture::archive(kFour);
+        ui.open("four.sbf", opened);
+        const State start = stateOf(ui);
+        QCOMPARE(start.bytes, opened);
+
+        ui.focusRow(0);
+        ui.click(ui.window().buttonDOWN);
+        add(ui);
+        ui.focusRow(4);
+        ui.click(ui.window().buttonRemove);
+        ui.focusRow(0);
+        replace(ui);
+        ui.click(ui.window().buttonRemove);
+        ui.click(ui.window().buttonRemove);
+        dropFiles(ui, 0, {ui.file("c.wav", fixture::wav({16})), ui.file("d.wav", fixture::wav({18}))});
+        ui.focusRow(1);
+        ui.click(ui.window().buttonUP);
+        QVERIFY(ui.messages.isEmpty());
+        const State end = stateOf(ui);
+
+        // By keys, as a user undoes: Ctrl+Z all the way, then Ctrl+Y and Ctrl+Shift+Z back.
+        const int steps = ui.window().undoStack->count();
+        QCOMPARE(steps, 8);
+        for (int i = 0; i < steps; ++i)
+            QTest::keyClick(&ui.list(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(stateOf(ui).bytes, opened);
+        QCOMPARE(stateOf(ui).rows, start.rows);
+        QVERIFY(!ui.window().isWindowModified());
+        QVERIFY(!ui.window().undoToolStripMenuItem->isEnabled());
+        for (int i = 0; i < steps; ++i) {
+            if (i % 2 == 0)
+                QTest::keyClick(&ui.list(), Qt::Key_Y, Qt::ControlModifier);
+            else
+                QTest::keyClick(&ui.list(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        }
+        QCOMPARE(stateOf(ui), end);
+    }
+
+    void saveSetsTheCleanState()
+    {
+        WindowHarness ui;
+        ui.open("four.sbf", fixture::archive(kFour));
+        ui.focusRow(1);
+        ui.click(ui.window().buttonRemove);
+        ui.answer(ui.path("saved.sbf"));
+        ui.window().saveToolStripMenuItem->setEnabled(true);
+        ui.window().saveToolStripMenuItem->trigger();
+        QVERIFY(!ui.window().isWindowModified());
+        // Undo past the save is a change again; redo back to it is not.
+        ui.window().undoToolStripMenuItem->trigger();
+        QCOMPARE(ui.shownTitle(), QStringLiteral("SBF Manager - four.sbf : 4 samples*"));
+        ui.window().redoToolStripMenuItem->trigger();
+        QCOMPARE(ui.shownTitle(), QStringLiteral("SBF Manager - four.sbf : 4 samples"));
+    }
+
+    void newAndOpenStartAfresh_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("new") << false;
+        QTest::newRow("open") << true;
+    }
+
+    void newAndOpenStartAfresh()
+    {
+        QFETCH(bool, open);
+        WindowHarness ui;
+        ui.open("four.sbf", fixture::archive(kFour));
+        ui.click(ui.window().buttonRemove);
+        QVERIFY(ui.window().undoToolStripMenuItem->isEnabled());
+        ui.questionAnswers.push_back(QMessageBox::Discard);
+        if (open) {
+            ui.open("again.sbf", fixture::archive(kFour));
+        } else {
+            ui.window().newToolStripMenuItem->trigger();
+        }
+        QVERIFY(!ui.window().undoToolStripMenuItem->isEnabled());
+        QVERIFY(!ui.window().redoToolStripMenuItem->isEnabled());
+        QCOMPARE(ui.window().undoStack->count(), 0);
+        QVERIFY(!ui.window().isWindowModified());
+    }
+
+    void editMenuSitsBetweenFileAndActions()
+    {
+        WindowHarness ui;
+        QStringList titles;
+        for (QAction* menu : ui.window().menuStrip1->actions())
+            titles.append(menu->text());
+        QCOMPARE(titles.mid(0, 3), (QStringList{"File", "Edit", "Actions"}));
+        QCOMPARE(ui.window().undoToolStripMenuItem->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+        QCOMPARE(ui.window().redoToolStripMenuItem->shortcuts(),
+                 (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));
+        QVERIFY(!ui.window().undoToolStripMenuItem->isEnabled());
+    }
+};
+
+QTEST_MAIN(UndoTest)
+#include "undo_test.moc"

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# The real editor under a real X server with a window manager, driven by
+# keys as a user drives it: what only a real server shows (which window is
+# active, where the keys go) is checked here. Skipped (77) without Xvfb,
+# openbox or xdotool.
+set -uo pipefail
+editor=${1:?usage: x11_session_test.sh SBFMANAGER}
+
+for tool in Xvfb openbox xdotool xdpyinfo; do
+  if ! command -v "$tool" > /dev/null; then
+    echo "skipped: $tool is not installed (scripts/install-deps.sh installs it)"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null; done
+  wait 2> /dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+# Two 16-bit mono samples of 64 bytes, each a 96-byte block.
+block() {
+  printf '\x01\x00\x01\x00\x22\x56\x00\x00\x44\xac\x00\x00\x02\x00\x10\x00'
+  printf 'data\x40\x00\x00\x00\x00\x00\x00\x00\x40\x00\x00\x00'
+  head -c 64 /dev/zero | tr '\0' "$1"
+}
+{ block '\001'; block '\002'; } > "$work/two.sbf"
+
+# A display number nobody uses.
+for number in $(seq 91 140); do
+  [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] || break
+done
+export DISPLAY=:$number
+Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo > /dev/null 2>&1 || fail "Xvfb did not start"
+openbox --sm-disable > "$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q window && break; sleep 0.1; done
+
+export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
+unset SESSION_MANAGER
+
+find_window() { # name pattern; prints the newest window's id
+  timeout 15 xdotool search --sync --onlyvisible --name "$1" 2> /dev/null | tail -1
+}
+active_name() { xdotool getactivewindow getwindowname 2> /dev/null; }
+wait_active() { # name pattern
+  for _ in $(seq 50); do [[ $(active_name) =~ $1 ]] && return 0; sleep 0.1; done
+  return 1
+}
+
+# 1. A file on the command line opens at start, in an active window.
+"$editor" "$work/two.sbf" > "$work/editor1.log" 2>&1 &
+editor_pid=$!
+pids+=($editor_pid)
+main=$(find_window 'two\.sbf : 2 samples')
+[[ -n $main ]] || fail "the window did not show the file from the command line"
+wait_active 'two\.sbf : 2 samples$' || fail "the main window is not active at start: '$(active_name)'"
+
+# 2. Delete removes the focused row and marks the title.
+xdotool key Delete
+for _ in $(seq 30); do [[ $(xdotool getwindowname "$main") == *'samples*' ]] && break; sleep 0.1; done
+[[ $(xdotool getwindowname "$main") == *'samples*' ]] || fail "Delete did not mark the title: '$(xdotool getwindowname "$main")'"
+
+# 3. Save over the existing file, answer Yes: the main window has the keys again.
+xdotool key ctrl+s
+find_window '^Save SBF File$' > /dev/null || fail "Ctrl+S showed no save dialog"
+wait_active '^Save SBF File$' || fail "the save dialog is not active"
+xdotool key ctrl+a
+xdotool type --delay 20 "$work/two.sbf"
+xdotool key Return
+sleep 1
+xdotool key alt+y
+wait_active 'two\.sbf : 2 samples$' || fail "after Save over a file no window is active: '$(active_name)'"
+[[ $(stat -c %s "$work/two.sbf") == 96 ]] || fail "the archive was not saved with one sample"
+
+# 4. Nothing unsaved: Ctrl+Q ends the program without a question.
+xdotool key ctrl+q
+for _ in $(seq 50); do kill -0 "$editor_pid" 2> /dev/null || break; sleep 0.1; done
+kill -0 "$editor_pid" 2> /dev/null && fail "Ctrl+Q without changes did not end the program"
+
+# 5. Delete then Ctrl+Q asks first; Escape (Cancel) keeps the program and the edit.
+{ block '\001'; block '\002'; } > "$work/two.sbf"
+"$editor" "$work/two.sbf" > "$work/editor2.log" 2>&1 &
+editor_pid=$!
+pids+=($editor_pid)
+main=$(find_window 'two\.sbf : 2 samples')
+[[ -n $main ]] || fail "the window did not show the file the second time"
+wait_active 'two\.sbf : 2 samples$' || fail "the main window is not active at the second start"
+xdotool key Delete
+sleep 0.3
+xdotool key ctrl+q
+# The question has no title of its own: the desktop shows the program's name.
+wait_active '^SBF Manager$' || fail "Ctrl+Q with unsaved edits did not ask: active is '$(active_name)'"
+xdotool key Escape
+wait_active 'samples\*$' || fail "after Cancel the main window is not active: '$(active_name)'"
+kill -0 "$editor_pid" 2> /dev/null || fail "Cancel ended the program"
+[[ $(stat -c %s "$work/two.sbf") == 192 ]] || fail "Cancel changed the file"
+echo "PASS"

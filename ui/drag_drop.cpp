@@ -1,0 +1,134 @@
+// Files dropped on the window and rows dragged out of it: WAV files dropped
+// on the list are added after the row under the pointer, an archive dropped
+// anywhere opens, and a row dragged out becomes a "Sample N.wav" file.
+#include "sbf_manager_dialog.h"
+
+#include "model_path.h"
+#include "model_text.h"
+#include "sample_table_model.h"
+
+#include "messages.h"
+#include "sbffile.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QUrl>
+
+#include <algorithm>
+#include <vector>
+
+
+namespace SBFManager {
+namespace {
+
+QStringList localFiles(const QMimeData* mime)
+{
+    QStringList files;
+    if (mime == nullptr || !mime->hasUrls())
+        return files;
+    for (const QUrl& url : mime->urls()) {
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+    }
+    return files;
+}
+
+bool isArchive(const QString& path)
+{
+    return QFileInfo(path).suffix().compare(QStringLiteral("sbf"), Qt::CaseInsensitive) == 0;
+}
+
+// Where dragged-out samples are written; removed with the program.
+QTemporaryDir& dragFolder()
+{
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/sbfmanager-drag-XXXXXX"));
+    return folder;
+}
+
+} // namespace
+
+bool SBFManagerDialog::acceptsDrop(const QMimeData* mime) const
+{
+    return !localFiles(mime).isEmpty();
+}
+
+bool SBFManagerDialog::handleDrop(const QMimeData* mime, const QPoint& listPosition, bool onList)
+{
+    const QStringList files = localFiles(mime);
+    if (files.isEmpty())
+        return false;
+    for (const QString& file : files) {
+        if (isArchive(file)) {
+            openArchive(file);
+            return true;
+        }
+    }
+    if (!onList)
+        return false;
+    const QModelIndex target = listViewSampleList->indexAt(listPosition);
+    addFiles(files, target.isValid() ? target.row() : -1);
+    return true;
+}
+
+void SBFManagerDialog::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Outside the list only an archive is taken.
+    const QStringList files = localFiles(event->mimeData());
+    if (event->source() == nullptr && std::any_of(files.begin(), files.end(), isArchive))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void SBFManagerDialog::dropEvent(QDropEvent* event)
+{
+    if (event->source() == nullptr && handleDrop(event->mimeData(), {}, false))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void SBFManagerDialog::addFiles(const QStringList& paths, int afterRow)
+{
+    if (paths.isEmpty())
+        return;
+    const auto count = static_cast<int>(sbfFile->getSampleCount());
+    std::uint32_t index = afterRow < 0 || afterRow >= count ? static_cast<std::uint32_t>(count)
+                                                            : static_cast<std::uint32_t>(afterRow) + 1;
+    const std::uint32_t first = index;
+    std::vector<std::uint32_t> labelsBefore = sampleRows->labels();
+    const auto focusedBefore = focusedRow();
+    QStringList refused;
+    for (const QString& path : paths) {
+        const std::int32_t result = sbfFile->addSample(index, modelPath(path));
+        if (result > 0) {
+            ++index;
+            continue;
+        }
+        refused.append(QFileInfo(path).fileName() + QStringLiteral(": ") +
+                       modelText(sbf::message::importRefusal(result)));
+    }
+    // All files of one drop are one step.
+    if (index != first)
+        pushAddStep(first, index - first, std::move(labelsBefore), focusedBefore);
+    if (!refused.isEmpty())
+        showError(QStringLiteral("These files were not added:\n") + refused.join(QLatin1Char('\n')));
+}
+
+QString SBFManagerDialog::exportForDrag(int row)
+{
+    QTemporaryDir& folder = dragFolder();
+    if (!folder.isValid() || row < 0 || row >= rowCount())
+        return {};
+    const QString path = folder.filePath(sampleRows->text(row, 0) + QStringLiteral(".wav"));
+    if (!writeSampleFile(static_cast<std::uint32_t>(row), path))
+        return {};
+    return path;
+}
+
+} // namespace SBFManager
