@@ -5,8 +5,10 @@
 #include "sbf_manager_dialog.h"
 
 #include "audio_import_dialog.h"
+#include "dialog_units.h"
 #include "model_path.h"
 #include "model_text.h"
+#include "sample_table_model.h"
 
 #include "archive_insert.h"
 #include "audio_names.h"
@@ -62,6 +64,9 @@ QFileDialog* SBFManagerDialog::makeAudioFileDialog()
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setNameFilters({audioNameFilter(), QStringLiteral("All files (*)")});
+    // Wide enough that names, sizes and dates show whole, as the other dialogs.
+    const DialogUnits units(dialog->fontMetrics());
+    dialog->resize(units.size(780, 440));
     return dialog;
 }
 
@@ -70,7 +75,7 @@ std::optional<QStringList> SBFManagerDialog::askForAudioFiles(bool several)
     openFileDialogAudio->setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (answerAudioFiles)
         return answerAudioFiles(*openFileDialogAudio);
-    if (openFileDialogAudio->exec() != QDialog::Accepted || openFileDialogAudio->selectedFiles().isEmpty())
+    if (runFileDialog(*openFileDialogAudio) != QDialog::Accepted || openFileDialogAudio->selectedFiles().isEmpty())
         return std::nullopt;
     return openFileDialogAudio->selectedFiles();
 }
@@ -157,10 +162,11 @@ void SBFManagerDialog::importAudioToolStripMenuItem_Click()
     if (!options)
         return;
     const std::uint32_t index = row ? *row + 1 : 0;
+    std::vector<std::uint32_t> labelsBefore = sampleRows->labels();
     if (!convertInto(*paths, index, false, *options))
         return;
-    displaySamples();
-    selectRow(static_cast<int>(index));
+    // All files of one import are one step, as a drop is.
+    pushAddStep(index, static_cast<std::uint32_t>(paths->size()), std::move(labelsBefore), row);
 }
 
 void SBFManagerDialog::replaceWithAudioToolStripMenuItem_Click()
@@ -176,10 +182,11 @@ void SBFManagerDialog::replaceWithAudioToolStripMenuItem_Click()
         return;
     // The archive changes only once the conversion is whole, so Cancel always
     // comes before the replacement.
-    if (!convertInto({paths->front()}, *row, true, *options))
+    // Converted in after the old sample, which the step then takes out: the
+    // old block stays with the step for Undo.
+    if (!convertInto({paths->front()}, *row + 1, false, *options))
         return;
-    displaySamples();
-    selectRow(static_cast<int>(*row));
+    pushReplaceStep(*row);
 }
 
 } // namespace SBFManager

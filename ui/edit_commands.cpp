@@ -146,6 +146,11 @@ void SBFManagerDialog::buttonReplaceSample_Click()
         showImportError(added);
         return;
     }
+    pushReplaceStep(index);
+}
+
+void SBFManagerDialog::pushReplaceStep(std::uint32_t index)
+{
     const int at = static_cast<int>(index);
     const std::uint32_t oldLabel = sampleRows->label(at);
     auto oldEntry = std::make_shared<sbf::SampleEntry>();

@@ -409,10 +409,8 @@ int SBFManagerDialog::rowCount() const
     return sampleRows->rowCount();
 }
 
-std::optional<QString> SBFManagerDialog::askForFile(QFileDialog& dialog)
+int SBFManagerDialog::runFileDialog(QFileDialog& dialog)
 {
-    if (answerFileDialog)
-        return answerFileDialog(dialog);
     const int result = dialog.exec();
     // The name field's completion list is a popup of its own: left open, it
     // would keep the mouse and the keys of a dialog no longer shown.
@@ -424,7 +422,14 @@ std::optional<QString> SBFManagerDialog::askForFile(QFileDialog& dialog)
     // the keyboard again, whatever the window manager chose.
     activateWindow();
     raise();
-    if (result != QDialog::Accepted)
+    return result;
+}
+
+std::optional<QString> SBFManagerDialog::askForFile(QFileDialog& dialog)
+{
+    if (answerFileDialog)
+        return answerFileDialog(dialog);
+    if (runFileDialog(dialog) != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())

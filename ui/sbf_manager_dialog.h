@@ -148,6 +148,8 @@ private:
     // Undo steps for the edits that insert rows (Add, drops) and move them.
     void pushAddStep(std::uint32_t index, std::uint32_t count, std::vector<std::uint32_t> labelsBefore,
                      std::optional<std::uint32_t> focusedBefore);
+    // The new sample already sits after the one at index, which it replaces.
+    void pushReplaceStep(std::uint32_t index);
     void pushMoveStep(int from, int to);
     void setTitle(const QString& title);
     bool saveTo(const QString& path);
@@ -201,6 +203,8 @@ private:
     void showImportError(std::int32_t result);
 
     std::optional<QString> askForFile(QFileDialog& dialog);
+    // Runs a file dialog and leaves nothing of it holding the mouse or keys.
+    int runFileDialog(QFileDialog& dialog);
     void showError(const QString& text);
     bool askYesNo(const QString& text);
 

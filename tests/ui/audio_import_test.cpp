@@ -99,7 +99,11 @@ private slots:
         QCOMPARE(ui.model().getSampleSize(2), 11025u * 2);
         QCOMPARE(sbf::convert::sampleRate(ui.model(), 3), std::optional<std::uint32_t>(22050u));
         QCOMPARE(ui.list().model()->index(2, 3).data().toString(), QStringLiteral("22050 bytes"));
-        QCOMPARE(ui.focusedRow(), 2);
+        // One step for both files, focused on the last, as a drop of several is.
+        QCOMPARE(ui.focusedRow(), 3);
+        QCOMPARE(ui.window().undoToolStripMenuItem->text(), QStringLiteral("Undo Add 2 Samples"));
+        ui.window().undoToolStripMenuItem->trigger();
+        QCOMPARE(ui.list().model()->rowCount(), 3);
     }
 
     void replaceMatchesTheReplacedSample()
