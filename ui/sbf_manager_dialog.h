@@ -14,6 +14,7 @@ class QFileDialog;
 class QKeyEvent;
 class QMenu;
 class QMenuBar;
+class QProgressDialog;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -51,6 +52,8 @@ public:
     QAction* newToolStripMenuItem = nullptr;
     QAction* openToolStripMenuItem = nullptr;
     QAction* saveToolStripMenuItem = nullptr;
+    QAction* exportAllToolStripMenuItem = nullptr;
+    QAction* rebuildFromFolderToolStripMenuItem = nullptr;
     QAction* exitToolStripMenuItem = nullptr;
     QMenu* actionsToolStripMenuItem = nullptr;
     QAction* exportToolStripMenuItem = nullptr;
@@ -71,6 +74,11 @@ public:
     QFileDialog* saveFileDialogSbf = nullptr;
     QFileDialog* saveFileDialogExport = nullptr;
     QFileDialog* openFileDialogImport = nullptr;
+    QFileDialog* folderBrowserDialog = nullptr;
+
+    // Test seam: called with the progress dialog of Export All each time it
+    // is brought up to date, so a test can press its Cancel button.
+    std::function<void(QProgressDialog&)> watchProgress;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,6 +94,10 @@ private:
     void saveToolStripMenuItem_Click();
     void exitToolStripMenuItem_Click();
     void exportToolStripMenuItem_Click();
+    // Unpacking into a folder and rebuilding from one (folder_commands.cpp).
+    void exportAllToolStripMenuItem_Click();
+    void rebuildFromFolderToolStripMenuItem_Click();
+    void createFolderCommands();
     void aboutToolStripMenuItem_Click();
     void buttonPlay_Click();
     void buttonStop_Click();
