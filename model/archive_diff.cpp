@@ -11,9 +11,18 @@
 namespace sbf {
 namespace {
 
-std::string_view blockView(const SbfArchive& archive, std::uint32_t index)
+// Whole blocks: a cut-off last block compares with its implied zeros.
+std::vector<std::vector<std::uint8_t>> wholeBlocks(const SbfArchive& archive)
 {
-    const auto block = archive.sample(index)->block();
+    std::vector<std::vector<std::uint8_t>> blocks;
+    blocks.reserve(archive.getSampleCount());
+    for (std::uint32_t i = 0; i < archive.getSampleCount(); ++i)
+        blocks.push_back(wholeBlock(*archive.sample(i)));
+    return blocks;
+}
+
+std::string_view view(const std::vector<std::uint8_t>& block)
+{
     return {reinterpret_cast<const char*>(block.data()), block.size()};
 }
 
@@ -22,10 +31,9 @@ bool sameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
-unsigned changedFields(const SampleEntry& a, const SampleEntry& b)
+unsigned changedFields(const SampleEntry& a, const SampleEntry& b, std::span<const std::uint8_t> blockA,
+                       std::span<const std::uint8_t> blockB)
 {
-    const auto blockA = a.block();
-    const auto blockB = b.block();
     unsigned fields = 0;
     if (!sameBytes(blockA.first(16), blockB.first(16)))
         fields |= changed_field::format;
@@ -46,23 +54,25 @@ std::vector<SampleDifference> diffArchives(const SbfArchive& a, const SbfArchive
 {
     const std::uint32_t countA = a.getSampleCount();
     const std::uint32_t countB = b.getSampleCount();
+    const auto blocksA = wholeBlocks(a);
+    const auto blocksB = wholeBlocks(b);
     std::vector<bool> matchedA(countA, false);
     std::vector<bool> matchedB(countB, false);
     for (std::uint32_t i = 0; i < std::min(countA, countB); ++i)
-        if (blockView(a, i) == blockView(b, i))
+        if (blocksA[i] == blocksB[i])
             matchedA[i] = matchedB[i] = true;
 
     std::unordered_multimap<std::string_view, std::uint32_t> unmatchedB;
     for (std::uint32_t j = 0; j < countB; ++j)
         if (!matchedB[j])
-            unmatchedB.emplace(blockView(b, j), j);
+            unmatchedB.emplace(view(blocksB[j]), j);
 
     std::vector<SampleDifference> differences;
     for (std::uint32_t i = 0; i < countA; ++i) {
         if (matchedA[i])
             continue;
         // The lowest free index in b holding the same block.
-        const auto [first, last] = unmatchedB.equal_range(blockView(a, i));
+        const auto [first, last] = unmatchedB.equal_range(view(blocksA[i]));
         auto best = last;
         for (auto it = first; it != last; ++it)
             if (!matchedB[it->second] && (best == last || it->second < best->second))
@@ -78,7 +88,7 @@ std::vector<SampleDifference> diffArchives(const SbfArchive& a, const SbfArchive
             continue;
         if (i < countB && !matchedB[i]) {
             matchedB[i] = true;
-            differences.push_back({SampleDifference::Kind::Changed, i, i, changedFields(*a.sample(i), *b.sample(i))});
+            differences.push_back({SampleDifference::Kind::Changed, i, i, changedFields(*a.sample(i), *b.sample(i), blocksA[i], blocksB[i])});
         } else {
             differences.push_back({SampleDifference::Kind::OnlyInA, i, 0, 0});
         }

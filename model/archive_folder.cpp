@@ -242,9 +242,9 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
     if (const auto written = writeWholeFile(manifestPath, manifestBytes); !written.ok)
         return failure("cannot write file", manifestPath, written.reason);
 
-    ParallelRun files(count, [&](std::uint32_t index, std::vector<std::uint8_t>& scratch, FolderResult& problem) {
+    ParallelRun files(count, [&](std::uint32_t index, std::vector<std::uint8_t>&, FolderResult& problem) {
         const std::string path = joinPath(folder, entries[index].fileName);
-        const auto written = exportSampleFile(archive, index, path, scratch);
+        const auto written = exportSampleFile(archive, index, path);
         if (!written.ok)
             problem = failure(std::string(message::kErrorExporting), path, written.reason);
         return written.ok;

@@ -252,7 +252,8 @@ BlockRemainder blockRemainder(const SbfArchive& archive, std::uint32_t index, st
     const SampleEntry* entry = archive.sample(index);
     if (!entry)
         return remainder;
-    const auto block = entry->block();
+    const std::vector<std::uint8_t> whole = wholeBlock(*entry);
+    const std::span<const std::uint8_t> block(whole);
     remainder.sampleRate = entry->sampleRate;
     remainder.chunkCode = readU32(block, header_field::chunkCode);
     remainder.chunkLength = readU32(block, header_field::chunkLength);

@@ -53,6 +53,9 @@ struct SampleEntry {
     std::uint32_t fullLength() const;
 };
 
+// The whole block, the bytes not held filled in with their zeros.
+std::vector<std::uint8_t> wholeBlock(const SampleEntry& entry);
+
 // How much of a file a load reads.
 struct LoadScope {
     // Every block, as the editor and the editing commands need.

@@ -110,7 +110,7 @@ TEST_P(RoundTripTest, PackGivesBackTheSavedForm)
     ASSERT_TRUE(parsed.ok()) << parsed.error;
     ASSERT_EQ(parsed.entries.size(), archive.getSampleCount());
     for (std::uint32_t i = 0; i < archive.getSampleCount(); ++i) {
-        const Bytes blockBytes(archive.sample(i)->block().begin(), archive.sample(i)->block().end());
+        const Bytes blockBytes = sbf::wholeBlock(*archive.sample(i));
         const std::string name = "Sample " + std::to_string(i) + ".wav";
         EXPECT_EQ(parsed.entries[i].fileName, name);
         EXPECT_EQ(readFile(folder + "/" + name), exportImage(blockBytes)) << name;
@@ -194,7 +194,7 @@ protected:
         sbf::SbfArchive archive;
         sbf::MemorySource source(wavBytes);
         EXPECT_GT(archive.addSample(0, source), 0);
-        return Bytes(archive.sample(0)->block().begin(), archive.sample(0)->block().end());
+        return sbf::wholeBlock(*archive.sample(0));
     }
 
     TempDir dir_;
@@ -443,7 +443,7 @@ TEST(Unpack, CancellingLeavesOnlyWholeFiles)
     for (std::uint32_t i = 0; i < archive.getSampleCount(); ++i) {
         const std::string path = folder + "/Sample " + std::to_string(i) + ".wav";
         if (fileExists(path)) {
-            const Bytes blockBytes(archive.sample(i)->block().begin(), archive.sample(i)->block().end());
+            const Bytes blockBytes = sbf::wholeBlock(*archive.sample(i));
             EXPECT_EQ(readFile(path), exportImage(blockBytes)) << path;
         }
     }

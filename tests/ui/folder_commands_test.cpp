@@ -42,7 +42,7 @@ std::vector<fixture::Bytes> modelBlocks(sbf::SbfArchive& archive)
 {
     std::vector<fixture::Bytes> blocks;
     for (std::uint32_t i = 0; i < archive.getSampleCount(); ++i)
-        blocks.emplace_back(archive.sample(i)->block().begin(), archive.sample(i)->block().end());
+        blocks.push_back(sbf::wholeBlock(*archive.sample(i)));
     return blocks;
 }
 
@@ -91,9 +91,8 @@ private slots:
             if (!name.endsWith(QStringLiteral(".wav")))
                 continue;
             const int index = name.mid(7, name.size() - 11).toInt();
-            const auto block = ui.model().sample(static_cast<std::uint32_t>(index))->block();
             QCOMPARE(fixture::readFile(ui.path(QStringLiteral("out/") + name)),
-                     sbftest::exportImage(fixture::Bytes(block.begin(), block.end())));
+                     sbftest::exportImage(sbf::wholeBlock(*ui.model().sample(static_cast<std::uint32_t>(index)))));
         }
     }
 
