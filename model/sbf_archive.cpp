@@ -433,6 +433,51 @@ std::int32_t SbfArchive::takeSample(std::uint32_t index, bool replace, const Imp
     return static_cast<std::int32_t>(plan.dataLength);
 }
 
+std::vector<std::uint8_t> wholeBlock(const SampleEntry& entry)
+{
+    std::vector<std::uint8_t> bytes(entry.fullLength(), 0);
+    const auto held = entry.block();
+    std::copy_n(held.begin(), std::min(held.size(), bytes.size()), bytes.begin());
+    return bytes;
+}
+
+std::int32_t SbfArchive::addBlock(std::uint32_t index, std::span<const std::uint8_t> block)
+{
+    if (index > samples.size() || block.size() < kSampleHeaderSize || !startsWithMarker(block))
+        return 0;
+    const auto header = SampleHeader::parse(block.first<kSampleHeaderSize>());
+    const auto length = blockLength(header.size);
+    if (header.size == 0 || !length || *length != block.size() ||
+        header.size > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
+        return 0;
+    SampleEntry entry;
+    entry.owned.reset(new (std::nothrow) std::uint8_t[block.size()]);
+    if (!entry.owned)
+        return 0;
+    std::copy(block.begin(), block.end(), entry.owned.get());
+    entry.stored = entry.owned.get();
+    entry.storedLength = static_cast<std::uint32_t>(block.size());
+    entry.sampleRate = header.format.sampleRate;
+    entry.byteRate = header.format.byteRate;
+    entry.size = header.size;
+    entry.tag = scanTag(block.first<kSampleHeaderSize>());
+    try {
+        samples.insert(samples.begin() + index, std::move(entry));
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    getOffsets();
+    return static_cast<std::int32_t>(header.size);
+}
+
+void SbfArchive::swapSamples(SbfArchive& other)
+{
+    // Loaded blocks live in the arena, so it goes with them.
+    samples.swap(other.samples);
+    std::swap(arena_, other.arena_);
+    std::swap(allBlocksLoaded_, other.allBlocksLoaded_);
+}
+
 void SbfArchive::removeSample(std::uint32_t index)
 {
     if (index < samples.size())

@@ -56,6 +56,9 @@ struct SampleEntry {
     std::uint32_t fullLength() const;
 };
 
+// The whole block, the bytes not held filled in with their zeros.
+std::vector<std::uint8_t> wholeBlock(const SampleEntry& entry);
+
 // How much of a file a load reads.
 struct LoadScope {
     // Every block, as the editor and the editing commands need.
@@ -130,6 +133,14 @@ public:
     std::int32_t replaceSample(std::uint32_t index, ByteSource& source);
     std::int32_t replaceDecodedSample(std::uint32_t index, std::span<const std::int16_t> monoFrames,
                                       std::uint32_t sampleRate);
+
+    // 0 or L, for a block taken exactly as given (header, data, fill), as a
+    // load would take it: the marker, a size other than 0 and the block length
+    // that size gives.
+    std::int32_t addBlock(std::uint32_t index, std::span<const std::uint8_t> block);
+    // Exchanges the samples of two archives: a finished build takes the
+    // place of what a window shows without a copy.
+    void swapSamples(SbfArchive& other);
 
     void removeSample(std::uint32_t index);
     void moveSampleUp(std::uint32_t index);

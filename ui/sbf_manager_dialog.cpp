@@ -237,6 +237,7 @@ void SBFManagerDialog::buildMenus()
     saveToolStripMenuItem = fileToolStripMenuItem->addAction(dialogArtwork(u"saveToolStripMenuItem.Image"),
                                                              QStringLiteral("Save"));
     saveToolStripMenuItem->setEnabled(false);
+    createFolderCommands();
     fileToolStripMenuItem->addSeparator();
     exitToolStripMenuItem = fileToolStripMenuItem->addAction(dialogArtwork(u"exitToolStripMenuItem.Image"),
                                                              QStringLiteral("Exit"));

@@ -85,6 +85,8 @@ public:
     QAction* newToolStripMenuItem = nullptr;
     QAction* openToolStripMenuItem = nullptr;
     QAction* saveToolStripMenuItem = nullptr;
+    QAction* exportAllToolStripMenuItem = nullptr;
+    QAction* rebuildFromFolderToolStripMenuItem = nullptr;
     QAction* exitToolStripMenuItem = nullptr;
     QMenu* actionsToolStripMenuItem = nullptr;
     QAction* exportToolStripMenuItem = nullptr;
@@ -119,6 +121,11 @@ public:
     QFileDialog* saveFileDialogExport = nullptr;
     QFileDialog* openFileDialogImport = nullptr;
     QFileDialog* openFileDialogAudio = nullptr;
+    QFileDialog* folderBrowserDialog = nullptr;
+
+    // Test seam: called with the progress dialog of Export All each time it
+    // is brought up to date, so a test can press its Cancel button.
+    std::function<void(QProgressDialog&)> watchProgress;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -168,6 +175,10 @@ private:
     void saveToolStripMenuItem_Click();
     void exitToolStripMenuItem_Click();
     void exportToolStripMenuItem_Click();
+    // Unpacking into a folder and rebuilding from one (folder_commands.cpp).
+    void exportAllToolStripMenuItem_Click();
+    void rebuildFromFolderToolStripMenuItem_Click();
+    void createFolderCommands();
     void aboutToolStripMenuItem_Click();
     void buttonPlay_Click();
     void buttonStop_Click();

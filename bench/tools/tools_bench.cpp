@@ -5,7 +5,9 @@
 // files export-all writes, followed by one sync of the file system.
 #include "edit_commands.h"
 #include "export_commands.h"
+#include "folder_commands.h"
 #include "listing_commands.h"
+#include "usage.h"
 #include "tool_io.h"
 
 #include <benchmark/benchmark.h>

@@ -4,6 +4,7 @@
 #include "convert_commands.h"
 #include "edit_commands.h"
 #include "export_commands.h"
+#include "folder_commands.h"
 #include "listing_commands.h"
 #include "messages.h"
 #include "play_command.h"
@@ -70,6 +71,37 @@ const CommandSpec kCommands[] = {
      "sample of lower index has been written, and every file there is\n"
      "complete (a few of higher index may have been written as well).\n",
      2, 2, false, false, runExportAll},
+    {"unpack", "unpack ARCHIVE DIR", "write every sample and a manifest into DIR",
+     "Writes every sample as DIR/Sample N.wav, byte for byte what export writes,\n"
+     "and DIR/sbf-manifest.tsv, which keeps per sample what a WAV file cannot\n"
+     "carry (chunk code, chunk length and word, non-zero fill) and the SHA-256\n"
+     "of the file as written. DIR is created if missing; a DIR that holds files\n"
+     "but no manifest is refused. Edit the WAV files in any program, then\n"
+     "  sbftool pack DIR new.sbf\n"
+     "rebuilds the archive; untouched samples come back byte for byte.\n",
+     2, 2, false, false, runUnpack},
+    {"pack", "pack DIR OUT.sbf", "build an archive from an unpacked folder",
+     "Builds OUT.sbf from DIR/sbf-manifest.tsv, one sample per line in the\n"
+     "manifest's order. A WAV file whose SHA-256 still matches gives back its\n"
+     "original block byte for byte; a changed file is imported as add imports\n"
+     "it. Move lines to reorder, delete lines to remove samples, and add a line\n"
+     "holding only a file name to add one. A missing or refused file or a\n"
+     "damaged manifest is reported with the file (and line); nothing is written.\n",
+     2, 2, false, false, runPack},
+    {"diff", "diff A.sbf B.sbf", "compare the samples of two archives",
+     "Compares the samples' blocks (header, audio, fill); bytes between blocks\n"
+     "do not count. Prints one line per difference:\n"
+     "  changed I: FIELD[, FIELD]...   sample I differs; FIELD is format,\n"
+     "                                 size, audio, header (chunk code,\n"
+     "                                 length, word) or fill\n"
+     "  moved I to J                   sample I of A stands at J in B\n"
+     "  only in A: I\n"
+     "  only in B: J\n"
+     "ordered by the index in A, then the samples only in B.\n"
+     "\n"
+     "Exit status: 0 same samples, 1 different (or an archive cannot be read),\n"
+     "2 usage error.\n",
+     2, 2, false, false, runDiff},
     {"create", "create OUT.sbf (WAV | DIR)...", "build an archive from WAV files",
      "Builds a new archive from WAV files, in the order given. A folder stands\n"
      "for the .wav files directly in it (names starting with a dot left out),\n"

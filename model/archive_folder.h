@@ -1,0 +1,55 @@
+#pragma once
+// Unpacking an archive into a folder of WAV files with a manifest, and packing
+// such a folder back: untouched files give back their blocks byte for byte,
+// edited ones are imported, and the manifest's order is the archive's.
+#include "folder_manifest.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace sbf {
+
+class SbfArchive;
+
+struct FolderResult {
+    bool ok = false;
+    bool cancelled = false;
+    // What went wrong in the editor's words where it has them ("Error
+    // Importing Sample"), else plainly; file and line say where.
+    std::string message;
+    std::string file;
+    std::size_t line = 0;
+    std::string reason;
+    // Files written (unpack) or samples taken (pack) before it stopped.
+    std::uint32_t done = 0;
+};
+
+// "MESSAGE: FILE[, line N][: REASON]", as both front ends show it.
+std::string describe(const FolderResult& result);
+
+// Called from the calling thread with the count done so far; false cancels.
+using FolderProgress = std::function<bool(std::uint32_t done, std::uint32_t total)>;
+
+// Writes "Sample N.wav" for every sample, each byte for byte what export
+// writes, and the manifest. The folder is created when missing; one that holds
+// files but no manifest is refused. The manifest is written first, so a run
+// that stops part way can be repeated; every WAV file there is whole.
+FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder, const FolderProgress& progress = {});
+
+// Takes a file whose digest no longer matches: inserts it at index and returns
+// addSample's result. The default imports the file's bytes strictly.
+using ChangedFileImport = std::function<std::int32_t(SbfArchive& archive, std::uint32_t index, const std::string& path,
+                                                     std::span<const std::uint8_t> bytes, const ManifestEntry& entry)>;
+
+// Builds into, which is cleared first, from the folder's manifest. On failure
+// into is left empty.
+FolderResult packFolder(const std::string& folder, SbfArchive& into, const FolderProgress& progress = {},
+                        const ChangedFileImport& importChanged = {});
+
+// What unpack refuses: an existing folder that holds files but no manifest.
+// Empty when the folder may be used.
+std::string unpackFolderProblem(const std::string& folder);
+
+} // namespace sbf

@@ -1,0 +1,308 @@
+#include "folder_manifest.h"
+
+#include "byte_order.h"
+#include "sample_header.h"
+#include "sbf_archive.h"
+#include "wav_image.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace sbf {
+namespace {
+
+constexpr std::string_view kVersionWord = "sbf-folder ";
+constexpr std::string_view kColumnsLine = "# file\trate\tcode\tlength\tword\thead\tfill\tsha256";
+constexpr std::size_t kFieldCount = 8;
+constexpr std::size_t kMaxFill = 31;
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool parseHexBytes(std::string_view text, std::span<std::uint8_t> out)
+{
+    if (text.size() != out.size() * 2)
+        return false;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const int high = hexValue(text[2 * i]);
+        const int low = hexValue(text[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        out[i] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    return true;
+}
+
+std::optional<std::uint32_t> parseDecimal(std::string_view text)
+{
+    if (text.empty() || text.size() > 10 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text)
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > 0xFFFFFFFFu)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
+std::optional<std::uint32_t> parseWord(std::string_view text)
+{
+    std::uint8_t bytes[4];
+    if (text.size() != 10 || text.substr(0, 2) != "0x" || !parseHexBytes(text.substr(2), bytes))
+        return std::nullopt;
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) | (std::uint32_t{bytes[2]} << 8) |
+           std::uint32_t{bytes[3]};
+}
+
+// Printable bytes stand as themselves, anything else (a blank included, so
+// that "cue " keeps its blank visible) as \xHH.
+std::string codeText(std::uint32_t code)
+{
+    std::string text;
+    for (int i = 0; i < 4; ++i) {
+        const auto byte = static_cast<std::uint8_t>(code >> (8 * i));
+        if (byte > 0x20 && byte < 0x7F && byte != '\\') {
+            text += static_cast<char>(byte);
+        } else {
+            static constexpr char kDigits[] = "0123456789abcdef";
+            text += "\\x";
+            text += kDigits[byte >> 4];
+            text += kDigits[byte & 15];
+        }
+    }
+    return text;
+}
+
+std::optional<std::uint32_t> parseCode(std::string_view text)
+{
+    std::uint32_t code = 0;
+    int count = 0;
+    for (std::size_t at = 0; at < text.size(); ++count) {
+        if (count == 4)
+            return std::nullopt;
+        std::uint8_t byte = 0;
+        if (text[at] == '\\') {
+            if (text.size() - at < 4 || text[at + 1] != 'x' || !parseHexBytes(text.substr(at + 2, 2), std::span(&byte, 1)))
+                return std::nullopt;
+            at += 4;
+        } else {
+            byte = static_cast<std::uint8_t>(text[at]);
+            ++at;
+        }
+        code |= std::uint32_t{byte} << (8 * count);
+    }
+    if (count != 4)
+        return std::nullopt;
+    return code;
+}
+
+std::string wordText(std::uint32_t word)
+{
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word >> 24), static_cast<std::uint8_t>(word >> 16),
+                                   static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
+    return "0x" + hexText(bytes);
+}
+
+std::vector<std::string_view> splitFields(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    for (;;) {
+        const auto tab = line.find('\t');
+        fields.push_back(line.substr(0, tab));
+        if (tab == std::string_view::npos)
+            return fields;
+        line.remove_prefix(tab + 1);
+    }
+}
+
+// Empty on success, else what is wrong with the line.
+std::string parseRemainder(std::span<const std::string_view> fields, BlockRemainder& out)
+{
+    const auto rate = parseDecimal(fields[1]);
+    if (!rate)
+        return "the rate is not a number";
+    out.sampleRate = *rate;
+    const auto code = parseCode(fields[2]);
+    if (!code)
+        return "the chunk code is not four characters";
+    out.chunkCode = *code;
+    const auto length = parseDecimal(fields[3]);
+    if (!length)
+        return "the chunk length is not a number";
+    out.chunkLength = *length;
+    const auto word = parseWord(fields[4]);
+    if (!word)
+        return "the chunk word is not 0x and eight hex digits";
+    out.chunkWord = *word;
+    if (fields[5] != "-") {
+        std::array<std::uint8_t, 4> head{};
+        if (!parseHexBytes(fields[5], head))
+            return "the data head is not '-' or eight hex digits";
+        out.dataHead = head;
+    }
+    if (fields[6] != "-") {
+        if (fields[6].empty() || fields[6].size() % 2 != 0 || fields[6].size() / 2 > kMaxFill)
+            return "the fill is not '-' or up to 31 bytes in hex";
+        out.fill.resize(fields[6].size() / 2);
+        if (!parseHexBytes(fields[6], out.fill))
+            return "the fill is not '-' or up to 31 bytes in hex";
+    }
+    if (!parseHexBytes(fields[7], out.wavDigest))
+        return "the digest is not 64 hex digits";
+    return {};
+}
+
+} // namespace
+
+bool isPlainFileName(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    return std::none_of(name.begin(), name.end(),
+                        [](char c) { return c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+ManifestParse parseManifest(std::string_view text)
+{
+    ManifestParse result;
+    const auto fail = [&result](std::size_t line, std::string reason) {
+        result.entries.clear();
+        result.errorLine = line;
+        result.error = std::move(reason);
+        return result;
+    };
+    std::size_t lineNumber = 0;
+    while (!text.empty()) {
+        ++lineNumber;
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        // Editors on other systems may have saved the file with CR LF.
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+
+        if (lineNumber == 1) {
+            if (line == kManifestVersionLine)
+                continue;
+            if (line.starts_with(kVersionWord))
+                return fail(1, "manifest version " + std::string(line.substr(kVersionWord.size())) +
+                                   " is not supported (this program reads version 1)");
+            return fail(1, "not a manifest: the first line is not \"" + std::string(kManifestVersionLine) + "\"");
+        }
+        if (line.empty() || line.starts_with('#'))
+            continue;
+
+        const auto fields = splitFields(line);
+        if (!isPlainFileName(fields[0]))
+            return fail(lineNumber, "the file name must be a plain name inside the folder");
+        ManifestEntry entry;
+        entry.fileName = std::string(fields[0]);
+        entry.line = lineNumber;
+        if (fields.size() == kFieldCount) {
+            BlockRemainder remainder;
+            if (auto problem = parseRemainder(fields, remainder); !problem.empty())
+                return fail(lineNumber, std::move(problem));
+            entry.original = std::move(remainder);
+        } else if (fields.size() != 1) {
+            return fail(lineNumber, "expected a file name alone or 8 fields separated by tabs, found " +
+                                        std::to_string(fields.size()) + " fields");
+        }
+        result.entries.push_back(std::move(entry));
+    }
+    if (lineNumber == 0)
+        return fail(1, "not a manifest: the file is empty");
+    return result;
+}
+
+std::string formatManifest(std::span<const ManifestEntry> entries)
+{
+    std::string text;
+    text += kManifestVersionLine;
+    text += '\n';
+    text += kColumnsLine;
+    text += '\n';
+    for (const ManifestEntry& entry : entries) {
+        text += entry.fileName;
+        if (const auto& r = entry.original) {
+            text += '\t' + std::to_string(r->sampleRate);
+            text += '\t' + codeText(r->chunkCode);
+            text += '\t' + std::to_string(r->chunkLength);
+            text += '\t' + wordText(r->chunkWord);
+            text += '\t' + (r->dataHead ? hexText(*r->dataHead) : std::string("-"));
+            text += '\t' + (r->fill.empty() ? std::string("-") : hexText(r->fill));
+            text += '\t' + hexText(r->wavDigest);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+BlockRemainder blockRemainder(const SbfArchive& archive, std::uint32_t index, std::span<const std::uint8_t> wavImage)
+{
+    BlockRemainder remainder;
+    const SampleEntry* entry = archive.sample(index);
+    if (!entry)
+        return remainder;
+    const std::vector<std::uint8_t> whole = wholeBlock(*entry);
+    const std::span<const std::uint8_t> block(whole);
+    remainder.sampleRate = entry->sampleRate;
+    remainder.chunkCode = readU32(block, header_field::chunkCode);
+    remainder.chunkLength = readU32(block, header_field::chunkLength);
+    remainder.chunkWord = readU32(block, header_field::chunkWord);
+    if (remainder.chunkCode != kCodeData) {
+        std::array<std::uint8_t, 4> head{};
+        std::copy_n(block.begin() + kSampleHeaderSize, 4, head.begin());
+        remainder.dataHead = head;
+    }
+    const auto fill = block.subspan(kSampleHeaderSize + entry->size);
+    if (std::any_of(fill.begin(), fill.end(), [](std::uint8_t b) { return b != 0; }))
+        remainder.fill.assign(fill.begin(), fill.end());
+    remainder.wavDigest = sha256(wavImage);
+    return remainder;
+}
+
+std::vector<std::uint8_t> restoreBlock(std::span<const std::uint8_t> wav, const BlockRemainder& remainder)
+{
+    constexpr std::size_t sizeAt = 40;
+    constexpr std::size_t formatAt = 20;
+    constexpr std::size_t dataAt = 44;
+    if (wav.size() < kWavImageOverhead || sha256(wav) != remainder.wavDigest)
+        return {};
+    const std::uint32_t size = readU32(wav, sizeAt);
+    const auto length = blockLength(size);
+    if (size == 0 || wav.size() - kWavImageOverhead != size || !length)
+        return {};
+    const std::size_t fillLength = *length - kSampleHeaderSize - size;
+    if (!remainder.fill.empty() && remainder.fill.size() != fillLength)
+        return {};
+
+    std::vector<std::uint8_t> block(*length, 0);
+    std::copy_n(wav.begin() + formatAt, 16, block.begin());
+    writeU32(block, header_field::chunkCode, remainder.chunkCode);
+    writeU32(block, header_field::chunkLength, remainder.chunkLength);
+    writeU32(block, header_field::chunkWord, remainder.chunkWord);
+    writeU32(block, header_field::size, size);
+    std::copy_n(wav.begin() + dataAt, size, block.begin() + kSampleHeaderSize);
+    std::copy(remainder.fill.begin(), remainder.fill.end(), block.begin() + kSampleHeaderSize + size);
+    if (remainder.dataHead)
+        std::copy(remainder.dataHead->begin(), remainder.dataHead->end(), block.begin() + kSampleHeaderSize);
+
+    // The digest says the file is the one written; rebuilding its image says
+    // this line belongs to it (lines can be edited or moved between files).
+    std::vector<std::uint8_t> image(wav.size(), 0);
+    if (!startsWithMarker(block) || buildWavImage(block, image) != wav.size() ||
+        !std::equal(image.begin(), image.end(), wav.begin()))
+        return {};
+    return block;
+}
+
+} // namespace sbf

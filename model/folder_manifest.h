@@ -1,0 +1,65 @@
+#pragma once
+// The manifest of an unpacked folder: one line per sample, in archive order,
+// naming its WAV file and keeping what a WAV file cannot carry, so that the
+// folder packs back into exactly the blocks it came from.
+#include "sha256.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sbf {
+
+class SbfArchive;
+
+inline constexpr std::string_view kManifestFileName = "sbf-manifest.tsv";
+inline constexpr std::string_view kManifestVersionLine = "sbf-folder 1";
+
+// The parts of a block that its export image leaves out or changes.
+struct BlockRemainder {
+    std::uint32_t sampleRate = 0;
+    std::uint32_t chunkCode = 0;
+    std::uint32_t chunkLength = 0;
+    std::uint32_t chunkWord = 0;
+    // Block bytes 32..35 when export put "data", size and 1 in their place.
+    std::optional<std::array<std::uint8_t, 4>> dataHead;
+    // Empty when the fill is all zero.
+    std::vector<std::uint8_t> fill;
+    Sha256Digest wavDigest{};
+};
+
+struct ManifestEntry {
+    std::string fileName;
+    std::size_t line = 0; // 1-based, for messages; 0 for entries not read from text
+    // Absent on a line that names only a file: a sample new to the folder.
+    std::optional<BlockRemainder> original;
+};
+
+struct ManifestParse {
+    std::vector<ManifestEntry> entries;
+    std::size_t errorLine = 0; // 0: parsed
+    std::string error;
+
+    bool ok() const { return errorLine == 0; }
+};
+
+ManifestParse parseManifest(std::string_view text);
+std::string formatManifest(std::span<const ManifestEntry> entries);
+
+// A name a manifest line may use: one plain file name inside the folder.
+bool isPlainFileName(std::string_view name);
+
+// The remainder of the sample at index, given the export image written for it.
+BlockRemainder blockRemainder(const SbfArchive& archive, std::uint32_t index, std::span<const std::uint8_t> wavImage);
+
+// The block whose export image is wav and whose other bytes remainder keeps;
+// empty when wav is not such an image of it (the file was edited, or the line
+// does not belong to it).
+std::vector<std::uint8_t> restoreBlock(std::span<const std::uint8_t> wav, const BlockRemainder& remainder);
+
+} // namespace sbf
