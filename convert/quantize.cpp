@@ -45,6 +45,8 @@ QuantizeReport quantize(std::span<const float> in, double gain, std::vector<std:
     float highest = 0.0f;
     float lowest = 0.0f;
     for (const float x : in) {
+        if (!std::isfinite(x))
+            continue;
         highest = std::max(highest, x);
         lowest = std::min(lowest, x);
     }
@@ -65,7 +67,9 @@ QuantizeReport quantize(std::span<const float> in, double gain, std::vector<std:
     DitherNoise noise{seed | 1u};
     const double factor = gain * kScale;
     for (std::size_t i = 0; i < in.size(); ++i) {
-        const double v = std::nearbyint(static_cast<double>(in[i]) * factor + noise.triangular());
+        // A damaged file can decode to NaN or infinity: heard as silence.
+        const double x = std::isfinite(in[i]) ? static_cast<double>(in[i]) : 0.0;
+        const double v = std::nearbyint(x * factor + noise.triangular());
         out[i] = static_cast<std::int16_t>(std::clamp(v, -32768.0, 32767.0));
     }
     return report;

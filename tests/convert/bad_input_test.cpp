@@ -2,12 +2,15 @@
 // archive untouched.
 #include "archive_insert.h"
 #include "conversion.h"
+#include "quantize.h"
 #include "temp_files.h"
 #include "tone_files.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -114,6 +117,23 @@ TEST(BadInput, ARateOutOfRangeIsRefused)
         EXPECT_FALSE(outcome.ok()) << rate;
         EXPECT_NE(outcome.error.find("out of range"), std::string::npos);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A damaged float file can decode to NaN or infinity; those samples become
+// silence instead of undefined conversions, and the rest keep their level.
+TEST(BadInput, NonFiniteSamplesBecomeSilence)
+{
+    const std::vector<float> in{std::nanf(""), INFINITY, -INFINITY, 0.25f};
+    std::vector<std::int16_t> out;
+    sbf::convert::quantize(in, 1.0, out, 7);
+    ASSERT_EQ(out.size(), 4u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_LE(std::abs(out[i]), 1) << i;
+    EXPECT_NEAR(out[3], 8192, 1);
 }
 
 } // namespace
