@@ -5,10 +5,10 @@
 #include "about.h"
 #include "model_path.h"
 #include "model_text.h"
+#include "window_title.h"
 
 #include "messages.h"
 #include "sample_file.h"
-#include "sample_row.h"
 #include "sbffile.h"
 
 #include <QAction>
@@ -79,8 +79,7 @@ void SBFManagerDialog::openToolStripMenuItem_Click()
             displaySamples();
     }
     if (loaded != 0) {
-        const std::string name = QFileInfo(*path).fileName().toStdString();
-        setWindowTitle(QString::fromStdString(sbf::openedTitle(name, sbfFile->getSampleCount())));
+        setWindowTitle(openedTitle(QFileInfo(*path).fileName(), sbfFile->getSampleCount()));
         return;
     }
     rememberDiskState({});
