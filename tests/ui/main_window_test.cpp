@@ -271,8 +271,10 @@ private slots:
 
     void offsetsPastTwoGigabytesShowUnsigned()
     {
-        SBFManager::SBFManagerDialog::sbfFile.reset();
         WindowHarness ui;
+        // The dummy driver opens one device at a time: the window's model
+        // must go before this one starts.
+        SBFManager::SBFManagerDialog::sbfFile.reset();
         auto model = std::make_unique<OffsetModel>();
         OffsetModel& offsets = *model;
         SBFManager::SBFManagerDialog::sbfFile = std::move(model);
