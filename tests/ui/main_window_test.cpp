@@ -64,8 +64,10 @@ private slots:
         QCOMPARE(ui.model().getSampleCount(), 0u);
         QVERIFY(!window.saveToolStripMenuItem->isEnabled());
         QCOMPARE(QApplication::focusWidget(), &ui.list());
-        QCOMPARE(window.minimumSize(), window.maximumSize());
-        QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        // Unlike the fixed dialog it once was, it can be resized and maximised
+        // (its opening size is checked with the desktop behaviour).
+        QVERIFY(window.minimumSize() != window.maximumSize());
+        QVERIFY(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 
         QStringList headers;
         for (int column = 0; column < ui.list().columnCount(); ++column)
