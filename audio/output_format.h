@@ -3,18 +3,14 @@
 // is always interleaved float32.
 namespace sbf::audio {
 
-// Zero fields mean "the default device's own"; tests and benchmarks set them
-// to get a known device.
-struct OutputRequest {
-    int rate = 0;
-    int channels = 0;
-    int periodFrames = 0;
-};
-
 struct OutputFormat {
     int rate = 0;
     int channels = 0;
     int periodFrames = 0;
 };
+
+// A request is a format whose zero fields mean "the default device's own";
+// tests and benchmarks fill them in to get a known device.
+using OutputRequest = OutputFormat;
 
 } // namespace sbf::audio

@@ -31,9 +31,4 @@ std::array<std::string, 5> sampleRowTexts(const SbfArchive& archive, std::uint32
             formatLength(archive.getSampleLength(index)) + " secs"};
 }
 
-std::string openedTitle(std::string_view fileName, std::uint32_t sampleCount)
-{
-    return "SBF Manager - " + std::string(fileName) + " : " + std::to_string(sampleCount) + " samples";
-}
-
 } // namespace sbf

@@ -1,10 +1,9 @@
 #pragma once
-// The texts of the sample list: one row per sample and the window title.
+// The texts of the sample list: one row per sample.
 // The editor and sbftool both show samples through these.
 #include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace sbf {
 
@@ -20,8 +19,5 @@ std::array<std::string, 5> sampleRowTexts(const SbfArchive& archive, std::uint32
 // "Sample N", the label a row carries and the name an export proposes.
 std::string sampleLabel(std::uint32_t index);
 std::string offsetText(const SbfArchive& archive, std::uint32_t index);
-
-// "SBF Manager - NAME : COUNT samples"
-std::string openedTitle(std::string_view fileName, std::uint32_t sampleCount);
 
 } // namespace sbf

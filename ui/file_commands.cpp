@@ -7,10 +7,10 @@
 #include "model_text.h"
 #include "sample_table_model.h"
 #include "waveform_view.h"
+#include "window_title.h"
 
 #include "messages.h"
 #include "sample_file.h"
-#include "sample_row.h"
 #include "sbffile.h"
 
 #include <QAction>
@@ -98,8 +98,7 @@ bool SBFManagerDialog::loadArchive(const QString& path)
             displaySamples();
     }
     if (loaded != 0) {
-        const std::string name = QFileInfo(path).fileName().toStdString();
-        setTitle(QString::fromStdString(sbf::openedTitle(name, sbfFile->getSampleCount())));
+        setTitle(openedTitle(QFileInfo(path).fileName(), sbfFile->getSampleCount()));
         startAfresh(path);
         return true;
     }

@@ -5,6 +5,7 @@
 #include "dialog_units.h"
 #include "model_path.h"
 #include "model_text.h"
+#include "window_title.h"
 
 #include "archive_folder.h"
 #include "sample_row.h"
@@ -100,8 +101,7 @@ void SBFManagerDialog::rebuildFromFolderToolStripMenuItem_Click()
     }
     sbfFile->swapSamples(rebuilt);
     displaySamples();
-    const std::string name = QFileInfo(QDir::cleanPath(*folder)).fileName().toStdString();
-    setTitle(QString::fromStdString(sbf::openedTitle(name, sbfFile->getSampleCount())));
+    setTitle(openedTitle(QFileInfo(QDir::cleanPath(*folder)).fileName(), sbfFile->getSampleCount()));
     // The earlier archive's blocks go with `rebuilt`, so no step may keep
     // them; the new archive exists nowhere on disk yet, so it is unsaved.
     rememberDiskState({});

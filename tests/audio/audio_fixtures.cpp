@@ -1,8 +1,8 @@
 #include "audio_fixtures.h"
 
+#include "byte_builders.h"
 #include "byte_order.h"
 #include "byte_source.h"
-#include "sample_header.h"
 #include "sbf_archive.h"
 
 #include <gtest/gtest.h>
@@ -60,21 +60,19 @@ std::vector<std::uint8_t> toBytes(const std::vector<std::int16_t>& samples)
 std::vector<std::uint8_t> block(const PcmFormat& format, std::uint32_t chunkCode,
                                 const std::vector<std::uint8_t>& data)
 {
-    const auto size = static_cast<std::uint32_t>(data.size());
-    std::vector<std::uint8_t> bytes(*blockLength(size), 0);
-    format.writeTo(std::span<std::uint8_t, PcmFormat::kSize>(bytes.data(), PcmFormat::kSize));
-    writeU32(bytes, header_field::chunkCode, chunkCode);
-    writeU32(bytes, header_field::chunkLength, size);
-    writeU32(bytes, header_field::size, size);
-    std::copy(data.begin(), data.end(), bytes.begin() + kSampleHeaderSize);
-    return bytes;
+    return sbftest::blockWith({.formatTag = format.formatTag,
+                               .channels = format.channels,
+                               .sampleRate = format.sampleRate,
+                               .byteRate = format.byteRate,
+                               .blockAlign = format.blockAlign,
+                               .bitsPerSample = format.bitsPerSample,
+                               .chunkCode = sbftest::codeText(chunkCode)},
+                              data);
 }
 
 void loadBlocks(SbfArchive& archive, const std::vector<std::vector<std::uint8_t>>& blocks)
 {
-    std::vector<std::uint8_t> file;
-    for (const auto& b : blocks)
-        file.insert(file.end(), b.begin(), b.end());
+    const std::vector<std::uint8_t> file = sbftest::concat(blocks);
     MemorySource source(file);
     ASSERT_EQ(archive.loadFrom(source), -1);
     ASSERT_EQ(archive.getSampleCount(), blocks.size());

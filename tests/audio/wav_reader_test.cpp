@@ -1,6 +1,7 @@
 #include "wav_reader.h"
 
 #include "audio_fixtures.h"
+#include "byte_builders.h"
 #include "byte_order.h"
 #include "wav_image.h"
 
@@ -17,33 +18,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void putU32(Bytes& out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-void putCode(Bytes& out, const char (&code)[5])
-{
-    putU32(out, fourCC(code));
-}
-
-// A chunk with its length field; pad byte added for odd lengths unless told.
-Bytes chunk(const char (&code)[5], const Bytes& body, std::uint32_t length, bool pad = true)
-{
-    Bytes out;
-    putCode(out, code);
-    putU32(out, length);
-    out.insert(out.end(), body.begin(), body.end());
-    if (pad && body.size() % 2 != 0)
-        out.push_back(0);
-    return out;
-}
-
-Bytes chunk(const char (&code)[5], const Bytes& body)
-{
-    return chunk(code, body, static_cast<std::uint32_t>(body.size()));
-}
+using sbftest::chunk;
+using sbftest::putCode;
+using sbftest::riff;
 
 Bytes fmtBody(std::uint16_t tag = kFormatTagPcm, std::size_t length = PcmFormat::kSize)
 {
@@ -56,21 +33,6 @@ Bytes fmtBody(std::uint16_t tag = kFormatTagPcm, std::size_t length = PcmFormat:
 }
 
 const Bytes kAudio = {1, 2, 3, 4, 5, 6};
-
-// "RIFF", length (of everything after it unless given), "WAVE", then chunks.
-Bytes riff(const std::vector<Bytes>& chunks, std::optional<std::uint32_t> length = std::nullopt,
-           const char (&form)[5] = "WAVE", const char (&riffCode)[5] = "RIFF")
-{
-    Bytes body;
-    putCode(body, form);
-    for (const Bytes& c : chunks)
-        body.insert(body.end(), c.begin(), c.end());
-    Bytes out;
-    putCode(out, riffCode);
-    putU32(out, length.value_or(static_cast<std::uint32_t>(body.size())));
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
-}
 
 Bytes canonical()
 {

@@ -182,11 +182,4 @@ TEST(SampleRow, TextsOfEveryColumn)
     EXPECT_EQ(sbf::offsetText(archive, 1), "672");
 }
 
-TEST(SampleRow, OpenedTitle)
-{
-    EXPECT_EQ(sbf::openedTitle("voices.sbf", 12), "SBF Manager - voices.sbf : 12 samples");
-    EXPECT_EQ(sbf::openedTitle("one.sbf", 1), "SBF Manager - one.sbf : 1 samples");
-    EXPECT_EQ(sbf::openedTitle("empty.sbf", 0), "SBF Manager - empty.sbf : 0 samples");
-}
-
 } // namespace

@@ -39,6 +39,14 @@ Bytes concat(std::initializer_list<Bytes> parts)
     return out;
 }
 
+Bytes concat(const std::vector<Bytes>& parts)
+{
+    Bytes out;
+    for (const Bytes& part : parts)
+        append(out, part);
+    return out;
+}
+
 Bytes junk(std::size_t length, std::uint8_t value)
 {
     return Bytes(length, value);
@@ -54,6 +62,33 @@ Bytes pattern(std::size_t length, std::uint8_t seed)
         byte = value++;
     }
     return out;
+}
+
+Bytes counting(std::size_t length, std::uint8_t seed)
+{
+    Bytes out(length);
+    for (std::size_t i = 0; i < length; ++i)
+        out[i] = static_cast<std::uint8_t>(seed + i);
+    return out;
+}
+
+Bytes noise(std::size_t length, std::uint8_t seed)
+{
+    Bytes out(length);
+    std::uint32_t state = 0x9E3779B9u * (seed + 1u);
+    for (auto& byte : out) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(0x10 + (state >> 24) % 0xE0);
+    }
+    return out;
+}
+
+std::string codeText(std::uint32_t code)
+{
+    std::string text(4, '\0');
+    for (std::size_t i = 0; i < 4; ++i)
+        text[i] = static_cast<char>(code >> (8 * i));
+    return text;
 }
 
 std::uint32_t roundedBlockLength(std::uint32_t size)
@@ -94,31 +129,80 @@ Bytes block(std::uint32_t size, std::uint8_t seed)
     return block(fields, seed);
 }
 
-Bytes wav(const WavFields& f, const std::vector<Chunk>& chunks)
+Bytes blockWith(HeaderFields fields, const Bytes& audio)
+{
+    fields.size = static_cast<std::uint32_t>(audio.size());
+    if (fields.chunkLength == 0)
+        fields.chunkLength = fields.size;
+    Bytes out = header(fields);
+    append(out, audio);
+    out.resize(roundedBlockLength(fields.size), 0);
+    return out;
+}
+
+Bytes importedBlock(const Bytes& audio, HeaderFields fields)
+{
+    Bytes first(audio.begin(), audio.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(audio.size(), 4)));
+    first.resize(4, 0);
+    fields.chunkWord = sbf::readU32(first, 0);
+    return blockWith(fields, audio);
+}
+
+WavFields wavFormat(std::uint16_t formatTag, std::uint16_t channels, std::uint32_t sampleRate,
+                    std::uint16_t bitsPerSample)
+{
+    WavFields f;
+    f.formatTag = formatTag;
+    f.channels = channels;
+    f.sampleRate = sampleRate;
+    f.blockAlign = static_cast<std::uint16_t>(channels * bitsPerSample / 8);
+    f.byteRate = sampleRate * f.blockAlign;
+    f.bitsPerSample = bitsPerSample;
+    return f;
+}
+
+Bytes chunk(std::string_view code, const Bytes& body, std::optional<std::uint32_t> length, bool padded)
+{
+    Bytes out;
+    putCode(out, code);
+    putU32(out, length.value_or(static_cast<std::uint32_t>(body.size())));
+    append(out, body);
+    if (padded && body.size() % 2 == 1)
+        out.push_back(0);
+    return out;
+}
+
+Bytes riff(const std::vector<Bytes>& chunks, std::optional<std::uint32_t> length, std::string_view form,
+           std::string_view riffCode)
 {
     Bytes body;
-    putCode(body, f.wave);
-    putCode(body, f.fmt);
-    putU32(body, f.fmtLength);
-    putU16(body, f.formatTag);
-    putU16(body, f.channels);
-    putU32(body, f.sampleRate);
-    putU32(body, f.byteRate);
-    putU16(body, f.blockAlign);
-    putU16(body, f.bitsPerSample);
-    for (const Chunk& chunk : chunks) {
-        putCode(body, chunk.code);
-        putU32(body, chunk.claimedLength >= 0 ? static_cast<std::uint32_t>(chunk.claimedLength)
-                                              : static_cast<std::uint32_t>(chunk.body.size()));
-        append(body, chunk.body);
-        if (chunk.body.size() % 2 == 1)
-            body.push_back(0);
-    }
+    putCode(body, form);
+    for (const Bytes& c : chunks)
+        append(body, c);
     Bytes out;
-    putCode(out, f.riff);
-    putU32(out, static_cast<std::uint32_t>(body.size()));
+    putCode(out, riffCode);
+    putU32(out, length.value_or(static_cast<std::uint32_t>(body.size())));
     append(out, body);
     return out;
+}
+
+Bytes wav(const WavFields& f, const std::vector<Chunk>& chunks)
+{
+    Bytes format;
+    putU16(format, f.formatTag);
+    putU16(format, f.channels);
+    putU32(format, f.sampleRate);
+    putU32(format, f.byteRate);
+    putU16(format, f.blockAlign);
+    putU16(format, f.bitsPerSample);
+    format.resize(format.size() + f.fmtExtraBytes, 0);
+    std::vector<Bytes> parts{chunk(f.fmt, format, f.fmtLength, false)};
+    for (const Chunk& c : chunks) {
+        const auto length = c.claimedLength >= 0 ? std::optional(static_cast<std::uint32_t>(c.claimedLength))
+                                                 : std::nullopt;
+        parts.push_back(chunk(c.code, c.body, length, c.padded));
+    }
+    return riff(parts, std::nullopt, f.wave, f.riff);
 }
 
 Bytes canonicalWav(const Bytes& audio, const Bytes& after)

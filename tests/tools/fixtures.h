@@ -1,6 +1,7 @@
 #pragma once
-// Archives and WAV files for the tool's tests, built byte by byte here rather
-// than through the model, so that the tests check the model too.
+// Archives and WAV files for the tool's tests, in the terms these tests use;
+// the bytes come from the shared builders, not from the model, so that the
+// tests check the model too.
 #include "byte_builders.h"
 #include "temp_files.h"
 
@@ -23,7 +24,10 @@ inline constexpr std::uint32_t kCue = 0x20657563;  // "cue "
 inline constexpr std::uint32_t kNoCode = 0x7A7A7A7A; // "zzzz", none of the three
 
 // Audio bytes that differ from sample to sample and never hold a header marker.
-Bytes audio(std::size_t length, std::uint8_t seed);
+inline Bytes audio(std::size_t length, std::uint8_t seed)
+{
+    return sbftest::noise(length, seed);
+}
 
 struct WavFormat {
     std::uint16_t formatTag = 1;
@@ -33,7 +37,8 @@ struct WavFormat {
     std::uint32_t fmtLength = 16;
 };
 
-// A RIFF WAVE file: "fmt " chunk then "data" chunk, nothing after.
+// A RIFF WAVE file: "fmt " chunk then "data" chunk, nothing after, not even
+// the pad byte after odd audio.
 Bytes canonicalWav(const Bytes& samples, const WavFormat& format = {});
 
 struct BlockFormat {
@@ -51,6 +56,6 @@ Bytes header(std::uint32_t size, const BlockFormat& format = {});
 // What export writes for a block.
 using sbftest::exportImage;
 
-Bytes concat(const std::vector<Bytes>& parts);
+using sbftest::concat;
 
 } // namespace tooltest

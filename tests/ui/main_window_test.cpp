@@ -64,8 +64,10 @@ private slots:
         QCOMPARE(ui.model().getSampleCount(), 0u);
         QVERIFY(!window.saveToolStripMenuItem->isEnabled());
         QCOMPARE(QApplication::focusWidget(), &ui.list());
-        QCOMPARE(window.minimumSize(), window.maximumSize());
-        QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        // Unlike the fixed dialog it once was, it can be resized and maximised
+        // (its opening size is checked with the desktop behaviour).
+        QVERIFY(window.minimumSize() != window.maximumSize());
+        QVERIFY(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 
         QStringList headers;
         for (int column = 0; column < ui.list().model()->columnCount(); ++column)
@@ -271,8 +273,10 @@ private slots:
 
     void offsetsPastTwoGigabytesShowUnsigned()
     {
-        SBFManager::SBFManagerDialog::sbfFile.reset();
         WindowHarness ui;
+        // The dummy driver opens one device at a time: the window's model
+        // must go before this one starts.
+        SBFManager::SBFManagerDialog::sbfFile.reset();
         auto model = std::make_unique<OffsetModel>();
         OffsetModel& offsets = *model;
         SBFManager::SBFManagerDialog::sbfFile = std::move(model);

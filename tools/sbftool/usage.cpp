@@ -52,7 +52,7 @@ const CommandSpec kCommands[] = {
      "  trailing OFFSET LENGTH\n"
      "      fewer than 32 bytes after the last block, ignored\n"
      "  error OFFSET REASON\n"
-     "      reading fails here; the editor says \"Error Loading SBF File\"\n"
+     "      reading fails here; the editor says \"" + str(sbf::message::kErrorLoading) + "\"\n"
      "The last line is \"clean\" when the file is in the form a save writes\n"
      "(blocks back to back from offset 0, nothing skipped, truncated or\n"
      "trailing, no error) and \"not clean\" otherwise.\n"
@@ -129,8 +129,9 @@ const CommandSpec kCommands[] = {
      3, 3, true, false, runMove},
     {"check", "check WAV...", "tell whether WAV files can be imported",
      "Prints one line per file: \"FILE: ok\", or \"FILE: \" followed by the\n"
-     "editor's refusal, \"Error Importing Sample\" or \"Unsupported sample\n"
-     "format. Ensure 16bit Mono RIFF.\"\n"
+     "editor's refusal, \"" + str(sbf::message::kErrorImporting) + "\" or \"" +
+         str(sbf::message::kUnsupportedFormat.substr(0, 18)) + "\n" + str(sbf::message::kUnsupportedFormat.substr(19)) +
+         "\"\n"
      "\n"
      "Exit status: 0 when every file can be imported, 1 otherwise.\n",
      1, kMany, false, false, runCheck},

@@ -20,7 +20,7 @@ struct CommandSpec {
     std::string_view name;
     std::string_view synopsis; // after "sbftool "
     std::string_view summary;  // one line for the tool's help
-    std::string_view details;  // the rest of the command's help
+    std::string details;       // the rest of the command's help, some of it built from the model's texts
     std::size_t minOperands;
     std::size_t maxOperands;
     bool acceptsOutput; // -o OUT

@@ -1,0 +1,15 @@
+#pragma once
+// The main window's title once an archive is open.
+#include <QString>
+
+#include <cstdint>
+
+namespace SBFManager {
+
+// "SBF Manager - NAME : COUNT samples", "1 samples" included.
+inline QString openedTitle(const QString& fileName, std::uint32_t sampleCount)
+{
+    return QStringLiteral("SBF Manager - %1 : %2 samples").arg(fileName).arg(sampleCount);
+}
+
+} // namespace SBFManager
