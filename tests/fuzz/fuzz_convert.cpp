@@ -3,7 +3,7 @@
 // whole 16-bit frames at the rate asked, and nothing may read out of bounds.
 #include "conversion.h"
 
-#include "seeded_mutator.h"
+#include "fuzz_support.h"
 
 #include <sndfile.h>
 #include <unistd.h>
@@ -18,14 +18,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-#define FUZZ_CHECK(condition)                                                       \
-    do {                                                                            \
-        if (!(condition)) {                                                         \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                           \
-        }                                                                           \
-    } while (false)
 
 // A short stereo sweep in one format, written through a scratch file.
 Bytes encoded(int format)
@@ -73,11 +65,7 @@ const std::vector<Bytes>& seeds()
 
 } // namespace
 
-extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
-                                               unsigned int seed)
-{
-    return mutateFromSeeds(seeds(), data, size, maxSize, seed);
-}
+FUZZ_MUTATE_FROM_SEEDS(seeds())
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

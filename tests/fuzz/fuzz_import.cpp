@@ -4,7 +4,7 @@
 #include "sbf_archive.h"
 #include "wav_import.h"
 
-#include "seeded_mutator.h"
+#include "fuzz_support.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,14 +16,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-#define FUZZ_CHECK(condition)                                                       \
-    do {                                                                            \
-        if (!(condition)) {                                                         \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                           \
-        }                                                                           \
-    } while (false)
 
 // A data chunk may claim up to 2 GiB; such inputs only cost time.
 constexpr std::uint32_t kLargestBlock = 1u << 20;
@@ -101,11 +93,7 @@ Bytes smallArchive()
 
 } // namespace
 
-extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
-                                               unsigned int seed)
-{
-    return mutateFromSeeds(seeds(), data, size, maxSize, seed);
-}
+FUZZ_MUTATE_FROM_SEEDS(seeds())
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -4,7 +4,7 @@
 #include "archive_walk.h"
 #include "sbf_archive.h"
 
-#include "seeded_mutator.h"
+#include "fuzz_support.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,14 +15,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-#define FUZZ_CHECK(condition)                                                       \
-    do {                                                                            \
-        if (!(condition)) {                                                         \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                           \
-        }                                                                           \
-    } while (false)
 
 // A truncated block may claim up to 4 GiB; such inputs only cost time.
 constexpr std::uint64_t kBlockBudget = 64 * 1024;
@@ -87,11 +79,7 @@ const std::vector<Bytes>& seeds()
 
 } // namespace
 
-extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
-                                               unsigned int seed)
-{
-    return mutateFromSeeds(seeds(), data, size, maxSize, seed);
-}
+FUZZ_MUTATE_FROM_SEEDS(seeds())
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

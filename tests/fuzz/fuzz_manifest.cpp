@@ -3,7 +3,7 @@
 // line inside the text and no entries.
 #include "folder_manifest.h"
 
-#include "seeded_mutator.h"
+#include "fuzz_support.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,14 +12,6 @@
 #include <string_view>
 
 namespace {
-
-#define FUZZ_CHECK(condition)                                                                  \
-    do {                                                                                       \
-        if (!(condition)) {                                                                    \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                      \
-        }                                                                                      \
-    } while (false)
 
 std::vector<std::uint8_t> bytesOf(std::string_view text)
 {
@@ -73,8 +65,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
 }
 
-extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
-                                               unsigned int seed)
-{
-    return mutateFromSeeds(seeds(), data, size, maxSize, seed);
-}
+FUZZ_MUTATE_FROM_SEEDS(seeds())
