@@ -122,6 +122,28 @@ void addServerLatency(benchmark::State& state, std::vector<double>& reports)
     }
 }
 
+// Plays sample 0 and waits for it at the monitor; nullopt, with the run
+// marked failed, when it never arrives.
+std::optional<std::uint64_t> playUntilHeard(benchmark::State& state, sbf::sbffile& file,
+                                            Clock::time_point& played)
+{
+    const std::uint64_t from = recorder->frames();
+    played = Clock::now();
+    file.playSample(0, false);
+    const auto loud = waitLoud(from);
+    if (!loud)
+        state.SkipWithError("no sound reached the sink");
+    return loud;
+}
+
+// This iteration's time: from `since` to `frame` reaching the monitor.
+void recordLatency(benchmark::State& state, std::uint64_t frame, Clock::time_point since, double& worst)
+{
+    const double latency = std::max(0.0, ms(recorder->frameTime(frame) - since));
+    worst = std::max(worst, latency);
+    state.SetIterationTime(latency / 1000.0);
+}
+
 void addPeriod(benchmark::State& state, const sbf::sbffile& file)
 {
     const sbf::audio::OutputFormat& f = file.outputVoice()->format();
@@ -141,17 +163,11 @@ void BM_PlayToFirstSound(benchmark::State& state)
     double worst = 0;
     for (auto _ : state) {
         std::this_thread::sleep_for(std::chrono::microseconds(offset(random)));
-        const std::uint64_t from = recorder->frames();
-        const Clock::time_point played = Clock::now();
-        file.playSample(0, false);
-        const auto loud = waitLoud(from);
-        if (!loud) {
-            state.SkipWithError("no sound reached the sink");
+        Clock::time_point played;
+        const auto loud = playUntilHeard(state, file, played);
+        if (!loud)
             return;
-        }
-        const double latency = std::max(0.0, ms(recorder->frameTime(*loud) - played));
-        worst = std::max(worst, latency);
-        state.SetIterationTime(latency / 1000.0);
+        recordLatency(state, *loud, played, worst);
         if (reports.size() < 5)
             addServerLatency(state, reports);
         file.stopSample();
@@ -173,13 +189,10 @@ void BM_StopToSilence(benchmark::State& state)
     std::vector<double> reports;
     double worst = 0;
     for (auto _ : state) {
-        const std::uint64_t from = recorder->frames();
-        file.playSample(0, false);
-        const auto loud = waitLoud(from);
-        if (!loud) {
-            state.SkipWithError("no sound reached the sink");
+        Clock::time_point played;
+        const auto loud = playUntilHeard(state, file, played);
+        if (!loud)
             return;
-        }
         if (reports.size() < 5)
             addServerLatency(state, reports);
         std::this_thread::sleep_for(std::chrono::milliseconds(50) + std::chrono::microseconds(offset(random)));
@@ -190,9 +203,7 @@ void BM_StopToSilence(benchmark::State& state)
             state.SkipWithError("the sound never stopped");
             return;
         }
-        const double latency = std::max(0.0, ms(recorder->frameTime(*quiet) - stopped));
-        worst = std::max(worst, latency);
-        state.SetIterationTime(latency / 1000.0);
+        recordLatency(state, *quiet, stopped, worst);
     }
     state.counters["max_ms"] = worst;
     addPeriod(state, file);
@@ -208,17 +219,11 @@ void BM_FirstPlayAfterStart(benchmark::State& state)
         sbf::sbffile file;
         loadTone(file, 0.2);
         std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
-        const std::uint64_t from = recorder->frames();
-        const Clock::time_point played = Clock::now();
-        file.playSample(0, false);
-        const auto loud = waitLoud(from);
-        if (!loud) {
-            state.SkipWithError("no sound reached the sink");
+        Clock::time_point played;
+        const auto loud = playUntilHeard(state, file, played);
+        if (!loud)
             return;
-        }
-        const double latency = std::max(0.0, ms(recorder->frameTime(*loud) - played));
-        worst = std::max(worst, latency);
-        state.SetIterationTime(latency / 1000.0);
+        recordLatency(state, *loud, played, worst);
         waitQuiet(*loud);
     }
     state.counters["max_ms"] = worst;
