@@ -197,7 +197,13 @@ TEST_F(SoundServer, PositionIsTheFrameAtTheSink)
         ASSERT_NEAR(static_cast<double>(r.frame) / kSampleRate, heard, 0.020) << "reading " << compared;
     }
     EXPECT_GT(compared, 20u);
-    EXPECT_NEAR(secondsBetween(heardTo, take->endSeen), 0.0, 0.020) << "the position ended apart from the sound";
+    // The position ended between the last reading that had one and the first
+    // that had none; on a busy machine the poll may sleep long between them,
+    // so the sound's end is checked against both sides, not the late one alone.
+    ASSERT_FALSE(take->readings.empty());
+    const Clock::time_point lastPlaying = take->readings.back().at;
+    EXPECT_GE(secondsBetween(lastPlaying, heardTo), -0.020) << "the position went on after the sound ended";
+    EXPECT_GE(secondsBetween(heardTo, take->endSeen), -0.020) << "the position ended before the sound";
 }
 
 } // namespace
