@@ -217,7 +217,9 @@ private slots:
     }
 
     // The rebuild trades the whole archive, so the window's file goes with it
-    // and comes back: title, the name Save asks about, and steps on either side.
+    // and comes back: title, the name Save asks about, and steps on either
+    // side. The removed block lives in the opened file's load arena, which
+    // must outlast the rebuild for that Remove to be undone.
     void rebuildUndoneInOrderWithEditsAround()
     {
         WindowHarness ui;
@@ -225,8 +227,8 @@ private slots:
         ui.open("four.sbf", opened);
         const QString openedTitle = QStringLiteral("SBF Manager - four.sbf : 4 samples");
         ui.focusRow(1);
-        ui.click(ui.window().buttonUP);
-        const State moved = stateOf(ui);
+        ui.click(ui.window().buttonRemove);
+        const State removed = stateOf(ui);
 
         rebuild(ui);
         QVERIFY2(ui.messages.isEmpty(), qPrintable(ui.messages.join('\n')));
@@ -242,12 +244,12 @@ private slots:
         QCOMPARE(stateOf(ui), aimed);
         QCOMPARE(ui.window().undoToolStripMenuItem->text(), QStringLiteral("Undo Rebuild from Folder"));
         ui.window().undoToolStripMenuItem->trigger();
-        QCOMPARE(stateOf(ui), moved);
+        QCOMPARE(stateOf(ui), removed);
         QCOMPARE(ui.shownTitle(), openedTitle + '*');
         // Still the opened file's edits that Save would keep.
         ui.window().newToolStripMenuItem->trigger();
         QCOMPARE(ui.questions.value(0), QStringLiteral("Save changes to four.sbf before closing?"));
-        QCOMPARE(stateOf(ui), moved);
+        QCOMPARE(stateOf(ui), removed);
         ui.window().undoToolStripMenuItem->trigger();
         QCOMPARE(stateOf(ui).bytes, opened);
         QCOMPARE(ui.shownTitle(), openedTitle);
