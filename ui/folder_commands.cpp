@@ -3,8 +3,10 @@
 #include "sbf_manager_dialog.h"
 
 #include "dialog_units.h"
+#include "edit_step.h"
 #include "model_path.h"
 #include "model_text.h"
+#include "sample_table_model.h"
 #include "window_title.h"
 
 #include "archive_folder.h"
@@ -20,6 +22,10 @@
 #include <QMenu>
 #include <QProgressDialog>
 #include <QUndoStack>
+
+#include <memory>
+#include <numeric>
+#include <vector>
 
 namespace SBFManager {
 
@@ -80,18 +86,16 @@ void SBFManagerDialog::exportAllToolStripMenuItem_Click()
 
 void SBFManagerDialog::rebuildFromFolderToolStripMenuItem_Click()
 {
-    if (!maybeSaveChanges())
-        return;
     folderBrowserDialog->setWindowTitle(QStringLiteral("Rebuild archive from folder"));
     folderBrowserDialog->setAcceptMode(QFileDialog::AcceptOpen);
     const auto folder = askForFile(*folderBrowserDialog);
     if (!folder)
         return;
-    sbf::SbfArchive rebuilt;
+    auto rebuilt = std::make_shared<sbf::SbfArchive>();
     sbf::FolderResult result;
     {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        result = sbf::packFolder(modelPath(*folder), rebuilt);
+        result = sbf::packFolder(modelPath(*folder), *rebuilt);
         QGuiApplication::restoreOverrideCursor();
     }
     // The window's archive stays as it was unless the whole folder was taken.
@@ -99,15 +103,56 @@ void SBFManagerDialog::rebuildFromFolderToolStripMenuItem_Click()
         showError(QString::fromStdString(sbf::describe(result)));
         return;
     }
-    sbfFile->swapSamples(rebuilt);
-    displaySamples();
-    setTitle(openedTitle(QFileInfo(QDir::cleanPath(*folder)).fileName(), sbfFile->getSampleCount()));
-    // The earlier archive's blocks go with `rebuilt`, so no step may keep
-    // them; the new archive exists nowhere on disk yet, so it is unsaved.
-    rememberDiskState({});
-    startAfresh(QString());
-    undoStack->resetClean();
-    setWindowModified(true);
+    const QString title = openedTitle(QFileInfo(QDir::cleanPath(*folder)).fileName(), rebuilt->getSampleCount());
+    pushRebuildStep(std::move(rebuilt), title);
+}
+
+void SBFManagerDialog::pushRebuildStep(std::shared_ptr<sbf::SbfArchive> rebuilt, const QString& title)
+{
+    // What the window shows of one archive: the step holds the one not shown
+    // and trades it for the shown one at each undo and redo. The archive
+    // brings its load arena along, so the blocks earlier steps keep stay
+    // valid, and nothing is copied.
+    struct Shown {
+        std::shared_ptr<sbf::SbfArchive> archive;
+        std::vector<std::uint32_t> labels;
+        std::optional<std::uint32_t> focused;
+        QString title;
+        QString documentName;
+    };
+    struct Sides {
+        Shown held;
+        // Each side's focused row is the one it had when the step was made,
+        // as every other step gives back.
+        std::optional<std::uint32_t> shownFocus;
+    };
+    auto sides = std::make_shared<Sides>();
+    Shown& fresh = sides->held;
+    fresh.archive = std::move(rebuilt);
+    fresh.labels.resize(fresh.archive->getSampleCount());
+    std::iota(fresh.labels.begin(), fresh.labels.end(), std::uint32_t{0});
+    if (!fresh.labels.empty())
+        fresh.focused = 0;
+    // Titled as after Open; never saved, so nameless until Save gives it one.
+    fresh.title = title + QStringLiteral("[*]");
+    sides->shownFocus = focusedRow();
+
+    // The disk stamp stays with the window: it describes the file last read
+    // or written, which neither the rebuild nor its undo touches.
+    const auto trade = [this, sides] {
+        Shown& held = sides->held;
+        Shown shown{nullptr, sampleRows->labels(), sides->shownFocus, windowTitle(), documentName_};
+        sbfFile->swapSamples(*held.archive);
+        sampleRows->setLabels(std::move(held.labels));
+        if (held.focused)
+            selectRow(static_cast<int>(*held.focused));
+        setWindowTitle(held.title);
+        documentName_ = held.documentName;
+        sides->shownFocus = held.focused;
+        shown.archive = std::move(held.archive);
+        held = std::move(shown);
+    };
+    undoStack->push(new EditStep(QStringLiteral("Rebuild from Folder"), trade, trade));
 }
 
 } // namespace SBFManager

@@ -26,6 +26,7 @@ class QTreeView;
 class QUndoStack;
 
 namespace sbf {
+class SbfArchive;
 class sbffile;
 namespace convert {
 struct ConvertOptions;
@@ -158,6 +159,8 @@ private:
     // The new sample already sits after the one at index, which it replaces.
     void pushReplaceStep(std::uint32_t index);
     void pushMoveStep(int from, int to);
+    // The rebuilt archive takes the shown one's place; undo trades them back.
+    void pushRebuildStep(std::shared_ptr<sbf::SbfArchive> rebuilt, const QString& title);
     void setTitle(const QString& title);
     bool saveTo(const QString& path);
 

@@ -1,7 +1,8 @@
 // The editor's list on an archive of 20,000 samples: Open (load and rebuild),
 // Up, Remove and the offset refresh, each with the model's own work as the
-// reference; and Open of 1,000,000 small samples against the model's load of
-// them. Runs offscreen with SDL's dummy audio unless told otherwise.
+// reference, and the undo of Remove with Remove as its reference; and Open of
+// 1,000,000 small samples against the model's load of them. Runs offscreen
+// with SDL's dummy audio unless told otherwise.
 #include "sbf_manager_dialog.h"
 
 #include "byte_order.h"
@@ -175,6 +176,25 @@ void BM_Remove(benchmark::State& state)
 }
 // Each removal shortens the list; a bounded run keeps it near 20,000 rows.
 BENCHMARK(BM_Remove)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+// Undo of that Remove, through the window's undo stack: the kept block goes
+// back without a copy, so it should cost what the Remove did.
+void BM_UndoRemove(benchmark::State& state)
+{
+    Window window;
+    window.open();
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.focus(window.rows() / 2);
+        window.dialog.buttonRemove->click();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        window.dialog.undoToolStripMenuItem->trigger();
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = window.rows();
+}
+BENCHMARK(BM_UndoRemove)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
 void BM_RefreshOffsets(benchmark::State& state)
 {

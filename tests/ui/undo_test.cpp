@@ -5,6 +5,8 @@
 
 #include "sample_table_model.h"
 
+#include "archive_folder.h"
+#include "byte_source.h"
 #include "sbffile.h"
 
 #include <QAction>
@@ -76,6 +78,34 @@ void replace(WindowHarness& ui)
     ui.click(ui.window().buttonReplaceSample);
 }
 
+// Another archive altogether, unpacked into the folder "sounds".
+const std::vector<Sample> kThree = {{70, 22050, "data", 7}, {20, 11025, "cue ", 8}, {90, 44100, "data", 9}};
+
+fixture::Bytes rebuiltBytes()
+{
+    return fixture::archive(kThree);
+}
+
+void rebuild(WindowHarness& ui)
+{
+    const fixture::Bytes bytes = rebuiltBytes();
+    sbf::MemorySource source(bytes);
+    sbf::SbfArchive other;
+    const QString folder = ui.path(QStringLiteral("sounds"));
+    if (other.loadFrom(source) != -1 || !sbf::unpackArchive(other, folder.toStdString()).ok)
+        qWarning("cannot unpack the archive to rebuild from");
+    ui.answer(folder);
+    ui.window().rebuildFromFolderToolStripMenuItem->trigger();
+}
+
+// File, Save to path, the menu item enabled as opening the menu does.
+void save(WindowHarness& ui, const QString& path)
+{
+    ui.answer(path);
+    ui.window().saveToolStripMenuItem->setEnabled(true);
+    ui.window().saveToolStripMenuItem->trigger();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Edit)
@@ -103,6 +133,7 @@ private slots:
         QTest::newRow("drop") << 3 << Edit([](WindowHarness& ui) {
             dropFiles(ui, 0, {ui.file("a.wav", fixture::wav({12})), ui.file("b.wav", fixture::wav({14}))});
         }) << "Undo Add 2 Samples";
+        QTest::newRow("rebuild from folder") << 2 << Edit(rebuild) << "Undo Rebuild from Folder";
     }
 
     void undoRestoresAndRedoRepeats()
@@ -183,6 +214,81 @@ private slots:
                 QTest::keyClick(&ui.list(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         }
         QCOMPARE(stateOf(ui), end);
+    }
+
+    // The rebuild trades the whole archive, so the window's file goes with it
+    // and comes back: title, the name Save asks about, and steps on either
+    // side. The removed block lives in the opened file's load arena, which
+    // must outlast the rebuild for that Remove to be undone.
+    void rebuildUndoneInOrderWithEditsAround()
+    {
+        WindowHarness ui;
+        const fixture::Bytes opened = fixture::archive(kFour);
+        ui.open("four.sbf", opened);
+        const QString openedTitle = QStringLiteral("SBF Manager - four.sbf : 4 samples");
+        ui.focusRow(1);
+        ui.click(ui.window().buttonRemove);
+        const State removed = stateOf(ui);
+
+        rebuild(ui);
+        QVERIFY2(ui.messages.isEmpty(), qPrintable(ui.messages.join('\n')));
+        const State rebuilt = stateOf(ui);
+        QCOMPARE(rebuilt.bytes, rebuiltBytes());
+        QCOMPARE(ui.shownTitle(), QStringLiteral("SBF Manager - sounds : 3 samples*"));
+        ui.focusRow(2);
+        const State aimed = stateOf(ui);
+        ui.click(ui.window().buttonRemove);
+        QCOMPARE(ui.window().undoStack->count(), 3);
+
+        ui.window().undoToolStripMenuItem->trigger();
+        QCOMPARE(stateOf(ui), aimed);
+        QCOMPARE(ui.window().undoToolStripMenuItem->text(), QStringLiteral("Undo Rebuild from Folder"));
+        ui.window().undoToolStripMenuItem->trigger();
+        QCOMPARE(stateOf(ui), removed);
+        QCOMPARE(ui.shownTitle(), openedTitle + '*');
+        // Still the opened file's edits that Save would keep.
+        ui.window().newToolStripMenuItem->trigger();
+        QCOMPARE(ui.questions.value(0), QStringLiteral("Save changes to four.sbf before closing?"));
+        QCOMPARE(stateOf(ui), removed);
+        ui.window().undoToolStripMenuItem->trigger();
+        QCOMPARE(stateOf(ui).bytes, opened);
+        QCOMPARE(ui.shownTitle(), openedTitle);
+        QVERIFY(!ui.window().undoToolStripMenuItem->isEnabled());
+
+        ui.window().redoToolStripMenuItem->trigger();
+        ui.window().redoToolStripMenuItem->trigger();
+        QCOMPARE(stateOf(ui), rebuilt);
+        QCOMPARE(ui.shownTitle(), QStringLiteral("SBF Manager - sounds : 3 samples*"));
+        ui.window().newToolStripMenuItem->trigger();
+        QCOMPARE(ui.questions.value(1), QStringLiteral("Save changes to Untitled before closing?"));
+    }
+
+    // Saved over the opened file and undone, the window still knows that file
+    // as it wrote it: a save over it again is no change by another program.
+    void rebuildSavedOverTheOpenedFileThenUndone()
+    {
+        WindowHarness ui;
+        const fixture::Bytes opened = fixture::archive(kFour);
+        ui.open("four.sbf", opened);
+        const QString path = ui.path("four.sbf");
+        rebuild(ui);
+        save(ui, path);
+        QCOMPARE(fixture::readFile(path), rebuiltBytes());
+        QVERIFY(!ui.window().isWindowModified());
+
+        ui.window().undoToolStripMenuItem->trigger();
+        QVERIFY(ui.window().isWindowModified());
+        save(ui, path);
+        QVERIFY2(ui.questions.isEmpty(), qPrintable(ui.questions.join('\n')));
+        QCOMPARE(fixture::readFile(path), opened);
+        QVERIFY(!ui.window().isWindowModified());
+
+        // Another program's change is still caught after a redo.
+        ui.window().redoToolStripMenuItem->trigger();
+        ui.file("four.sbf", fixture::archive({kFour[0]}));
+        save(ui, path);
+        QCOMPARE(ui.questions.size(), 1);
+        QCOMPARE(fixture::readFile(path), fixture::archive({kFour[0]}));
     }
 
     void saveSetsTheCleanState()
