@@ -1,5 +1,6 @@
 // The main window as a user meets it: start-up, the file commands, the list's
 // texts, export, the clipboard and playback from the list.
+#include "sample_table_model.h"
 #include "window_harness.h"
 
 #include "byte_builders.h"
@@ -280,6 +281,10 @@ private slots:
         auto model = std::make_unique<OffsetModel>();
         OffsetModel& offsets = *model;
         SBFManager::SBFManagerDialog::sbfFile = std::move(model);
+        // The list reads the archive the window made; show this one instead.
+        auto* rows = qobject_cast<SBFManager::SampleTableModel*>(ui.list().model());
+        QVERIFY(rows != nullptr);
+        rows->setArchive(&offsets);
 
         ui.open("voices.sbf", fixture::archive(kThree));
         offsets.setOffset(1, 0x80000000u);
