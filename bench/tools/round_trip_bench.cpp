@@ -36,7 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint32_t kSamples = 20000;
-constexpr int kRepetitions = 5;
+constexpr int kRepetitions = 3;
 constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
 
 void put16(std::uint8_t* p, std::uint16_t v)
