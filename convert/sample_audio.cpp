@@ -6,6 +6,8 @@
 #include "sample_header.h"
 #include "wav_image.h"
 
+#include <new>
+
 namespace sbf::convert {
 namespace {
 
@@ -71,11 +73,17 @@ std::optional<double> imageLoudness(std::span<const std::uint8_t> wavImage)
     const std::uint32_t size = readU32(wavImage, sizeAt);
     if (format.sampleRate == 0)
         return std::nullopt;
-    const auto frames =
-        framesOf(format, wavImage.subspan(dataAt).first(std::min<std::size_t>(size, wavImage.size() - dataAt)));
-    if (!frames)
+    // Called on unpack's worker threads, where nothing may throw: a sample
+    // too large to measure gets no loudness, and its file is still written.
+    try {
+        const auto frames =
+            framesOf(format, wavImage.subspan(dataAt).first(std::min<std::size_t>(size, wavImage.size() - dataAt)));
+        if (!frames)
+            return std::nullopt;
+        return integratedLoudness(std::span<const std::int16_t>(*frames), format.sampleRate);
+    } catch (const std::bad_alloc&) {
         return std::nullopt;
-    return integratedLoudness(std::span<const std::int16_t>(*frames), format.sampleRate);
+    }
 }
 
 } // namespace sbf::convert
