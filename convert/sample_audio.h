@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace sbf::convert {
@@ -17,5 +18,8 @@ std::optional<std::uint32_t> sampleRate(const SbfArchive& archive, std::uint32_t
 
 // Integrated loudness in LUFS; nullopt when silent or unreadable.
 std::optional<double> sampleLoudness(const SbfArchive& archive, std::uint32_t index);
+
+// The same measure from the sample's export image (what unpack writes).
+std::optional<double> imageLoudness(std::span<const std::uint8_t> wavImage);
 
 } // namespace sbf::convert

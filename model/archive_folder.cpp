@@ -193,7 +193,8 @@ std::string unpackFolderProblem(const std::string& folder)
     return {};
 }
 
-FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder, const FolderProgress& progress)
+FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder, const FolderProgress& progress,
+                           const ImageLoudness& loudness)
 {
     constexpr std::string_view kCannotUnpack = "cannot unpack into folder";
     if (folder.empty())
@@ -220,6 +221,8 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
         }
         entries[index].fileName = sampleLabel(index) + ".wav";
         entries[index].original = blockRemainder(archive, index, scratch);
+        if (loudness)
+            entries[index].original->loudness = loudness(scratch);
         return true;
     });
     digests.run([&progress, count](std::uint32_t, std::uint32_t) { return !progress || progress(0, count); });
@@ -304,15 +307,16 @@ FolderResult packFolder(const std::string& folder, SbfArchive& into, const Folde
             }
         }
         std::int32_t taken = 0;
+        reason.clear();
         if (importChanged) {
-            taken = importChanged(into, index, path, *bytes, entry);
+            taken = importChanged(into, index, path, *bytes, entry, reason);
         } else {
             MemorySource source(*bytes);
             taken = into.addSample(index, source);
         }
         if (taken <= 0) {
             into.clearSamples();
-            return failure(std::string(message::importRefusal(taken)), path, {}, entry.line);
+            return failure(std::string(message::importRefusal(taken)), path, reason, entry.line);
         }
     }
     if (progress)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -32,16 +33,25 @@ std::string describe(const FolderResult& result);
 // Called from the calling thread with the count done so far; false cancels.
 using FolderProgress = std::function<bool(std::uint32_t done, std::uint32_t total)>;
 
+// Measures a sample's integrated loudness (LUFS) from its export image, for
+// the manifest; nullopt when it cannot be measured. Called from several
+// threads at once. The model measures no sound itself.
+using ImageLoudness = std::function<std::optional<double>(std::span<const std::uint8_t> wavImage)>;
+
 // Writes "Sample N.wav" for every sample, each byte for byte what export
 // writes, and the manifest. The folder is created when missing; one that holds
 // files but no manifest is refused. The manifest is written first, so a run
-// that stops part way can be repeated; every WAV file there is whole.
-FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder, const FolderProgress& progress = {});
+// that stops part way can be repeated; every WAV file there is whole. With
+// loudness, the manifest records each sample's loudness as well.
+FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder, const FolderProgress& progress = {},
+                           const ImageLoudness& loudness = {});
 
 // Takes a file whose digest no longer matches: inserts it at index and returns
-// addSample's result. The default imports the file's bytes strictly.
-using ChangedFileImport = std::function<std::int32_t(SbfArchive& archive, std::uint32_t index, const std::string& path,
-                                                     std::span<const std::uint8_t> bytes, const ManifestEntry& entry)>;
+// addSample's result; on a refusal it may say why in reason. The default
+// imports the file's bytes strictly.
+using ChangedFileImport =
+    std::function<std::int32_t(SbfArchive& archive, std::uint32_t index, const std::string& path,
+                               std::span<const std::uint8_t> bytes, const ManifestEntry& entry, std::string& reason)>;
 
 // Builds into, which is cleared first, from the folder's manifest. On failure
 // into is left empty.

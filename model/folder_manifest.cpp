@@ -7,14 +7,21 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace sbf {
 namespace {
 
 constexpr std::string_view kVersionWord = "sbf-folder ";
-constexpr std::string_view kColumnsLine = "# file\trate\tcode\tlength\tword\thead\tfill\tsha256";
+constexpr std::string_view kColumnsLine = "# file\trate\tcode\tlength\tword\thead\tfill\tsha256\tloudness";
+// The loudness column came later: lines without it still read.
 constexpr std::size_t kFieldCount = 8;
+constexpr std::size_t kFieldCountWithLoudness = 9;
+// Far beyond what 16-bit audio measures, so no real value is refused.
+constexpr double kQuietestLoudness = -200.0;
+constexpr double kLoudestLoudness = 20.0;
 constexpr std::size_t kMaxFill = 31;
 
 int hexValue(char c)
@@ -112,6 +119,34 @@ std::string wordText(std::uint32_t word)
     return "0x" + hexText(bytes);
 }
 
+// Kept to hundredths, so that writing a manifest back gives the same values.
+double hundredths(double value)
+{
+    return std::round(value * 100.0) / 100.0;
+}
+
+std::string loudnessText(const std::optional<double>& lufs)
+{
+    if (!lufs)
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", hundredths(*lufs));
+    // -0.00 would read back as a different text.
+    return std::string_view(text) == "-0.00" ? "0.00" : text;
+}
+
+std::optional<std::optional<double>> parseLoudness(std::string_view text)
+{
+    if (text == "-")
+        return std::optional<double>{};
+    double value = 0.0;
+    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (text.empty() || parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() ||
+        !(value >= kQuietestLoudness && value <= kLoudestLoudness))
+        return std::nullopt;
+    return std::optional<double>{hundredths(value)};
+}
+
 std::vector<std::string_view> splitFields(std::string_view line)
 {
     std::vector<std::string_view> fields;
@@ -158,6 +193,11 @@ std::string parseRemainder(std::span<const std::string_view> fields, BlockRemain
     }
     if (!parseHexBytes(fields[7], out.wavDigest))
         return "the digest is not 64 hex digits";
+    if (fields.size() > kFieldCount) {
+        out.loudness = parseLoudness(fields[8]);
+        if (!out.loudness)
+            return "the loudness is not '-' or a level in LUFS such as -23.50";
+    }
     return {};
 }
 
@@ -207,13 +247,13 @@ ManifestParse parseManifest(std::string_view text)
         ManifestEntry entry;
         entry.fileName = std::string(fields[0]);
         entry.line = lineNumber;
-        if (fields.size() == kFieldCount) {
+        if (fields.size() == kFieldCount || fields.size() == kFieldCountWithLoudness) {
             BlockRemainder remainder;
             if (auto problem = parseRemainder(fields, remainder); !problem.empty())
                 return fail(lineNumber, std::move(problem));
             entry.original = std::move(remainder);
         } else if (fields.size() != 1) {
-            return fail(lineNumber, "expected a file name alone or 8 fields separated by tabs, found " +
+            return fail(lineNumber, "expected a file name alone or 8 or 9 fields separated by tabs, found " +
                                         std::to_string(fields.size()) + " fields");
         }
         result.entries.push_back(std::move(entry));
@@ -240,6 +280,8 @@ std::string formatManifest(std::span<const ManifestEntry> entries)
             text += '\t' + (r->dataHead ? hexText(*r->dataHead) : std::string("-"));
             text += '\t' + (r->fill.empty() ? std::string("-") : hexText(r->fill));
             text += '\t' + hexText(r->wavDigest);
+            if (r->loudness)
+                text += '\t' + loudnessText(*r->loudness);
         }
         text += '\n';
     }

@@ -31,6 +31,10 @@ struct BlockRemainder {
     // Empty when the fill is all zero.
     std::vector<std::uint8_t> fill;
     Sha256Digest wavDigest{};
+    // Integrated loudness in LUFS, for matching an edited file to the sound it
+    // replaces. Absent in manifests written without it; a recorded nullopt is
+    // a sample too quiet (or of too odd a format) to measure.
+    std::optional<std::optional<double>> loudness;
 };
 
 struct ManifestEntry {

@@ -10,6 +10,7 @@
 #include "window_title.h"
 
 #include "archive_folder.h"
+#include "sample_audio.h"
 #include "sample_row.h"
 #include "sbffile.h"
 
@@ -71,14 +72,16 @@ void SBFManagerDialog::exportAllToolStripMenuItem_Click()
     progress.setMinimumDuration(0);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
-    const sbf::FolderResult result =
-        sbf::unpackArchive(*sbfFile, modelPath(*folder), [&](std::uint32_t done, std::uint32_t) {
+    const sbf::FolderResult result = sbf::unpackArchive(
+        *sbfFile, modelPath(*folder),
+        [&](std::uint32_t done, std::uint32_t) {
             progress.setValue(static_cast<int>(done));
             if (watchProgress)
                 watchProgress(progress);
             QCoreApplication::processEvents();
             return !progress.wasCanceled();
-        });
+        },
+        &sbf::convert::imageLoudness);
     progress.close();
     if (!result.ok && !result.cancelled)
         showError(QString::fromStdString(sbf::describe(result)));

@@ -25,7 +25,9 @@ const std::vector<std::vector<std::uint8_t>>& seeds()
                 "Sample 0.wav\t22050\tdata\t100\t0xdeadbeef\t-\t-\t" + std::string(64, 'a') + "\n"
                 "Sample 1.wav\t8000\tcue\\x20\t7\t0x00000001\t01020304\t" + std::string(62, 'f') + "\t" +
                 std::string(64, '0') + "\r\n"
-                "new.wav\n"),
+                "new.wav\n"
+                "Sample 2.wav\t11025\tdata\t9\t0x00000000\t-\t-\t" + std::string(64, 'b') + "\t-23.57\n"
+                "Sample 3.wav\t11025\tdata\t9\t0x00000000\t-\t-\t" + std::string(64, 'c') + "\t-\n"),
         bytesOf("sbf-folder 1\n\n#\nx\n"),
     };
     return kSeeds;
@@ -41,7 +43,8 @@ bool sameEntries(const std::vector<sbf::ManifestEntry>& a, const std::vector<sbf
         const auto& p = *x.original;
         const auto& q = *y.original;
         return p.sampleRate == q.sampleRate && p.chunkCode == q.chunkCode && p.chunkLength == q.chunkLength &&
-               p.chunkWord == q.chunkWord && p.dataHead == q.dataHead && p.fill == q.fill && p.wavDigest == q.wavDigest;
+               p.chunkWord == q.chunkWord && p.dataHead == q.dataHead && p.fill == q.fill && p.wavDigest == q.wavDigest &&
+               p.loudness == q.loudness;
     });
 }
 

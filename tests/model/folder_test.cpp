@@ -324,16 +324,22 @@ TEST(Manifest, FormatsAndParsesEveryField)
     full.original->dataHead = std::array<std::uint8_t, 4>{1, 2, 0xFE, 0xFF};
     full.original->fill = Bytes(31, 0xAB);
     full.original->wavDigest.fill(0x5C);
+    full.original->loudness = std::optional<double>{-23.456};
     sbf::ManifestEntry bare;
     bare.fileName = "my new sound.wav";
-    const std::vector<sbf::ManifestEntry> entries = {full, bare};
+    // Silent: measured, nothing to measure; older manifests have no column.
+    sbf::ManifestEntry silent = full;
+    silent.original->loudness = std::optional<double>{};
+    sbf::ManifestEntry unmeasured = full;
+    unmeasured.original->loudness.reset();
+    const std::vector<sbf::ManifestEntry> entries = {full, bare, silent, unmeasured};
 
     const std::string text = sbf::formatManifest(entries);
     EXPECT_EQ(text.substr(0, text.find('\n')), "sbf-folder 1");
     EXPECT_NE(text.find("Sample 0.wav\t44100\tcue\\x20\t4294967295\t0xdeadbeef\t0102feff\t"), std::string::npos) << text;
     const auto parsed = sbf::parseManifest(text);
     ASSERT_TRUE(parsed.ok()) << parsed.error;
-    ASSERT_EQ(parsed.entries.size(), 2u);
+    ASSERT_EQ(parsed.entries.size(), 4u);
     const auto& back = *parsed.entries[0].original;
     EXPECT_EQ(back.sampleRate, 44100u);
     EXPECT_EQ(back.chunkCode, sbf::kCodeCue);
@@ -345,6 +351,14 @@ TEST(Manifest, FormatsAndParsesEveryField)
     EXPECT_EQ(parsed.entries[1].fileName, "my new sound.wav");
     EXPECT_FALSE(parsed.entries[1].original);
     EXPECT_EQ(parsed.entries[1].line, 4u);
+
+    // Kept to hundredths, so that writing it again changes nothing.
+    EXPECT_NE(text.find("\t-23.46\n"), std::string::npos) << text;
+    EXPECT_EQ(back.loudness, std::optional<std::optional<double>>(-23.46));
+    ASSERT_TRUE(parsed.entries[2].original->loudness.has_value());
+    EXPECT_FALSE(parsed.entries[2].original->loudness->has_value());
+    EXPECT_FALSE(parsed.entries[3].original->loudness.has_value());
+    EXPECT_EQ(sbf::formatManifest(parsed.entries), text);
 }
 
 TEST(Manifest, RefusesDamagedLinesWithTheirNumber)
@@ -370,7 +384,11 @@ TEST(Manifest, RefusesDamagedLinesWithTheirNumber)
         {"EmptyName", "sbf-folder 1\n" + good + "\n\t", 3},
         {"Slash", "sbf-folder 1\nsub/a.wav", 2},
         {"DotDot", "sbf-folder 1\n..", 2},
-        {"NineFields", "sbf-folder 1\n" + good + "\tmore", 2},
+        {"LoudnessNotALevel", "sbf-folder 1\n" + good + "\tmore", 2},
+        {"LoudnessWithExponent", "sbf-folder 1\n" + good + "\t-2e1", 2},
+        {"LoudnessOutOfRange", "sbf-folder 1\n" + good + "\t-1000.00", 2},
+        {"LoudnessEmpty", "sbf-folder 1\n" + good + "\t", 2},
+        {"TenFields", "sbf-folder 1\n" + good + "\t-23.00\tmore", 2},
     };
     for (const auto& c : cases) {
         const auto parsed = sbf::parseManifest(c.text);
@@ -380,6 +398,7 @@ TEST(Manifest, RefusesDamagedLinesWithTheirNumber)
         EXPECT_TRUE(parsed.entries.empty()) << c.name;
     }
     EXPECT_TRUE(sbf::parseManifest("sbf-folder 1\n" + good).ok());
+    EXPECT_TRUE(sbf::parseManifest("sbf-folder 1\n" + good + "\t-7.5").ok());
 }
 
 TEST(Unpack, RefusesAFolderThatIsNotOurs)

@@ -60,6 +60,8 @@ cases=(
   "sbftool replace a.sbf -o out.sbf 0 |b.wav sub"
   "sbftool add a.sbf --|--at --convert --help --loudness --output --rate"
   "sbftool remove a.sbf --|--help --output"
+  "sbftool pack |sub"
+  "sbftool pack sub --|--convert --help --loudness --rate"
   "sbftool check -- |b.wav sub"
   "sbftool move a.sbf 0 |down up"
   "sbftool move a.sbf 0 u|up"

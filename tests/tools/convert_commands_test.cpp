@@ -172,10 +172,13 @@ TEST_P(ConvertUsageTest, RefusedBeforeAnythingIsRead)
     for (std::string& a : args)
         if (a == "FLAC")
             a = dir / "line.flac";
+        else if (a == "OUT")
+            a = dir / "out.sbf";
     const RunResult r = runTool(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_THAT(r.err, HasSubstr(GetParam().message));
     EXPECT_EQ(readFile(archive), original);
+    EXPECT_FALSE(fileExists(dir / "out.sbf"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -189,7 +192,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"LoudnessMissing", {"add", "FLAC", "--convert", "--loudness"}, "needs a value"},
         UsageCase{"RateWithoutConvert", {"add", "FLAC", "--rate", "22050"}, "go with --convert"},
         UsageCase{"RateTwice", {"replace", "0", "FLAC", "--convert", "--rate", "8000", "--rate", "keep"},
-                  "given twice"}),
+                  "given twice"},
+        // pack takes DIR first; the archive standing there is never read.
+        UsageCase{"RateMatchOnPackWithoutConvert", {"pack", "OUT", "--rate", "match"}, "go with --convert"},
+        UsageCase{"LoudnessOnPackNotALevel", {"pack", "OUT", "--convert", "--loudness", "loud"}, "--loudness needs"},
+        UsageCase{"RateOnPackTooHigh", {"pack", "OUT", "--convert", "--rate=999999"}, "--rate needs"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "archive_folder.h"
 #include "byte_builders.h"
+#include "sample_audio.h"
 #include "sbffile.h"
 
 #include <QAction>
@@ -67,7 +68,7 @@ private slots:
         sbf::MemorySource source(bytes);
         QCOMPARE(archive.loadFrom(source), -1);
         const std::string reference = ui.path(QStringLiteral("reference")).toStdString();
-        QVERIFY(sbf::unpackArchive(archive, reference).ok);
+        QVERIFY(sbf::unpackArchive(archive, reference, {}, &sbf::convert::imageLoudness).ok);
         const QStringList names = folderNames(QString::fromStdString(reference));
         QCOMPARE(folderNames(ui.path(QStringLiteral("out"))).join(','), names.join(','));
         for (const QString& name : names)

@@ -3,7 +3,9 @@
 #include "archive_insert.h"
 #include "archive_io.h"
 #include "audio_names.h"
+#include "byte_source.h"
 #include "command_line.h"
+#include "folder_commands.h"
 #include "interruption.h"
 #include "messages.h"
 #include "progress.h"
@@ -38,14 +40,16 @@ bool optionNamed(const std::string& arg, std::string_view option)
 
 std::string parseTarget(std::string_view command, const ConversionRequest& request, Target& target)
 {
-    const bool replacing = command == "replace";
+    // match refers to the sample a file takes the place of: the replaced one,
+    // or for pack the one the manifest line recorded.
+    const bool replacing = command == "replace" || command == "pack";
     if (request.rate) {
         const std::string& v = *request.rate;
         if (v == "keep") {
             target.rate = Target::Rate::Keep;
         } else if (v == "match") {
             if (!replacing)
-                return "--rate match works only with replace";
+                return "--rate match works only with replace and pack";
             target.rate = Target::Rate::Match;
         } else {
             std::uint32_t hz = 0;
@@ -64,7 +68,7 @@ std::string parseTarget(std::string_view command, const ConversionRequest& reque
             target.loudness = Target::Loudness::Off;
         } else if (v == "match") {
             if (!replacing)
-                return "--loudness match works only with replace";
+                return "--loudness match works only with replace and pack";
             target.loudness = Target::Loudness::Match;
         } else {
             double lufs = 0.0;
@@ -196,6 +200,60 @@ int replaceOne(const std::string& archivePath, std::uint32_t index, const std::s
     return save(archive, outputPath, io);
 }
 
+// What a manifest line of a new file lacks for match, as add refuses it.
+std::string newFileProblem(std::string_view option)
+{
+    return std::string(option) + " match needs the sample a file replaces, and this line names a new file";
+}
+
+// pack --convert: a file that changed since unpack is converted, match
+// referring to what the manifest recorded for the sample it replaces.
+sbf::ChangedFileImport changedFileConversion(const Target& target, std::ostream& notes)
+{
+    return [&target, &notes](sbf::SbfArchive& archive, std::uint32_t index, const std::string& path,
+                             std::span<const std::uint8_t> bytes, const sbf::ManifestEntry& entry,
+                             std::string& reason) -> std::int32_t {
+        cv::ConvertOptions options = optionsFor(target);
+        const auto& original = entry.original;
+        if (target.rate == Target::Rate::Match) {
+            if (!original) {
+                reason = newFileProblem("--rate");
+                return 0;
+            }
+            // A rate of 0 cannot be matched; the file keeps its own, as replace does.
+            if (original->sampleRate != 0)
+                options.sampleRate = original->sampleRate;
+        }
+        if (target.loudness == Target::Loudness::Match) {
+            if (!original) {
+                reason = newFileProblem("--loudness");
+                return 0;
+            }
+            if (!original->loudness) {
+                reason = "--loudness match needs the original sample's loudness, which this manifest line does not "
+                         "record (written by an older sbftool); unpack the archive again";
+                return 0;
+            }
+            options.loudness = *original->loudness;
+            if (!options.loudness)
+                notes << "sbftool: " << path
+                      << ": the original sample was too quiet to measure its loudness; no gain applied\n";
+        }
+        sbf::MemorySource source(bytes);
+        const auto outcome = cv::importAudio(archive, index, cv::Placement::Insert, source, options, &notInterrupted);
+        if (outcome.cancelled()) {
+            reason = "interrupted";
+            return 0;
+        }
+        if (!outcome.ok()) {
+            reason = outcome.error;
+            return 0;
+        }
+        reportNote(notes, path, outcome.conversion.audio);
+        return outcome.dataLength;
+    };
+}
+
 bool takeAudioName(std::string_view name)
 {
     return cv::hasAudioExtension(name);
@@ -205,7 +263,8 @@ bool takeAudioName(std::string_view name)
 
 bool takesConversion(std::string_view command)
 {
-    return command == "add" || command == "replace" || command == "create" || command == "check";
+    return command == "add" || command == "replace" || command == "create" || command == "check" ||
+           command == "pack";
 }
 
 std::string takeConversionOptions(std::string_view command, std::vector<std::string>& args,
@@ -259,7 +318,16 @@ std::string conversionHelp(std::string_view command)
         "when asked, and rounded to 16 bits with dither. A 16-bit mono WAV file at\n"
         "the rate asked goes in unchanged.\n"
         "  --convert          convert files to the archive's 16-bit mono\n";
-    if (command == "replace") {
+    if (command == "pack") {
+        text += "Only files changed since unpack are converted; untouched files still give\n"
+                "back their blocks byte for byte. match refers to the sample a changed file\n"
+                "replaces, as its manifest line records it; a line naming a new file has\n"
+                "none, and match is then refused.\n"
+                "  --rate R           keep (default: the file's own), match (the original\n"
+                "                     sample's) or a rate in Hz\n"
+                "  --loudness L       off (default), match (the original sample's integrated\n"
+                "                     loudness, recorded by unpack) or a target in LUFS\n";
+    } else if (command == "replace") {
         text += "  --rate R           keep (default: the file's own), match (the replaced\n"
                 "                     sample's) or a rate in Hz\n"
                 "  --loudness L       off (default), match (the replaced sample's\n"
@@ -283,6 +351,13 @@ int runConverted(const CommandSpec& spec, const std::vector<std::string>& ops, c
     const std::string_view name = spec.name;
     if (name == "check")
         return checkFiles(ops, target, io);
+    if (name == "pack") {
+        std::ostringstream notes;
+        const int status = packFolderTo(ops[0], ops[1], changedFileConversion(target, notes), io);
+        if (status == kExitSuccess)
+            io.err << notes.str();
+        return status;
+    }
     if (name == "create") {
         std::vector<std::string> paths;
         if (!expandInputs({ops.begin() + 1, ops.end()}, paths, io.err, &takeAudioName))

@@ -5,6 +5,7 @@
 #include "archive_io.h"
 #include "interruption.h"
 #include "progress.h"
+#include "sample_audio.h"
 
 #include <optional>
 #include <ostream>
@@ -28,10 +29,15 @@ int runUnpack(const CommandSpec&, const Invocation& invocation, ToolIo& io)
         return kExitFailure;
     const std::uint32_t count = archive.getSampleCount();
     Progress progress(io.showProgress ? &io.err : nullptr, "exporting", count);
-    const sbf::FolderResult result = sbf::unpackArchive(archive, folder, [&progress](std::uint32_t done, std::uint32_t) {
-        progress.update(done);
-        return interruption() == 0;
-    });
+    // The loudness goes into the manifest for pack --convert --loudness match:
+    // once a file is edited, the sound it replaced is gone.
+    const sbf::FolderResult result = sbf::unpackArchive(
+        archive, folder,
+        [&progress](std::uint32_t done, std::uint32_t) {
+            progress.update(done);
+            return interruption() == 0;
+        },
+        &sbf::convert::imageLoudness);
     progress.endLine();
     if (result.cancelled) {
         io.err << "sbftool: interrupted after " << result.done << " of " << count
@@ -47,8 +53,12 @@ int runUnpack(const CommandSpec&, const Invocation& invocation, ToolIo& io)
 
 int runPack(const CommandSpec&, const Invocation& invocation, ToolIo& io)
 {
-    const std::string& folder = invocation.operands[0];
-    const std::string& outPath = invocation.operands[1];
+    return packFolderTo(invocation.operands[0], invocation.operands[1], {}, io);
+}
+
+int packFolderTo(const std::string& folder, const std::string& outPath, const sbf::ChangedFileImport& importChanged,
+                 ToolIo& io)
+{
     sbf::SbfArchive archive;
     // The count is known once the manifest is read.
     std::optional<Progress> progress;
@@ -58,10 +68,10 @@ int runPack(const CommandSpec&, const Invocation& invocation, ToolIo& io)
                 progress.emplace(io.showProgress ? &io.err : nullptr, "importing", total);
             progress->update(done);
             return interruption() == 0;
-        });
+        }, importChanged);
     if (progress)
         progress->endLine();
-    if (result.cancelled) {
+    if (result.cancelled || interruption() != 0) {
         io.err << "sbftool: interrupted; nothing written\n";
         return kExitFailure;
     }

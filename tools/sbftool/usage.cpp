@@ -84,9 +84,10 @@ const CommandSpec kCommands[] = {
      "Builds OUT.sbf from DIR/sbf-manifest.tsv, one sample per line in the\n"
      "manifest's order. A WAV file whose SHA-256 still matches gives back its\n"
      "original block byte for byte; a changed file is imported as add imports\n"
-     "it. Move lines to reorder, delete lines to remove samples, and add a line\n"
-     "holding only a file name to add one. A missing or refused file or a\n"
-     "damaged manifest is reported with the file (and line); nothing is written.\n",
+     "it (with --convert, converted as add --convert converts it). Move lines to\n"
+     "reorder, delete lines to remove samples, and add a line holding only a\n"
+     "file name to add one. A missing or refused file or a damaged manifest is\n"
+     "reported with the file (and line); nothing is written.\n",
      2, 2, false, false, runPack},
     {"diff", "diff A.sbf B.sbf", "compare the samples of two archives",
      "Compares the samples' blocks (header, audio, fill); bytes between blocks\n"
