@@ -144,7 +144,7 @@ TEST_P(SourceCopy, UnpackedFolderMatchesTheWholeLoad)
     sbf::RangeCopier copier(open.file.fd(), method_);
     const std::string copied = dir_ / "copied";
     const std::string whole = dir_ / "whole";
-    ASSERT_TRUE(sbf::unpackArchive(open.archive, copied, {}, &copier).ok);
+    ASSERT_TRUE(sbf::unpackArchive(open.archive, copied, {}, {}, &copier).ok);
     ASSERT_TRUE(sbf::unpackArchive(whole_, whole).ok);
     const auto files = listFolder(whole);
     ASSERT_EQ(listFolder(copied), files);
@@ -210,7 +210,7 @@ TEST_P(ShrunkSource, UnpackSaysSoAndWritesNoFile)
 {
     const std::string folder = dir_ / "out";
     sbf::RangeCopier copier(open_->file.fd(), GetParam());
-    const auto result = sbf::unpackArchive(open_->archive, folder, {}, &copier);
+    const auto result = sbf::unpackArchive(open_->archive, folder, {}, {}, &copier);
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.sourceChanged);
     EXPECT_EQ(result.changedAt, 4032u);

@@ -3,6 +3,7 @@
 // byte what the model writes from a whole load of the same archive.
 #include "archive_folder.h"
 #include "fixtures.h"
+#include "sample_audio.h"
 #include "sample_file.h"
 #include "sbf_archive.h"
 #include "tool_runner.h"
@@ -76,7 +77,8 @@ TEST_P(CopiedFromTheFile, UnpackWritesWhatAWholeLoadUnpacks)
 {
     const RunResult r = runTool({"unpack", archive, dir / "out"});
     ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_TRUE(sbf::unpackArchive(whole, dir / "whole").ok);
+    // With the loudness column the tool writes.
+    ASSERT_TRUE(sbf::unpackArchive(whole, dir / "whole", {}, &sbf::convert::imageLoudness).ok);
     const auto files = listFolder(dir / "whole");
     ASSERT_EQ(listFolder(dir / "out"), files);
     for (const auto& name : files)
