@@ -1,6 +1,8 @@
 #include "archive_folder.h"
 
+#include "batch_export.h"
 #include "byte_source.h"
+#include "range_copy.h"
 #include "error_text.h"
 #include "messages.h"
 #include "sample_row.h"
@@ -24,8 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Most of an unpack's time is spent waiting for each file to reach the disk;
-// several writers overlap the waits.
+// The digests are the CPU-bound part of an unpack; a few threads share it.
 constexpr unsigned kWriters = 8;
 
 std::string joinPath(const std::string& folder, std::string_view name)
@@ -45,12 +46,18 @@ FolderResult failure(std::string message, std::string file, std::string reason =
     return result;
 }
 
+// Each thread's buffers, reused from sample to sample.
+struct Scratch {
+    std::vector<std::uint8_t> block;
+    std::vector<std::uint8_t> image;
+};
+
 // Runs work(index, scratch) for every index on a few threads; the calling
 // thread reports progress and may cancel. Stops at the first failure, keeping
 // the one of lowest index.
 class ParallelRun {
 public:
-    using Work = std::function<bool(std::uint32_t index, std::vector<std::uint8_t>& scratch, FolderResult& failure)>;
+    using Work = std::function<bool(std::uint32_t index, Scratch& scratch, FolderResult& failure)>;
 
     ParallelRun(std::uint32_t count, Work work) : count_(count), work_(std::move(work)) {}
 
@@ -80,7 +87,7 @@ public:
 
     void work()
     {
-        std::vector<std::uint8_t> scratch;
+        Scratch scratch;
         FolderResult problem;
         for (;;) {
             if (stopped_.load() || cancelled_.load())
@@ -123,13 +130,35 @@ private:
     FolderResult failure_;
 };
 
-bool buildImage(const SbfArchive& archive, std::uint32_t index, std::vector<std::uint8_t>& scratch)
+// The block's bytes that exist: held, or read from the archive's file into
+// scratch. Empty when they cannot be had; changed says the file shrank.
+std::span<const std::uint8_t> heldBlock(const SampleEntry& entry, RangeCopier* source,
+                                        std::vector<std::uint8_t>& scratch, bool& changed)
 {
-    const auto length = wavImageLength(archive.getSampleSize(index));
-    if (!length)
+    if (entry.sourceLength == 0)
+        return entry.block();
+    if (!source)
+        return {};
+    try {
+        scratch.resize(entry.sourceLength);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    const auto got = source->readAt(entry.sourceOffset, scratch);
+    if (!got || *got < scratch.size()) {
+        changed = got.has_value();
+        return {};
+    }
+    return scratch;
+}
+
+bool buildImage(std::span<const std::uint8_t> block, std::uint32_t size, std::vector<std::uint8_t>& image)
+{
+    const auto length = wavImageLength(size);
+    if (!length || block.empty())
         return false;
-    scratch.assign(*length, 0);
-    return archive.exportSample(index, scratch) == *length;
+    image.assign(*length, 0);
+    return buildWavImage(block, image) == *length;
 }
 
 // The whole file, or nullopt with the reason.
@@ -194,7 +223,7 @@ std::string unpackFolderProblem(const std::string& folder)
 }
 
 FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder, const FolderProgress& progress,
-                           const ImageLoudness& loudness)
+                           const ImageLoudness& loudness, RangeCopier* source)
 {
     constexpr std::string_view kCannotUnpack = "cannot unpack into folder";
     if (folder.empty())
@@ -214,15 +243,23 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
         return failure("not enough memory", folder);
     }
     // Digests first: the manifest goes down before the files it names.
-    ParallelRun digests(count, [&](std::uint32_t index, std::vector<std::uint8_t>& scratch, FolderResult& problem) {
-        if (!buildImage(archive, index, scratch)) {
+    ParallelRun digests(count, [&](std::uint32_t index, Scratch& scratch, FolderResult& problem) {
+        const SampleEntry& entry = *archive.sample(index);
+        bool changed = false;
+        const auto block = heldBlock(entry, source, scratch.block, changed);
+        if (!buildImage(block, entry.size, scratch.image)) {
             problem = failure(std::string(message::kErrorExporting), joinPath(folder, sampleLabel(index) + ".wav"));
+            if (changed) {
+                problem.reason = describe(WalkError::FileChanged);
+                problem.sourceChanged = true;
+                problem.changedAt = entry.sourceOffset;
+            }
             return false;
         }
         entries[index].fileName = sampleLabel(index) + ".wav";
-        entries[index].original = blockRemainder(archive, index, scratch);
+        entries[index].original = blockRemainder(block, scratch.image);
         if (loudness)
-            entries[index].original->loudness = loudness(scratch);
+            entries[index].original->loudness = loudness(scratch.image);
         return true;
     });
     digests.run([&progress, count](std::uint32_t, std::uint32_t) { return !progress || progress(0, count); });
@@ -245,22 +282,33 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
     if (const auto written = writeWholeFile(manifestPath, manifestBytes); !written.ok)
         return failure("cannot write file", manifestPath, written.reason);
 
-    ParallelRun files(count, [&](std::uint32_t index, std::vector<std::uint8_t>&, FolderResult& problem) {
-        const std::string path = joinPath(folder, entries[index].fileName);
-        const auto written = exportSampleFile(archive, index, path);
-        if (!written.ok)
-            problem = failure(std::string(message::kErrorExporting), path, written.reason);
-        return written.ok;
-    });
-    files.run(progress);
+    const BatchExportResult written = exportSamples(
+        archive, folder, [&entries](std::uint32_t index) { return entries[index].fileName; }, source,
+        [&progress, count](std::uint32_t, std::uint32_t files) { return !progress || progress(files, count); });
     FolderResult result;
-    if (files.failed())
-        result = std::move(files.failure());
-    else if (files.cancelled())
-        result.cancelled = true;
-    else
+    using Outcome = BatchExportResult::Outcome;
+    const std::string failedPath = written.failedName.empty() ? folder : joinPath(folder, written.failedName);
+    switch (written.outcome) {
+    case Outcome::Done:
         result.ok = true;
-    result.done = files.done();
+        break;
+    case Outcome::Cancelled:
+        result.cancelled = true;
+        break;
+    case Outcome::WriteFailed:
+    case Outcome::CommitFailed:
+        result = failure(std::string(message::kErrorExporting), failedPath, errnoText(written.error));
+        break;
+    case Outcome::TooLarge:
+        result = failure(std::string(message::kErrorExporting), failedPath, "sample too large for a WAV file");
+        break;
+    case Outcome::SourceChanged:
+        result = failure(std::string(message::kErrorExporting), failedPath, describe(WalkError::FileChanged));
+        result.sourceChanged = true;
+        result.changedAt = archive.sample(written.failedIndex)->sourceOffset;
+        break;
+    }
+    result.done = written.done;
     if (result.ok && progress)
         progress(count, count);
     return result;

@@ -12,6 +12,7 @@
 
 namespace sbf {
 
+class RangeCopier;
 class SbfArchive;
 
 struct FolderResult {
@@ -25,6 +26,10 @@ struct FolderResult {
     std::string reason;
     // Files written (unpack) or samples taken (pack) before it stopped.
     std::uint32_t done = 0;
+    // Unpack from an archive's file: it ended inside the block at this
+    // offset, shorter than when its headers were read.
+    bool sourceChanged = false;
+    std::uint64_t changedAt = 0;
 };
 
 // "MESSAGE: FILE[, line N][: REASON]", as both front ends show it.
@@ -42,9 +47,12 @@ using ImageLoudness = std::function<std::optional<double>(std::span<const std::u
 // writes, and the manifest. The folder is created when missing; one that holds
 // files but no manifest is refused. The manifest is written first, so a run
 // that stops part way can be repeated; every WAV file there is whole. With
-// loudness, the manifest records each sample's loudness as well.
+// loudness, the manifest records each sample's loudness as well. The files
+// are put in place in batches, each flushed to disk at once. An archive
+// loaded headers-only needs source, a copier over its file still open, to
+// read and copy the blocks from.
 FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder, const FolderProgress& progress = {},
-                           const ImageLoudness& loudness = {});
+                           const ImageLoudness& loudness = {}, RangeCopier* source = nullptr);
 
 // Takes a file whose digest no longer matches: inserts it at index and returns
 // addSample's result; on a refusal it may say why in reason. The default

@@ -173,11 +173,11 @@ bool AtomicFile::write(std::span<const std::uint8_t> bytes)
     return writeRuns({&run, 1});
 }
 
-bool AtomicFile::writeRuns(std::span<const ByteRun> runs)
+bool AtomicFile::writeRuns(std::span<const ByteRun> runs, RangeCopier* source)
 {
     if (fd_ < 0 || failed_)
         return false;
-    if (!writeRunsAt(fd_, written_, runs)) {
+    if (!writeRunsAt(fd_, written_, runs, source)) {
         failed_ = true;
         return false;
     }

@@ -27,7 +27,8 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     // False once any write has failed; later writes are skipped.
     bool write(std::span<const std::uint8_t> bytes);
-    bool writeRuns(std::span<const ByteRun> runs);
+    // Runs in a file are copied from source (see writeRunsAt).
+    bool writeRuns(std::span<const ByteRun> runs, RangeCopier* source = nullptr);
     // Claims room for this many more bytes before any is written, so that a
     // full disk fails early.
     bool reserve(std::uint64_t bytes);

@@ -1,5 +1,7 @@
 #include "byte_run.h"
 
+#include "range_copy.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -31,18 +33,33 @@ std::uint64_t totalLength(std::span<const ByteRun> runs)
     return total;
 }
 
-bool writeRunsAt(int fd, std::uint64_t offset, std::span<const ByteRun> runs)
+bool writeRunsAt(int fd, std::uint64_t offset, std::span<const ByteRun> runs, RangeCopier* source)
 {
     iovec slots[kSlots];
     std::size_t run = 0;
     std::uint64_t doneInRun = 0; // of runs[run]
     for (;;) {
+        // A run in the source file is copied by itself, between vectors.
+        if (run < runs.size() && runs[run].inFile()) {
+            const ByteRun& copied = runs[run];
+            if (!source) {
+                errno = EINVAL;
+                return false;
+            }
+            if (!source->copy(fd, offset, copied.sourceOffset + doneInRun, copied.length - doneInRun))
+                return false;
+            offset += copied.length - doneInRun;
+            ++run, doneInRun = 0;
+            continue;
+        }
         // Fill the vector from where the last call stopped.
         int used = 0;
         std::uint64_t batch = 0;
         std::size_t r = run;
         std::uint64_t into = doneInRun;
         while (r < runs.size() && used < kSlots && batch < kLargestSlot) {
+            if (runs[r].inFile())
+                break;
             const std::uint64_t left = runs[r].length - into;
             if (left == 0) {
                 ++r, into = 0;
@@ -60,8 +77,12 @@ bool writeRunsAt(int fd, std::uint64_t offset, std::span<const ByteRun> runs)
             batch += take;
             into += take;
         }
-        if (used == 0)
-            return true;
+        if (used == 0) {
+            if (r >= runs.size())
+                return true;
+            run = r, doneInRun = 0; // empty runs before one in the file
+            continue;
+        }
         const ssize_t n = ::pwritev(fd, slots, used, static_cast<off_t>(offset));
         if (n < 0 && errno == EINTR)
             continue;

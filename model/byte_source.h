@@ -50,6 +50,8 @@ public:
     int openError() const { return error_; }
     std::uint64_t size() const override { return size_; }
     std::optional<std::size_t> readAt(std::uint64_t pos, std::span<std::uint8_t> dst) override;
+    // For copying ranges of the file elsewhere; stays this object's.
+    int fd() const { return fd_; }
 
 private:
     int fd_ = -1;

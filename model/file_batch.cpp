@@ -33,7 +33,7 @@ void FileBatch::discardPending(std::size_t from)
     errno = saved;
 }
 
-bool FileBatch::write(const std::string& name, std::span<const ByteRun> runs)
+bool FileBatch::write(const std::string& name, std::span<const ByteRun> runs, RangeCopier* source)
 {
     if (folderFd_ < 0) {
         errno = EBADF;
@@ -58,7 +58,7 @@ bool FileBatch::write(const std::string& name, std::span<const ByteRun> runs)
     errno = 0;
     // No reservation ahead: for many small files it costs more than it saves,
     // and a full disk still fails this file's write, leaving nothing behind.
-    bool ok = writeRunsAt(fd, 0, runs);
+    bool ok = writeRunsAt(fd, 0, runs, source);
     if (ok) {
         // A file replaced keeps its permissions, as a single save does.
         struct stat existing {};

@@ -12,6 +12,8 @@
 
 namespace sbf {
 
+class RangeCopier;
+
 class FileBatch {
 public:
     // Check isOpen(): the folder must exist.
@@ -23,8 +25,9 @@ public:
 
     bool isOpen() const { return folderFd_ >= 0; }
     // The runs into a temporary file for name (a plain file name in the
-    // folder). False with errno set; nothing of it stays behind.
-    bool write(const std::string& name, std::span<const ByteRun> runs);
+    // folder), those in a file copied from source. False with errno set (or
+    // source->sourceChanged()); nothing of it stays behind.
+    bool write(const std::string& name, std::span<const ByteRun> runs, RangeCopier* source = nullptr);
     std::size_t pendingFiles() const { return pending_.size(); }
     std::uint64_t pendingBytes() const { return pendingBytes_; }
     // Puts every file written since the last commit in place, in the order

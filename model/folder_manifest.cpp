@@ -290,24 +290,39 @@ std::string formatManifest(std::span<const ManifestEntry> entries)
 
 BlockRemainder blockRemainder(const SbfArchive& archive, std::uint32_t index, std::span<const std::uint8_t> wavImage)
 {
-    BlockRemainder remainder;
     const SampleEntry* entry = archive.sample(index);
     if (!entry)
+        return {};
+    return blockRemainder(entry->block(), wavImage);
+}
+
+BlockRemainder blockRemainder(std::span<const std::uint8_t> heldBlock, std::span<const std::uint8_t> wavImage)
+{
+    BlockRemainder remainder;
+    if (heldBlock.size() < kSampleHeaderSize)
         return remainder;
-    const std::vector<std::uint8_t> whole = wholeBlock(*entry);
-    const std::span<const std::uint8_t> block(whole);
-    remainder.sampleRate = entry->sampleRate;
-    remainder.chunkCode = readU32(block, header_field::chunkCode);
-    remainder.chunkLength = readU32(block, header_field::chunkLength);
-    remainder.chunkWord = readU32(block, header_field::chunkWord);
+    const auto header = SampleHeader::parse(heldBlock.first<kSampleHeaderSize>());
+    // Bytes past what the file held are the block's implied zeros.
+    const auto byteAt = [heldBlock](std::uint64_t at) -> std::uint8_t {
+        return at < heldBlock.size() ? heldBlock[static_cast<std::size_t>(at)] : std::uint8_t{0};
+    };
+    remainder.sampleRate = header.format.sampleRate;
+    remainder.chunkCode = header.chunkCode;
+    remainder.chunkLength = header.chunkLength;
+    remainder.chunkWord = header.chunkWord;
     if (remainder.chunkCode != kCodeData) {
         std::array<std::uint8_t, 4> head{};
-        std::copy_n(block.begin() + kSampleHeaderSize, 4, head.begin());
+        for (std::size_t i = 0; i < head.size(); ++i)
+            head[i] = byteAt(kSampleHeaderSize + i);
         remainder.dataHead = head;
     }
-    const auto fill = block.subspan(kSampleHeaderSize + entry->size);
+    const std::uint64_t fillStart = kSampleHeaderSize + std::uint64_t{header.size};
+    const std::uint64_t fillEnd = blockLength(header.size).value_or(0);
+    std::vector<std::uint8_t> fill;
+    for (std::uint64_t at = fillStart; at < fillEnd; ++at)
+        fill.push_back(byteAt(at));
     if (std::any_of(fill.begin(), fill.end(), [](std::uint8_t b) { return b != 0; }))
-        remainder.fill.assign(fill.begin(), fill.end());
+        remainder.fill = std::move(fill);
     remainder.wavDigest = sha256(wavImage);
     return remainder;
 }

@@ -60,6 +60,9 @@ bool isPlainFileName(std::string_view name);
 
 // The remainder of the sample at index, given the export image written for it.
 BlockRemainder blockRemainder(const SbfArchive& archive, std::uint32_t index, std::span<const std::uint8_t> wavImage);
+// The same from the bytes of the block that exist (a prefix: the rest are
+// zeros), for a block read from its file rather than held.
+BlockRemainder blockRemainder(std::span<const std::uint8_t> heldBlock, std::span<const std::uint8_t> wavImage);
 
 // The block whose export image is wav and whose other bytes remainder keeps;
 // empty when wav is not such an image of it (the file was edited, or the line

@@ -79,6 +79,9 @@ public:
             }
             entry.stored = entry.owned.get();
             entry.storedLength = static_cast<std::uint32_t>(length);
+        } else {
+            entry.sourceOffset = info.offset;
+            entry.sourceLength = static_cast<std::uint32_t>(info.available);
         }
         try {
             samples_.push_back(std::move(entry));
@@ -153,6 +156,12 @@ std::int32_t SbfArchive::loadFile(const std::string& filename, LoadScope scope)
 {
     clearSamples();
     FileSource source(filename);
+    return loadFile(source, scope);
+}
+
+std::int32_t SbfArchive::loadFile(FileSource& source, LoadScope scope)
+{
+    clearSamples();
     if (!source.isOpen()) {
         loadFailure_ = {};
         loadFailure_.open = source.openProblem();
@@ -197,16 +206,31 @@ std::int32_t SbfArchive::loadFrom(ByteSource& source, LoadScope scope)
 
 std::vector<ByteRun> SbfArchive::fileRuns() const
 {
-    std::vector<ByteRun> runs;
     if (!allBlocksLoaded_)
-        return runs;
+        return {};
+    return allRuns();
+}
+
+std::vector<ByteRun> SbfArchive::allRuns() const
+{
+    std::vector<ByteRun> runs;
+    const auto extendFromFile = [&runs](std::uint64_t offset, std::uint64_t length) {
+        if (length == 0)
+            return;
+        // Blocks that stay neighbours in the file are copied in one go.
+        if (!runs.empty() && runs.back().inFile() && runs.back().sourceOffset + runs.back().length == offset) {
+            runs.back().length += length;
+            return;
+        }
+        runs.push_back(ByteRun::fromFile(offset, length));
+    };
     const auto extend = [&runs](const std::uint8_t* bytes, std::uint64_t length) {
         if (length == 0)
             return;
         if (!runs.empty()) {
             // Neighbours in the arena, as after a load, become one run.
             ByteRun& last = runs.back();
-            const bool joins = bytes ? last.bytes && last.bytes + last.length == bytes : !last.bytes;
+            const bool joins = bytes ? last.bytes && last.bytes + last.length == bytes : !last.bytes && !last.inFile();
             if (joins) {
                 last.length += length;
                 return;
@@ -216,7 +240,8 @@ std::vector<ByteRun> SbfArchive::fileRuns() const
     };
     for (const SampleEntry& entry : samples) {
         extend(entry.stored, entry.storedLength);
-        extend(nullptr, entry.fullLength() - entry.storedLength);
+        extendFromFile(entry.sourceOffset, entry.sourceLength);
+        extend(nullptr, entry.fullLength() - entry.storedLength - entry.sourceLength);
     }
     return runs;
 }
@@ -228,7 +253,19 @@ std::int32_t SbfArchive::saveFile(const std::string& filename) const
 
 std::int32_t SbfArchive::saveFile(const std::string& filename, const std::function<bool()>& stillWanted) const
 {
-    if (!allBlocksLoaded_) {
+    return save(filename, stillWanted, nullptr);
+}
+
+std::int32_t SbfArchive::saveFile(const std::string& filename, const std::function<bool()>& stillWanted,
+                                  RangeCopier& blocksFrom) const
+{
+    return save(filename, stillWanted, &blocksFrom);
+}
+
+std::int32_t SbfArchive::save(const std::string& filename, const std::function<bool()>& stillWanted,
+                              RangeCopier* blocksFrom) const
+{
+    if (!allBlocksLoaded_ && !blocksFrom) {
         errno = EINVAL;
         return 0;
     }
@@ -237,13 +274,14 @@ std::int32_t SbfArchive::saveFile(const std::string& filename, const std::functi
         return 0;
     std::vector<ByteRun> runs;
     try {
-        runs = fileRuns();
+        runs = allRuns();
     } catch (const std::bad_alloc&) {
         errno = ENOMEM;
         return 0;
     }
     AtomicFile file(filename);
-    if (!file.isOpen() || !file.reserve(totalLength(runs)) || !file.writeRuns(runs) || !file.commit(stillWanted))
+    if (!file.isOpen() || !file.reserve(totalLength(runs)) || !file.writeRuns(runs, blocksFrom) ||
+        !file.commit(stillWanted))
         return 0;
     // Archives past 2 GiB still report success with a positive count.
     return static_cast<std::int32_t>(

@@ -21,6 +21,7 @@ namespace sbf {
 inline constexpr std::uint64_t kLargestArchiveLength = 0xFFFFFFFFu;
 
 struct ImportPlan;
+class RangeCopier;
 
 // Why the last load failed: the file could not be opened, the walk stopped,
 // or memory ran out. Taken from the one load, never from a second look.
@@ -50,6 +51,11 @@ struct SampleEntry {
     std::uint32_t storedLength = 0;
     const std::uint8_t* stored = nullptr;
     std::unique_ptr<std::uint8_t[]> owned;
+    // After a headers-only load, where the block stands in the file it was
+    // read from and how much of it the file holds (the rest implied zeros);
+    // sourceLength is 0 for a block held in memory.
+    std::uint64_t sourceOffset = 0;
+    std::uint32_t sourceLength = 0;
 
     // Header, data and fill as held: a prefix of the whole block.
     std::span<const std::uint8_t> block() const { return {stored, storedLength}; }
@@ -80,6 +86,9 @@ public:
 
     // 0 on failure (samples read before it stay until cleared), -1 on success.
     std::int32_t loadFile(const std::string& filename, LoadScope scope = LoadScope::everything());
+    // As above from a file the caller keeps open, so that a headers-only load
+    // can later copy the blocks it left in the file (saveFile with a copier).
+    std::int32_t loadFile(FileSource& file, LoadScope scope = LoadScope::everything());
     std::int32_t loadFrom(ByteSource& source, LoadScope scope = LoadScope::everything());
     // Why the last loadFile or loadFrom failed; failed() is false after a success.
     const LoadFailure& loadFailure() const { return loadFailure_; }
@@ -93,6 +102,11 @@ public:
     // Called just before the saved file takes the old one's place; false
     // abandons the save (saveFile then returns 0 and the old file stays).
     std::int32_t saveFile(const std::string& filename, const std::function<bool()>& stillWanted) const;
+    // As above, copying the blocks a headers-only load left in the file from
+    // blocksFrom, a copier over that file still open. On failure
+    // blocksFrom.sourceChanged() says whether the file shrank since the load.
+    std::int32_t saveFile(const std::string& filename, const std::function<bool()>& stillWanted,
+                          RangeCopier& blocksFrom) const;
     // The length saveFile would write. An archive longer than
     // kLargestArchiveLength is refused: its offsets no longer fit 32 bits.
     std::uint64_t savedLength() const;
@@ -161,6 +175,10 @@ protected:
     std::vector<SampleEntry> samples;
 
 private:
+    // Every block's runs, those left in the source file among them.
+    std::vector<ByteRun> allRuns() const;
+    std::int32_t save(const std::string& filename, const std::function<bool()>& stillWanted,
+                      RangeCopier* blocksFrom) const;
     // Inserts or puts in place a block already built; the list changes only
     // once nothing can fail any more.
     std::int32_t takeSample(std::uint32_t index, bool replace, const ImportPlan& plan,

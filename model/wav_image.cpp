@@ -38,29 +38,34 @@ std::array<ByteRun, 3> WavImageParts::runs() const
     return {ByteRun{head.data(), headLength}, ByteRun{data.data(), data.size()}, ByteRun{nullptr, zeros}};
 }
 
-std::uint32_t WavImageParts::length() const
+std::array<ByteRun, 3> WavImageParts::runsInFile(std::uint64_t blockOffset) const
 {
-    return static_cast<std::uint32_t>(headLength + data.size() + zeros);
+    return {ByteRun{head.data(), headLength}, ByteRun::fromFile(blockOffset + dataStart, dataLength),
+            ByteRun{nullptr, zeros}};
 }
 
-std::optional<WavImageParts> wavImageParts(std::span<const std::uint8_t> block)
+std::uint32_t WavImageParts::length() const
 {
-    if (block.size() < kSampleHeaderSize)
-        return std::nullopt;
-    const std::uint32_t size = readU32(block, header_field::size);
+    return static_cast<std::uint32_t>(headLength + dataLength + zeros);
+}
+
+std::optional<WavImageParts> wavImageParts(std::span<const std::uint8_t, kSampleHeaderSize> header,
+                                           std::uint64_t available)
+{
+    const std::uint32_t size = readU32(header, header_field::size);
     const auto length = wavImageLength(size);
-    if (!length)
+    if (!length || available < kSampleHeaderSize)
         return std::nullopt;
 
     WavImageParts parts;
     const std::span<std::uint8_t> head(parts.head);
-    WavHeader header = WavHeader::withCodes();
-    header.riffLength = size + 44;
-    header.fmtLength = 16;
-    header.writeTo(head.first<WavHeader::kSize>());
+    WavHeader wav = WavHeader::withCodes();
+    wav.riffLength = size + 44;
+    wav.fmtLength = 16;
+    wav.writeTo(head.first<WavHeader::kSize>());
     // Format block, chunk code and the size field.
-    std::memcpy(head.data() + 20, block.data(), 20);
-    std::memcpy(head.data() + 40, block.data() + header_field::size, 4);
+    std::memcpy(head.data() + 20, header.data(), 20);
+    std::memcpy(head.data() + 40, header.data() + header_field::size, 4);
     parts.headLength = 44;
     std::size_t skipped = 0;
     // A chunk code other than "data" would not read as audio: mend the image,
@@ -72,10 +77,22 @@ std::optional<WavImageParts> wavImageParts(std::span<const std::uint8_t> block)
         parts.headLength = 48;
         skipped = 4;
     }
-    const std::size_t held = std::min<std::size_t>(size, block.size() - kSampleHeaderSize);
-    if (held > skipped)
-        parts.data = block.subspan(kSampleHeaderSize + skipped, held - skipped);
-    parts.zeros = std::uint64_t{*length} - parts.headLength - parts.data.size();
+    const std::uint64_t held = std::min<std::uint64_t>(size, available - kSampleHeaderSize);
+    if (held > skipped) {
+        parts.dataStart = kSampleHeaderSize + skipped;
+        parts.dataLength = held - skipped;
+    }
+    parts.zeros = std::uint64_t{*length} - parts.headLength - parts.dataLength;
+    return parts;
+}
+
+std::optional<WavImageParts> wavImageParts(std::span<const std::uint8_t> block)
+{
+    if (block.size() < kSampleHeaderSize)
+        return std::nullopt;
+    auto parts = wavImageParts(block.first<kSampleHeaderSize>(), block.size());
+    if (parts && parts->dataLength > 0)
+        parts->data = block.subspan(static_cast<std::size_t>(parts->dataStart), static_cast<std::size_t>(parts->dataLength));
     return parts;
 }
 

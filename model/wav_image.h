@@ -2,6 +2,7 @@
 // The RIFF WAVE image of a sample, shared by export and playback so that both
 // hand out the same bytes.
 #include "byte_run.h"
+#include "sample_header.h"
 
 #include <array>
 #include <cstdint>
@@ -35,17 +36,26 @@ std::optional<std::uint32_t> wavImageLength(std::uint32_t size);
 struct WavImageParts {
     std::array<std::uint8_t, 48> head{};
     std::size_t headLength = 44;
+    // The data's place in the block, and the bytes themselves when the block
+    // is held in memory.
+    std::uint64_t dataStart = 0;
+    std::uint64_t dataLength = 0;
     std::span<const std::uint8_t> data;
     std::uint64_t zeros = 0;
 
     // Refer to head: valid while this object stays where it is.
     std::array<ByteRun, 3> runs() const;
+    // The same, the data copied from the file whose blockOffset the block starts at.
+    std::array<ByteRun, 3> runsInFile(std::uint64_t blockOffset) const;
     std::uint32_t length() const;
 };
 
 // nullopt for a block shorter than its header or a size whose image does not
 // fit 32 bits. The block may hold less data than its size claims.
 std::optional<WavImageParts> wavImageParts(std::span<const std::uint8_t> block);
+// From the header alone, for a block of which `available` bytes exist (in a
+// file); data is left empty.
+std::optional<WavImageParts> wavImageParts(std::span<const std::uint8_t, kSampleHeaderSize> header, std::uint64_t available);
 
 // Builds the image of the block (whose header's size field says how much data
 // follows) into image, which must be zero-filled and at least

@@ -1,6 +1,6 @@
 // sbftool's bulk commands on an archive of about 512 MiB in 20,000 samples,
-// run in process through the same functions as the executable, and move as a
-// whole process. The references copy the same bytes with plain read/write
+// run in process through the same functions as the executable, and move and
+// unpack as whole processes. The references copy the same bytes with plain read/write
 // calls: the archive as one file (and with dd), and as the same 20,000 WAV
 // files export-all writes, followed by one sync of the file system.
 #include "edit_commands.h"
@@ -310,6 +310,20 @@ void BM_MoveProcess(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->bytes));
 }
 
+// unpack as a user runs it: every WAV file, the manifest with its digests.
+// Its reference is export-all's: the same files copied, then one sync.
+void BM_UnpackProcess(benchmark::State& state)
+{
+    const std::string folder = data->scratch("unpacked");
+    for (auto _ : state) {
+        spawnChecked(state, {SBFTOOL_PATH, "unpack", data->archive, folder});
+        state.PauseTiming();
+        removeFolder(folder);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->wavBytes));
+}
+
 // Reference for move: dd if=big.sbf of=out.sbf bs=4M conv=fsync.
 void BM_DdProcess(benchmark::State& state)
 {
@@ -321,15 +335,20 @@ void BM_DdProcess(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->bytes));
 }
 
-BENCHMARK(BM_ExportAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// One run per repetition and the median of nine: this machine's occasional
+// slow runs (fresh memory, the shared disk) must not decide the comparison.
+#define SBF_MEDIAN_OF_NINE Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)
+
+BENCHMARK(BM_ExportAll)->Unit(benchmark::kMillisecond)->UseRealTime()->SBF_MEDIAN_OF_NINE;
+BENCHMARK(BM_UnpackProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->SBF_MEDIAN_OF_NINE;
 BENCHMARK(BM_Create)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CopyArchive)->ArgName("fsync")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CopyWavFolder)->ArgName("fsync")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_CopyWavFolderThenSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CopyWavFolderThenSync)->Unit(benchmark::kMillisecond)->UseRealTime()->SBF_MEDIAN_OF_NINE;
 BENCHMARK(BM_List)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_ReadOnce)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
-BENCHMARK(BM_MoveProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_DdProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_MoveProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->SBF_MEDIAN_OF_NINE;
+BENCHMARK(BM_DdProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->SBF_MEDIAN_OF_NINE;
 
 } // namespace
 

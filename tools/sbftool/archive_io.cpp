@@ -32,7 +32,30 @@ void reportLoadFailure(const std::string& path, const sbf::LoadFailure& failure,
     reportError(err, sbf::message::kErrorLoading, path, sbf::describe(failure));
 }
 
+bool loadArchive(sbf::SbfArchive& archive, sbf::FileSource& file, const std::string& path, std::ostream& err,
+                 sbf::LoadScope scope)
+{
+    if (archive.loadFile(file, scope) != 0)
+        return true;
+    archive.clearSamples();
+    reportLoadFailure(path, archive.loadFailure(), err);
+    return false;
+}
+
+void reportSourceChanged(const std::string& path, const sbf::SampleEntry& entry, std::ostream& err)
+{
+    sbf::LoadFailure failure;
+    failure.walk = {sbf::WalkError::FileChanged, entry.sourceOffset};
+    reportLoadFailure(path, failure, err);
+}
+
 bool saveArchive(const sbf::SbfArchive& archive, const std::string& path, std::ostream& err)
+{
+    return saveArchive(archive, path, err, nullptr, path);
+}
+
+bool saveArchive(const sbf::SbfArchive& archive, const std::string& path, std::ostream& err,
+                 sbf::RangeCopier* blocksFrom, const std::string& sourcePath)
 {
     if (archive.getSampleCount() == 0) {
         reportError(err, sbf::message::kNoSamples, path);
@@ -45,8 +68,13 @@ bool saveArchive(const sbf::SbfArchive& archive, const std::string& path, std::o
         return false;
     }
     errno = 0;
-    if (archive.saveFile(path, [] { return interruption() == 0; }) == 0) {
-        if (interruption() != 0)
+    const auto stillWanted = [] { return interruption() == 0; };
+    if ((blocksFrom ? archive.saveFile(path, stillWanted, *blocksFrom) : archive.saveFile(path, stillWanted)) == 0) {
+        if (blocksFrom && blocksFrom->sourceChanged()) {
+            sbf::LoadFailure failure;
+            failure.walk = {sbf::WalkError::FileChanged, blocksFrom->changedAt()};
+            reportLoadFailure(sourcePath, failure, err);
+        } else if (interruption() != 0)
             err << "sbftool: interrupted; nothing saved\n";
         else
             reportError(err, sbf::message::kErrorSaving, path, sbf::errnoText(errno));

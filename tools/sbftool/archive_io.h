@@ -2,6 +2,7 @@
 // Loading, saving and writing files on behalf of the commands, each failure
 // reported on stderr as "sbftool: TEXT: FILE[: REASON]" with the editor's
 // text where it has one.
+#include "range_copy.h"
 #include "sbf_archive.h"
 
 #include <cstdint>
@@ -18,13 +19,22 @@ void reportError(std::ostream& err, std::string_view text, std::string_view file
 // the walk stopped) after the editor's "Error Loading SBF File".
 bool loadArchive(sbf::SbfArchive& archive, const std::string& path, std::ostream& err,
                  sbf::LoadScope scope = sbf::LoadScope::everything());
+// The same from a file the caller keeps open, to copy blocks from later.
+bool loadArchive(sbf::SbfArchive& archive, sbf::FileSource& file, const std::string& path, std::ostream& err,
+                 sbf::LoadScope scope);
 void reportLoadFailure(const std::string& path, const sbf::LoadFailure& failure, std::ostream& err);
+// The archive's file ended inside the block of entry after its headers were read.
+void reportSourceChanged(const std::string& path, const sbf::SampleEntry& entry, std::ostream& err);
 
 // Refuses an empty archive as the editor does, and one too large for any
 // reader, before any file is touched. A signal that comes before the saved
 // file is in place abandons it ("interrupted; nothing saved"); one that comes
 // after is forgotten, since the edit is done.
 bool saveArchive(const sbf::SbfArchive& archive, const std::string& path, std::ostream& err);
+// As above, copying the blocks a headers-only load left in sourcePath from
+// it; a file that shrank since the load is reported as a failed load.
+bool saveArchive(const sbf::SbfArchive& archive, const std::string& path, std::ostream& err,
+                 sbf::RangeCopier* blocksFrom, const std::string& sourcePath);
 
 // The sample's export image into path.
 bool exportSampleFile(const sbf::SbfArchive& archive, std::uint32_t index, const std::string& path,

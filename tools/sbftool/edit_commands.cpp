@@ -5,9 +5,11 @@
 #include "interruption.h"
 #include "messages.h"
 #include "progress.h"
+#include "range_copy.h"
 #include "sbf_archive.h"
 #include "wav_inputs.h"
 
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -43,7 +45,17 @@ bool importFiles(sbf::SbfArchive& archive, const std::vector<std::string>& wavPa
     return allImported;
 }
 
-int save(const sbf::SbfArchive& archive, const std::string& outputPath, ToolIo& io)
+// An archive being edited: its headers, and its file kept open so that the
+// save copies the untouched blocks straight from it.
+struct EditedArchive {
+    sbf::SbfArchive archive;
+    std::optional<sbf::FileSource> file;
+    std::optional<sbf::RangeCopier> copier;
+    std::string path;
+};
+
+int save(const sbf::SbfArchive& archive, const std::string& outputPath, ToolIo& io,
+         sbf::RangeCopier* blocksFrom = nullptr, const std::string& sourcePath = {})
 {
     if (interruption() != 0) {
         io.err << "sbftool: interrupted; nothing saved\n";
@@ -51,14 +63,22 @@ int save(const sbf::SbfArchive& archive, const std::string& outputPath, ToolIo& 
     }
     if (io.showProgress && archive.getSampleCount() > 0)
         io.err << "sbftool: saving " << outputPath << '\n';
-    return saveArchive(archive, outputPath, io.err) ? kExitSuccess : kExitFailure;
+    const bool saved = blocksFrom ? saveArchive(archive, outputPath, io.err, blocksFrom, sourcePath)
+                                  : saveArchive(archive, outputPath, io.err);
+    return saved ? kExitSuccess : kExitFailure;
 }
 
-// Loads the archive to be edited. An edit in place holds an exclusive lock
-// until lock ends, across the save, so that a concurrent edit waits and then
-// reads the result; writing elsewhere only needs the archive steady while
-// it is read.
-bool loadForEdit(sbf::SbfArchive& archive, const std::string& archivePath, const std::string& outputPath,
+int save(EditedArchive& edited, const std::string& outputPath, ToolIo& io)
+{
+    return save(edited.archive, outputPath, io, &*edited.copier, edited.path);
+}
+
+// Reads the headers of the archive to be edited. An edit in place holds an
+// exclusive lock until lock ends, across the save, so that a concurrent edit
+// waits and then reads the result; writing elsewhere only needs the archive
+// steady while it is read. Either way the file stays open until the save:
+// a program replacing it meanwhile leaves this one's copy as it was.
+bool loadForEdit(EditedArchive& edited, const std::string& archivePath, const std::string& outputPath,
                  ArchiveLock& lock, ToolIo& io)
 {
     const bool inPlace = sameFile(archivePath, outputPath);
@@ -66,8 +86,11 @@ bool loadForEdit(sbf::SbfArchive& archive, const std::string& archivePath, const
         io.err << "sbftool: interrupted; nothing saved\n";
         return false;
     }
-    if (!loadArchive(archive, archivePath, io.err))
+    edited.path = archivePath;
+    edited.file.emplace(archivePath);
+    if (!loadArchive(edited.archive, *edited.file, archivePath, io.err, sbf::LoadScope::headersOnly()))
         return false;
+    edited.copier.emplace(edited.file->fd());
     if (!inPlace)
         lock.release();
     return true;
@@ -89,9 +112,10 @@ int createArchive(const std::string& outputPath, const std::vector<std::string>&
 int addSamples(const std::string& archivePath, const std::vector<std::string>& wavPaths,
                std::optional<std::uint32_t> at, const std::string& outputPath, ToolIo& io)
 {
-    sbf::SbfArchive archive;
+    EditedArchive edited;
+    sbf::SbfArchive& archive = edited.archive;
     ArchiveLock lock;
-    if (!loadForEdit(archive, archivePath, outputPath, lock, io))
+    if (!loadForEdit(edited, archivePath, outputPath, lock, io))
         return kExitFailure;
     const std::uint32_t count = archive.getSampleCount();
     if (at && *at > count) {
@@ -101,41 +125,44 @@ int addSamples(const std::string& archivePath, const std::vector<std::string>& w
     }
     if (!importFiles(archive, wavPaths, at.value_or(count), io))
         return kExitFailure;
-    return save(archive, outputPath, io);
+    return save(edited, outputPath, io);
 }
 
 int replaceSample(const std::string& archivePath, std::uint32_t index, const std::string& wavPath,
                   const std::string& outputPath, ToolIo& io)
 {
-    sbf::SbfArchive archive;
+    EditedArchive edited;
+    sbf::SbfArchive& archive = edited.archive;
     ArchiveLock lock;
-    if (!loadForEdit(archive, archivePath, outputPath, lock, io) ||
+    if (!loadForEdit(edited, archivePath, outputPath, lock, io) ||
         !requireSampleIndex(archive, index, archivePath, io.err))
         return kExitFailure;
     if (const std::int32_t replaced = archive.replaceSample(index, wavPath); replaced <= 0) {
         reportError(io.err, sbf::message::importRefusal(replaced), wavPath);
         return kExitFailure;
     }
-    return save(archive, outputPath, io);
+    return save(edited, outputPath, io);
 }
 
 int removeSample(const std::string& archivePath, std::uint32_t index, const std::string& outputPath, ToolIo& io)
 {
-    sbf::SbfArchive archive;
+    EditedArchive edited;
+    sbf::SbfArchive& archive = edited.archive;
     ArchiveLock lock;
-    if (!loadForEdit(archive, archivePath, outputPath, lock, io) ||
+    if (!loadForEdit(edited, archivePath, outputPath, lock, io) ||
         !requireSampleIndex(archive, index, archivePath, io.err))
         return kExitFailure;
     archive.removeSample(index);
-    return save(archive, outputPath, io);
+    return save(edited, outputPath, io);
 }
 
 int moveSample(const std::string& archivePath, std::uint32_t index, Direction direction,
                const std::string& outputPath, ToolIo& io)
 {
-    sbf::SbfArchive archive;
+    EditedArchive edited;
+    sbf::SbfArchive& archive = edited.archive;
     ArchiveLock lock;
-    if (!loadForEdit(archive, archivePath, outputPath, lock, io) ||
+    if (!loadForEdit(edited, archivePath, outputPath, lock, io) ||
         !requireSampleIndex(archive, index, archivePath, io.err))
         return kExitFailure;
     if (direction == Direction::Up) {
@@ -151,7 +178,7 @@ int moveSample(const std::string& archivePath, std::uint32_t index, Direction di
         }
         archive.moveSampleDown(index);
     }
-    return save(archive, outputPath, io);
+    return save(edited, outputPath, io);
 }
 
 int runCreate(const CommandSpec&, const Invocation& invocation, ToolIo& io)

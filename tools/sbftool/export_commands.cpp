@@ -2,7 +2,8 @@
 
 #include "archive_io.h"
 #include "error_text.h"
-#include "file_batch.h"
+#include "batch_export.h"
+#include "range_copy.h"
 #include "interruption.h"
 #include "messages.h"
 #include "progress.h"
@@ -33,17 +34,45 @@ int exportOne(const std::string& archivePath, std::uint32_t index, const std::st
 
 namespace {
 
-// Files are put in place in batches of about this much, so that an
-// interruption keeps most of the work and few temporary files wait at once.
-constexpr std::uint64_t kBatchBytes = std::uint64_t{256} << 20;
-constexpr std::size_t kBatchFiles = 4096;
+bool reportBatchExport(const sbf::BatchExportResult& result, const sbf::SbfArchive& archive,
+                       const std::string& archivePath, const std::string& folder, std::uint32_t count, ToolIo& io)
+{
+    using Outcome = sbf::BatchExportResult::Outcome;
+    const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
+    switch (result.outcome) {
+    case Outcome::Done:
+        return true;
+    case Outcome::Cancelled:
+        io.err << "sbftool: interrupted after " << result.done << " of " << count
+               << " files; the files written are complete\n";
+        return false;
+    case Outcome::CommitFailed:
+        reportError(io.err, sbf::message::kErrorExporting,
+                    result.failedName.empty() ? folder : prefix + result.failedName, sbf::errnoText(result.error));
+        return false;
+    case Outcome::WriteFailed:
+        reportError(io.err, sbf::message::kErrorExporting, prefix + result.failedName, sbf::errnoText(result.error));
+        return false;
+    case Outcome::TooLarge:
+        reportError(io.err, sbf::message::kErrorExporting, prefix + result.failedName,
+                    "sample too large for a WAV file");
+        return false;
+    case Outcome::SourceChanged:
+        reportSourceChanged(archivePath, *archive.sample(result.failedIndex), io.err);
+        return false;
+    }
+    return false;
+}
 
 } // namespace
 
 int exportAll(const std::string& archivePath, const std::string& folder, ToolIo& io)
 {
+    // Headers only: the audio goes from the archive's file to each WAV file
+    // without passing through memory, so the file stays open throughout.
     sbf::SbfArchive archive;
-    if (!loadArchive(archive, archivePath, io.err))
+    sbf::FileSource source(archivePath);
+    if (!loadArchive(archive, source, archivePath, io.err, sbf::LoadScope::headersOnly()))
         return kExitFailure;
 
     std::error_code ec;
@@ -60,50 +89,14 @@ int exportAll(const std::string& archivePath, const std::string& folder, ToolIo&
 
     const std::uint32_t count = archive.getSampleCount();
     Progress progress(io.showProgress ? &io.err : nullptr, "exporting", count);
-    sbf::FileBatch batch(folder);
-    std::uint32_t done = 0;
-    const auto commit = [&] {
-        errno = 0;
-        const std::size_t files = batch.pendingFiles();
-        if (batch.commit()) {
-            done += static_cast<std::uint32_t>(files);
-            progress.update(done);
-            return true;
-        }
-        progress.endLine();
-        const std::string which = batch.failedName().empty() ? folder : prefix + batch.failedName();
-        reportError(io.err, sbf::message::kErrorExporting, which, sbf::errnoText(errno));
-        return false;
-    };
-
-    progress.update(0);
-    for (std::uint32_t index = 0; index < count && interruption() == 0; ++index) {
-        const std::string name = exportFileName(index);
-        const sbf::SampleEntry* entry = archive.sample(index);
-        const auto parts = sbf::wavImageParts(entry->block());
-        errno = 0;
-        if (!parts || !batch.write(name, parts->runs())) {
-            const int error = errno;
-            // The files before this one are complete: keep them.
-            if (!commit())
-                return kExitFailure;
-            reportError(io.err, sbf::message::kErrorExporting, prefix + name,
-                        parts ? sbf::errnoText(error) : "sample too large for a WAV file");
-            return kExitFailure;
-        }
-        if ((batch.pendingBytes() >= kBatchBytes || batch.pendingFiles() >= kBatchFiles) && !commit())
-            return kExitFailure;
-        progress.update(done + batch.pendingFiles());
-    }
-    if (interruption() == 0 && !commit())
-        return kExitFailure;
+    sbf::RangeCopier copier(source.fd());
+    const sbf::BatchExportResult result =
+        sbf::exportSamples(archive, folder, exportFileName, &copier, [&progress](std::uint32_t, std::uint32_t written) {
+            progress.update(written);
+            return interruption() == 0;
+        });
     progress.endLine();
-    if (interruption() != 0) {
-        io.err << "sbftool: interrupted after " << done << " of " << count
-               << " files; the files written are complete\n";
-        return kExitFailure;
-    }
-    return kExitSuccess;
+    return reportBatchExport(result, archive, archivePath, folder, count, io) ? kExitSuccess : kExitFailure;
 }
 
 int runExport(const CommandSpec& spec, const Invocation& invocation, ToolIo& io)

@@ -6,6 +6,7 @@
 #include "interruption.h"
 #include "progress.h"
 #include "sample_audio.h"
+#include "range_copy.h"
 
 #include <optional>
 #include <ostream>
@@ -22,23 +23,32 @@ void reportFolderFailure(const sbf::FolderResult& result, ToolIo& io)
 
 int runUnpack(const CommandSpec&, const Invocation& invocation, ToolIo& io)
 {
-    sbf::SbfArchive archive;
     const std::string& archivePath = invocation.operands[0];
     const std::string& folder = invocation.operands[1];
-    if (!loadArchive(archive, archivePath, io.err))
+    // Headers only: the blocks are read and copied from the file, kept open.
+    sbf::SbfArchive archive;
+    sbf::FileSource source(archivePath);
+    if (!loadArchive(archive, source, archivePath, io.err, sbf::LoadScope::headersOnly()))
         return kExitFailure;
     const std::uint32_t count = archive.getSampleCount();
     Progress progress(io.showProgress ? &io.err : nullptr, "exporting", count);
     // The loudness goes into the manifest for pack --convert --loudness match:
     // once a file is edited, the sound it replaced is gone.
+    sbf::RangeCopier copier(source.fd());
     const sbf::FolderResult result = sbf::unpackArchive(
         archive, folder,
         [&progress](std::uint32_t done, std::uint32_t) {
             progress.update(done);
             return interruption() == 0;
         },
-        &sbf::convert::imageLoudness);
+        &sbf::convert::imageLoudness, &copier);
     progress.endLine();
+    if (result.sourceChanged) {
+        sbf::LoadFailure failure;
+        failure.walk = {sbf::WalkError::FileChanged, result.changedAt};
+        reportLoadFailure(archivePath, failure, io.err);
+        return kExitFailure;
+    }
     if (result.cancelled) {
         io.err << "sbftool: interrupted after " << result.done << " of " << count
                << " files; the files written are complete\n";

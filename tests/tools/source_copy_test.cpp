@@ -1,0 +1,92 @@
+// export-all, unpack and move copy the audio from the archive's file instead
+// of loading it: through the real program, what they write must be byte for
+// byte what the model writes from a whole load of the same archive.
+#include "archive_folder.h"
+#include "fixtures.h"
+#include "sample_audio.h"
+#include "sample_file.h"
+#include "sbf_archive.h"
+#include "tool_runner.h"
+
+#include <gtest/gtest.h>
+
+namespace tooltest {
+namespace {
+
+struct ArchiveCase {
+    const char* name;
+    Bytes bytes;
+};
+
+void PrintTo(const ArchiveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<ArchiveCase> archiveCases()
+{
+    const Bytes last = block(audio(500, 0x50), {kJunk});
+    return {
+        {"Tags", concat({block(audio(64, 0x10), {kJunk}), block(audio(31, 0x20), {kCue}),
+                         block(audio(7, 0x30), {kNoCode}), block(audio(100, 0x40))})},
+        {"JunkBetween", concat({sbftest::junk(9), block(audio(40, 0x11)), sbftest::junk(33),
+                                block(audio(99, 0x21)), block(audio(2, 0x31)), sbftest::junk(12)})},
+        {"CutOffLast", concat({block(audio(300, 0x12)), block(audio(51, 0x22)),
+                               Bytes(last.begin(), last.begin() + 200)})},
+    };
+}
+
+class CopiedFromTheFile : public testing::TestWithParam<ArchiveCase> {
+protected:
+    void SetUp() override
+    {
+        writeFile(archive, GetParam().bytes);
+        sbf::MemorySource source(GetParam().bytes);
+        ASSERT_EQ(whole.loadFrom(source), -1);
+    }
+
+    TempDir dir;
+    const std::string archive = dir / "in.sbf";
+    sbf::SbfArchive whole;
+};
+
+TEST_P(CopiedFromTheFile, MoveWritesWhatAWholeLoadSaves)
+{
+    const RunResult r = runTool({"move", archive, "0", "down", "-o", dir / "moved.sbf"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    whole.moveSampleDown(0);
+    ASSERT_GT(whole.saveFile(dir / "whole.sbf"), 0);
+    EXPECT_EQ(readFile(dir / "moved.sbf"), readFile(dir / "whole.sbf"));
+    EXPECT_EQ(readFile(archive), GetParam().bytes);
+}
+
+TEST_P(CopiedFromTheFile, ExportAllWritesWhatAWholeLoadExports)
+{
+    const RunResult r = runTool({"export-all", archive, dir / "out"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto files = listFolder(dir / "out");
+    ASSERT_EQ(files.size(), whole.getSampleCount());
+    for (std::uint32_t i = 0; i < whole.getSampleCount(); ++i) {
+        const std::string name = "Sample " + std::to_string(i) + ".wav";
+        ASSERT_TRUE(sbf::exportSampleFile(whole, i, dir / "one.wav").ok);
+        EXPECT_EQ(readFile(dir / "out" + "/" + name), readFile(dir / "one.wav")) << name;
+    }
+}
+
+TEST_P(CopiedFromTheFile, UnpackWritesWhatAWholeLoadUnpacks)
+{
+    const RunResult r = runTool({"unpack", archive, dir / "out"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // With the loudness column the tool writes.
+    ASSERT_TRUE(sbf::unpackArchive(whole, dir / "whole", {}, &sbf::convert::imageLoudness).ok);
+    const auto files = listFolder(dir / "whole");
+    ASSERT_EQ(listFolder(dir / "out"), files);
+    for (const auto& name : files)
+        EXPECT_EQ(readFile(dir / "out" + "/" + name), readFile(dir / "whole" + "/" + name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Archives, CopiedFromTheFile, testing::ValuesIn(archiveCases()),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+} // namespace
+} // namespace tooltest
