@@ -413,7 +413,9 @@ TEST(Save, RefusesAnArchivePastThe32BitLimit)
 }
 
 // A save killed at any moment leaves the old file or the new one, and no
-// temporary file beside it.
+// temporary file beside it, but for the one instant that cannot be closed:
+// between naming the finished file and renaming it over the target. A kill
+// there leaves one complete copy of the new archive, never a partial one.
 TEST(Save, KilledMidSaveLeavesNoLitter)
 {
     TempDir dir;
@@ -427,6 +429,7 @@ TEST(Save, KilledMidSaveLeavesNoLitter)
     writeFile(target, kOldContent);
 
     std::mt19937 rng(7);
+    int killedWhileNamed = 0;
     for (int round = 0; round < 25; ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -438,10 +441,21 @@ TEST(Save, KilledMidSaveLeavesNoLitter)
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_EQ(dir.entries(), std::vector<std::string>{"out.sbf"}) << "after round " << round;
+        std::vector<std::string> names = dir.entries();
+        if (names.size() == 2 && names[0].starts_with(".out.sbf.") && names[0].ends_with(".tmp")) {
+            const std::string named = dir.file(names[0]);
+            ASSERT_TRUE(readFile(named) == big) << names[0] << " is a partial file, after round " << round;
+            ++killedWhileNamed;
+            ::unlink(named.c_str());
+            names.erase(names.begin());
+        }
+        ASSERT_EQ(names, std::vector<std::string>{"out.sbf"}) << "after round " << round;
         const Bytes now = readFile(target);
         ASSERT_TRUE(now == kOldContent || now == big) << "after round " << round;
     }
+    // The instant is a few system calls long; a named temporary for the whole
+    // write would be hit in most rounds.
+    EXPECT_LE(killedWhileNamed, 3) << "kills left a named temporary";
 }
 
 } // namespace
