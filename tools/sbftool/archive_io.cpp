@@ -103,4 +103,17 @@ bool requireSampleIndex(const sbf::SbfArchive& archive, std::uint32_t index, con
     return false;
 }
 
+int saveEdited(const sbf::SbfArchive& archive, const std::string& outputPath, ToolIo& io,
+               sbf::RangeCopier* blocksFrom, const std::string& sourcePath)
+{
+    if (interruption() != 0) {
+        io.err << "sbftool: interrupted; nothing saved\n";
+        return kExitFailure;
+    }
+    if (io.showProgress && archive.getSampleCount() > 0)
+        io.err << "sbftool: saving " << outputPath << '\n';
+    const bool saved = saveArchive(archive, outputPath, io.err, blocksFrom, blocksFrom ? sourcePath : outputPath);
+    return saved ? kExitSuccess : kExitFailure;
+}
+
 } // namespace sbftool

@@ -4,6 +4,7 @@
 // text where it has one.
 #include "range_copy.h"
 #include "sbf_archive.h"
+#include "tool_io.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -35,6 +36,10 @@ bool saveArchive(const sbf::SbfArchive& archive, const std::string& path, std::o
 // it; a file that shrank since the load is reported as a failed load.
 bool saveArchive(const sbf::SbfArchive& archive, const std::string& path, std::ostream& err,
                  sbf::RangeCopier* blocksFrom, const std::string& sourcePath);
+// An edit command's save: nothing when a signal has already come, the
+// "saving" line where progress is shown; returns the exit status.
+int saveEdited(const sbf::SbfArchive& archive, const std::string& outputPath, ToolIo& io,
+               sbf::RangeCopier* blocksFrom = nullptr, const std::string& sourcePath = {});
 
 // The sample's export image into path.
 bool exportSampleFile(const sbf::SbfArchive& archive, std::uint32_t index, const std::string& path,

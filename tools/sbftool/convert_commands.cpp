@@ -95,17 +95,6 @@ void reportNote(std::ostream& err, const std::string& file, const cv::Converted&
         err << "sbftool: " << file << ": " << note << '\n';
 }
 
-int save(const sbf::SbfArchive& archive, const std::string& outputPath, ToolIo& io)
-{
-    if (interruption() != 0) {
-        io.err << "sbftool: interrupted; nothing saved\n";
-        return kExitFailure;
-    }
-    if (io.showProgress && archive.getSampleCount() > 0)
-        io.err << "sbftool: saving " << outputPath << '\n';
-    return saveArchive(archive, outputPath, io.err) ? kExitSuccess : kExitFailure;
-}
-
 cv::ConvertOptions optionsFor(const Target& target)
 {
     cv::ConvertOptions options;
@@ -197,7 +186,7 @@ int replaceOne(const std::string& archivePath, std::uint32_t index, const std::s
         return kExitFailure;
     }
     reportNote(io.err, path, outcome.conversion.audio);
-    return save(archive, outputPath, io);
+    return saveEdited(archive, outputPath, io);
 }
 
 // What a manifest line of a new file lacks for match, as add refuses it.
@@ -365,7 +354,7 @@ int runConverted(const CommandSpec& spec, const std::vector<std::string>& ops, c
         sbf::SbfArchive archive;
         if (!importAll(archive, paths, 0, target, io))
             return kExitFailure;
-        return save(archive, ops[0], io);
+        return saveEdited(archive, ops[0], io);
     }
     const std::string& outputPath = output ? *output : ops[0];
     if (name == "add") {
@@ -386,7 +375,7 @@ int runConverted(const CommandSpec& spec, const std::vector<std::string>& ops, c
         }
         if (!importAll(archive, {ops.begin() + 1, ops.end()}, position.value_or(count), target, io))
             return kExitFailure;
-        return save(archive, outputPath, io);
+        return saveEdited(archive, outputPath, io);
     }
     // replace
     const auto index = parseIndex(ops[1]);

@@ -54,23 +54,9 @@ struct EditedArchive {
     std::string path;
 };
 
-int save(const sbf::SbfArchive& archive, const std::string& outputPath, ToolIo& io,
-         sbf::RangeCopier* blocksFrom = nullptr, const std::string& sourcePath = {})
-{
-    if (interruption() != 0) {
-        io.err << "sbftool: interrupted; nothing saved\n";
-        return kExitFailure;
-    }
-    if (io.showProgress && archive.getSampleCount() > 0)
-        io.err << "sbftool: saving " << outputPath << '\n';
-    const bool saved = blocksFrom ? saveArchive(archive, outputPath, io.err, blocksFrom, sourcePath)
-                                  : saveArchive(archive, outputPath, io.err);
-    return saved ? kExitSuccess : kExitFailure;
-}
-
 int save(EditedArchive& edited, const std::string& outputPath, ToolIo& io)
 {
-    return save(edited.archive, outputPath, io, &*edited.copier, edited.path);
+    return saveEdited(edited.archive, outputPath, io, &*edited.copier, edited.path);
 }
 
 // Reads the headers of the archive to be edited. An edit in place holds an
@@ -106,7 +92,7 @@ int createArchive(const std::string& outputPath, const std::vector<std::string>&
     sbf::SbfArchive archive;
     if (!importFiles(archive, wavPaths, 0, io))
         return kExitFailure;
-    return save(archive, outputPath, io);
+    return saveEdited(archive, outputPath, io);
 }
 
 int addSamples(const std::string& archivePath, const std::vector<std::string>& wavPaths,
