@@ -329,6 +329,16 @@ FolderResult packFolder(const std::string& folder, SbfArchive& into, const Folde
         return failure("damaged manifest", manifestPath, parsed.error, parsed.errorLine);
 
     const auto count = static_cast<std::uint32_t>(parsed.entries.size());
+    // Checking each untouched file's digest and rebuilding its block is the
+    // CPU cost of a pack: a window of files at a time is read and rebuilt on
+    // a few threads, then taken in the manifest's order. The window is bounded
+    // in bytes, so memory stays near the archive's own size.
+    constexpr std::uintmax_t kWindowBytes = std::uintmax_t{64} << 20;
+    std::vector<std::optional<std::vector<std::uint8_t>>> read;
+    std::vector<std::vector<std::uint8_t>> restored;
+    std::vector<std::string> readProblem;
+    std::uint32_t windowFirst = 0;
+    std::uint32_t windowEnd = 0;
     for (std::uint32_t index = 0; index < count; ++index) {
         if (progress && !progress(index, count)) {
             into.clearSamples();
@@ -337,22 +347,53 @@ FolderResult packFolder(const std::string& folder, SbfArchive& into, const Folde
             result.done = index;
             return result;
         }
+        if (index == windowEnd) {
+            windowFirst = index;
+            std::uintmax_t bytes = 0;
+            do {
+                std::error_code ec;
+                const auto size = fs::file_size(joinPath(folder, parsed.entries[windowEnd].fileName), ec);
+                bytes += ec ? 0 : size;
+                ++windowEnd;
+            } while (windowEnd < count && bytes < kWindowBytes);
+            const std::uint32_t length = windowEnd - windowFirst;
+            read.assign(length, std::nullopt);
+            restored.assign(length, {});
+            readProblem.assign(length, {});
+            ParallelRun window(length, [&](std::uint32_t i, Scratch&, FolderResult&) {
+                const ManifestEntry& entry = parsed.entries[windowFirst + i];
+                try {
+                    read[i] = readWholeFile(joinPath(folder, entry.fileName), readProblem[i]);
+                    if (read[i] && entry.original) {
+                        restored[i] = restoreBlock(*read[i], *entry.original);
+                        if (!restored[i].empty())
+                            read[i].reset();
+                    }
+                } catch (const std::bad_alloc&) {
+                    read[i].reset();
+                    restored[i].clear();
+                    readProblem[i] = "not enough memory";
+                }
+                return true;
+            });
+            window.run({});
+        }
+        const std::uint32_t slot = index - windowFirst;
         const ManifestEntry& entry = parsed.entries[index];
         const std::string path = joinPath(folder, entry.fileName);
-        auto bytes = readWholeFile(path, reason);
+        if (!restored[slot].empty()) {
+            const bool added = into.addBlock(index, restored[slot]) != 0;
+            std::vector<std::uint8_t>().swap(restored[slot]);
+            if (!added) {
+                into.clearSamples();
+                return failure("not enough memory", path, {}, entry.line);
+            }
+            continue;
+        }
+        auto& bytes = read[slot];
         if (!bytes) {
             into.clearSamples();
-            return failure(std::string(message::kErrorImporting), path, reason, entry.line);
-        }
-        if (entry.original) {
-            const auto block = restoreBlock(*bytes, *entry.original);
-            if (!block.empty()) {
-                if (into.addBlock(index, block) == 0) {
-                    into.clearSamples();
-                    return failure("not enough memory", path, {}, entry.line);
-                }
-                continue;
-            }
+            return failure(std::string(message::kErrorImporting), path, readProblem[slot], entry.line);
         }
         std::int32_t taken = 0;
         reason.clear();
@@ -362,6 +403,7 @@ FolderResult packFolder(const std::string& folder, SbfArchive& into, const Folde
             MemorySource source(*bytes);
             taken = into.addSample(index, source);
         }
+        bytes.reset();
         if (taken <= 0) {
             into.clearSamples();
             return failure(std::string(message::importRefusal(taken)), path, reason, entry.line);
