@@ -1,5 +1,6 @@
 #include "big_archive.h"
 
+#include "export_commands.h"
 #include "tool_io.h"
 
 #include <cerrno>
@@ -162,6 +163,39 @@ void spawnChecked(benchmark::State& state, std::vector<std::string> args)
     posix_spawn_file_actions_destroy(&actions);
     if (status != 0)
         state.SkipWithError((args[0] + " failed").c_str());
+}
+
+void timeExportAll(benchmark::State& state, const std::string& archive, const std::string& folder,
+                   std::uint64_t wavBytes)
+{
+    for (auto _ : state) {
+        std::ostringstream out;
+        std::ostringstream err;
+        sbftool::ToolIo io{out, err, false};
+        runChecked(state, sbftool::exportAll(archive, folder, io), err);
+        state.PauseTiming();
+        removeFolder(folder);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(wavBytes));
+}
+
+void timeCopyWavFilesThenSync(benchmark::State& state, const std::string& wavFolder, const std::string& folder,
+                              std::uint64_t wavBytes)
+{
+    std::vector<std::uint8_t> buffer(kCopyChunk);
+    for (auto _ : state) {
+        fs::create_directory(folder);
+        for (std::uint32_t i = 0; i < kSamples; ++i) {
+            const std::string name = "/Sample " + std::to_string(i) + ".wav";
+            copyFile(wavFolder + name, folder + name, false, buffer);
+        }
+        spawnChecked(state, {"sync", "-f", folder});
+        state.PauseTiming();
+        removeFolder(folder);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(wavBytes));
 }
 
 } // namespace sbfbench

@@ -31,6 +31,14 @@ void writeAll(int fd, const std::uint8_t* data, std::size_t length);
 void copyFile(const std::string& from, const std::string& to, bool sync, std::vector<std::uint8_t>& buffer);
 void removeFolder(const std::string& folder);
 
+// The benchmark loops both sbftool benchmarks time: export-all in process
+// into folder, and its reference, the same WAV files copied from wavFolder
+// into folder followed by one `sync -f`. The folder is removed after each.
+void timeExportAll(benchmark::State& state, const std::string& archive, const std::string& folder,
+                   std::uint64_t wavBytes);
+void timeCopyWavFilesThenSync(benchmark::State& state, const std::string& wavFolder, const std::string& folder,
+                              std::uint64_t wavBytes);
+
 // Marks the benchmark failed, with the command's error output.
 void runChecked(benchmark::State& state, int status, const std::ostringstream& err);
 // Runs a program to its end with its output thrown away.

@@ -110,37 +110,14 @@ void BM_UnpackWithoutLoudness(benchmark::State& state)
 // Reference: the same files without a manifest.
 void BM_ExportAll(benchmark::State& state)
 {
-    const std::string folder = data->scratch("export-out");
-    for (auto _ : state) {
-        std::ostringstream out;
-        std::ostringstream err;
-        sbftool::ToolIo io{out, err, false};
-        runChecked(state, sbftool::exportAll(data->archive, folder, io), err);
-        state.PauseTiming();
-        removeFolder(folder);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->wavBytes));
+    timeExportAll(state, data->archive, data->scratch("export-out"), data->wavBytes);
 }
 
 // Reference for unpack: the same 20,000 WAV files copied, then one
 // `sync -f` to have them on disk.
 void BM_CopyWavFilesThenSync(benchmark::State& state)
 {
-    const std::string folder = data->scratch("copied");
-    std::vector<std::uint8_t> buffer(kCopyChunk);
-    for (auto _ : state) {
-        fs::create_directory(folder);
-        for (std::uint32_t i = 0; i < kSamples; ++i) {
-            const std::string name = "/Sample " + std::to_string(i) + ".wav";
-            copyFile(data->folder + name, folder + name, false, buffer);
-        }
-        spawnChecked(state, {"sync", "-f", folder});
-        state.PauseTiming();
-        removeFolder(folder);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->wavBytes));
+    timeCopyWavFilesThenSync(state, data->folder, data->scratch("copied"), data->wavBytes);
 }
 
 // Every file untouched: every block comes back from its file and manifest line.

@@ -61,17 +61,7 @@ BenchData* data = nullptr;
 
 void BM_ExportAll(benchmark::State& state)
 {
-    const std::string folder = data->scratch("exported");
-    for (auto _ : state) {
-        std::ostringstream out;
-        std::ostringstream err;
-        sbftool::ToolIo io{out, err, false};
-        runChecked(state, sbftool::exportAll(data->archive, folder, io), err);
-        state.PauseTiming();
-        removeFolder(folder);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->wavBytes));
+    timeExportAll(state, data->archive, data->scratch("exported"), data->wavBytes);
 }
 
 void BM_Create(benchmark::State& state)
@@ -124,20 +114,7 @@ void BM_CopyWavFolder(benchmark::State& state)
 // `sync -f` does.
 void BM_CopyWavFolderThenSync(benchmark::State& state)
 {
-    const std::string folder = data->scratch("copied");
-    std::vector<std::uint8_t> buffer(kCopyChunk);
-    for (auto _ : state) {
-        fs::create_directory(folder);
-        for (std::uint32_t i = 0; i < kSamples; ++i) {
-            const std::string name = "/Sample " + std::to_string(i) + ".wav";
-            copyFile(data->wavFolder + name, folder + name, false, buffer);
-        }
-        spawnChecked(state, {"sync", "-f", folder});
-        state.PauseTiming();
-        removeFolder(folder);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->wavBytes));
+    timeCopyWavFilesThenSync(state, data->wavFolder, data->scratch("copied"), data->wavBytes);
 }
 
 void BM_List(benchmark::State& state)

@@ -124,7 +124,8 @@ void BM_ModelMoveUp(benchmark::State& state)
 }
 BENCHMARK(BM_ModelMoveUp)->Unit(benchmark::kMicrosecond);
 
-void BM_Up(benchmark::State& state)
+// One click of a move button with the middle row focused, as a user clicks it.
+void clickOnMiddleRow(benchmark::State& state, QPushButton* SBFManager::SBFManagerDialog::*button)
 {
     Window window;
     window.open();
@@ -132,23 +133,20 @@ void BM_Up(benchmark::State& state)
         state.PauseTiming();
         window.focus(kSamples / 2);
         state.ResumeTiming();
-        window.dialog.buttonUP->click();
+        (window.dialog.*button)->click();
         QApplication::processEvents();
     }
+}
+
+void BM_Up(benchmark::State& state)
+{
+    clickOnMiddleRow(state, &SBFManager::SBFManagerDialog::buttonUP);
 }
 BENCHMARK(BM_Up)->Unit(benchmark::kMicrosecond);
 
 void BM_Down(benchmark::State& state)
 {
-    Window window;
-    window.open();
-    for (auto _ : state) {
-        state.PauseTiming();
-        window.focus(kSamples / 2);
-        state.ResumeTiming();
-        window.dialog.buttonDOWN->click();
-        QApplication::processEvents();
-    }
+    clickOnMiddleRow(state, &SBFManager::SBFManagerDialog::buttonDOWN);
 }
 BENCHMARK(BM_Down)->Unit(benchmark::kMicrosecond);
 
