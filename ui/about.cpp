@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -84,6 +85,16 @@ void About::InitializeComponent()
 
     connect(buttonOk, &QPushButton::clicked, this, &About::buttonOk_Click);
     connect(linkLabelURL, &QLabel::linkActivated, this, &About::linkLabelURL_LinkClicked);
+}
+
+void About::showEvent(QShowEvent* event)
+{
+    // Qt's placement over the owner leaves room for a title bar and border
+    // this frameless window does not have, so under a window manager it sat
+    // off centre by half of them.
+    if (QWidget* owner = parentWidget(); owner != nullptr && !event->spontaneous())
+        move(owner->mapToGlobal(owner->rect().center()) - rect().center());
+    QDialog::showEvent(event);
 }
 
 void About::keyPressEvent(QKeyEvent* event)
