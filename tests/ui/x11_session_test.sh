@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# The real editor under a real X server with a window manager, driven by
-# keys as a user drives it: what only a real server shows (which window is
-# active, where the keys go) is checked here. Skipped (77) without Xvfb,
-# openbox or xdotool.
+# The real editor under a real X server with a window manager (run by
+# with_x11.sh), driven by keys as a user drives it: what only a real server
+# shows (which window is active, where the keys go) is checked here.
+# Skipped (77) without xdotool.
 set -uo pipefail
 editor=${1:?usage: x11_session_test.sh SBFMANAGER}
 
-for tool in Xvfb openbox xdotool xdpyinfo; do
+for tool in xdotool; do
   if ! command -v "$tool" > /dev/null; then
     echo "skipped: $tool is not installed (scripts/install-deps.sh installs it)"
     exit 77
@@ -16,7 +16,8 @@ done
 work=$(mktemp -d)
 pids=()
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null; done
+  # An editor left with unsaved edits would wait for an answer to SIGTERM.
+  for pid in "${pids[@]}"; do kill -KILL "$pid" 2> /dev/null; done
   wait 2> /dev/null
   rm -rf "$work"
 }
@@ -35,21 +36,7 @@ block() {
 }
 { block '\001'; block '\002'; } > "$work/two.sbf"
 
-# A display number nobody uses.
-for number in $(seq 91 140); do
-  [[ -e /tmp/.X11-unix/X$number || -e /tmp/.X$number-lock ]] || break
-done
-export DISPLAY=:$number
-Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo > /dev/null 2>&1 || fail "Xvfb did not start"
-openbox --sm-disable > "$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q window && break; sleep 0.1; done
-
-export SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=xcb
-unset SESSION_MANAGER
+export SDL_AUDIODRIVER=dummy
 
 find_window() { # name pattern; prints the newest window's id
   timeout 15 xdotool search --sync --onlyvisible --name "$1" 2> /dev/null | tail -1
