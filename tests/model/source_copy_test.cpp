@@ -23,9 +23,11 @@ namespace {
 
 using namespace sbftest;
 
+// Built when the case runs, not when it is registered: every test process
+// registers all cases, and the large ones cost seconds under a sanitizer.
 struct ArchiveCase {
     const char* name;
-    Bytes bytes;
+    Bytes (*build)();
 };
 
 void PrintTo(const ArchiveCase& c, std::ostream* os)
@@ -43,19 +45,29 @@ HeaderFields withCode(std::string code, std::uint32_t size)
 
 std::vector<ArchiveCase> archiveCases()
 {
-    const Bytes cut = block(withCode("data", 300), 0x40);
-    const Bytes cutJunk = block(withCode("JUNK", 300), 0x45);
     return {
-        {"BackToBack", concat({block(64, 0x10), block(96, 0x20), block(32, 0x30)})},
-        {"Tags", concat({block(withCode("JUNK", 40), 0x11), block(withCode("cue ", 70), 0x21),
-                         block(withCode("zzzz", 33), 0x31), block(withCode("data", 8), 0x41)})},
-        {"OddSizes", concat({block(1, 0x12), block(31, 0x22), block(33, 0x32), block(3001, 0x42)})},
-        {"JunkBetween", concat({junk(7), block(50, 0x13), junk(45), block(77, 0x23), junk(3), block(20, 0x33)})},
-        {"CutOffLast", concat({block(120, 0x14), block(64, 0x24), Bytes(cut.begin(), cut.begin() + 150)})},
-        {"CutOffInFirstWord", concat({block(withCode("JUNK", 80), 0x15), block(64, 0x25),
-                                      Bytes(cutJunk.begin(), cutJunk.begin() + 34)})},
-        {"TrailingBytes", concat({block(40, 0x16), block(90, 0x26), junk(20)})},
-        {"LargeBlocks", concat({block(3u << 20, 0x17), block(5000, 0x27), block(1u << 20, 0x37)})},
+        {"BackToBack", [] { return concat({block(64, 0x10), block(96, 0x20), block(32, 0x30)}); }},
+        {"Tags",
+         [] {
+             return concat({block(withCode("JUNK", 40), 0x11), block(withCode("cue ", 70), 0x21),
+                            block(withCode("zzzz", 33), 0x31), block(withCode("data", 8), 0x41)});
+         }},
+        {"OddSizes", [] { return concat({block(1, 0x12), block(31, 0x22), block(33, 0x32), block(3001, 0x42)}); }},
+        {"JunkBetween",
+         [] { return concat({junk(7), block(50, 0x13), junk(45), block(77, 0x23), junk(3), block(20, 0x33)}); }},
+        {"CutOffLast",
+         [] {
+             const Bytes cut = block(withCode("data", 300), 0x40);
+             return concat({block(120, 0x14), block(64, 0x24), Bytes(cut.begin(), cut.begin() + 150)});
+         }},
+        {"CutOffInFirstWord",
+         [] {
+             const Bytes cutJunk = block(withCode("JUNK", 300), 0x45);
+             return concat({block(withCode("JUNK", 80), 0x15), block(64, 0x25),
+                            Bytes(cutJunk.begin(), cutJunk.begin() + 34)});
+         }},
+        {"TrailingBytes", [] { return concat({block(40, 0x16), block(90, 0x26), junk(20)}); }},
+        {"LargeBlocks", [] { return concat({block(3u << 20, 0x17), block(5000, 0x27), block(1u << 20, 0x37)}); }},
     };
 }
 
@@ -82,7 +94,7 @@ class SourceCopy : public ::testing::TestWithParam<std::tuple<ArchiveCase, sbf::
 protected:
     void SetUp() override
     {
-        bytes_ = std::get<0>(GetParam()).bytes;
+        bytes_ = std::get<0>(GetParam()).build();
         method_ = std::get<1>(GetParam());
         writeFile(path_, bytes_);
         sbf::MemorySource source(bytes_);
