@@ -11,6 +11,7 @@
 #include "sbffile.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QSplitter>
 #include <QTreeView>
@@ -39,15 +40,16 @@ void SBFManagerDialog::showWaveform(bool shown)
     if (!shown)
         waveformHeight_ = waveformPane->height();
     // The window grows by the pane rather than squeezing the list.
-    const int change = waveformHeight_ + listAndWaveform->handleWidth();
-    const int listHeight = listViewSampleList->height();
-    setMinimumHeight(minimumHeight() + (shown ? change : -change));
-    waveformPane->setVisible(shown);
-    if (shown)
-        listAndWaveform->setSizes({listHeight, waveformHeight_});
+    const int change = shown ? waveformHeight_ + listAndWaveform->handleWidth()
+                             : -(waveformHeight_ + listAndWaveform->handleWidth());
+    const int target = height() + change;
     paneWaitsForRoom_ = shown;
+    waveformPane->setVisible(shown);
+    // The splitter shows the pane's handle once it has seen the pane shown.
+    QCoreApplication::sendPostedEvents(listAndWaveform, QEvent::LayoutRequest);
+    setMinimumHeight(minimumHeight() + change);
     if (!isMaximized() && !isFullScreen())
-        resize(width(), height() + (shown ? change : -change));
+        resize(width(), target);
     syncWaveform();
 }
 

@@ -55,6 +55,12 @@ QPoint rowCentre(QTreeView& list, int row)
     return list.visualRect(list.model()->index(row, 0)).center();
 }
 
+// A control's place in the window, whatever layout holds it.
+QRect inWindow(const QWidget& window, const QWidget& control)
+{
+    return {control.mapTo(&window, QPoint(0, 0)), control.size()};
+}
+
 QAction* contextAction(WindowHarness& ui, const char* name)
 {
     return ui.menu("listContextMenu")->findChild<QAction*>(QLatin1String(name));
@@ -220,7 +226,7 @@ private slots:
         auto& window = ui.window();
         const SBFManager::DialogUnits units(window.fontMetrics());
         QCOMPARE(window.size(), units.size(512, 260));
-        QCOMPARE((&ui.list())->geometry(), units.rect(0, 24, 479, 188));
+        QCOMPARE(inWindow(window, ui.list()), units.rect(0, 24, 479, 188));
         QCOMPARE(ui.button("buttonAdd")->geometry(), units.rect(485, 59, 23, 23));
         QCOMPARE(ui.button("buttonPlay")->geometry(), units.rect(12, 225, 75, 23));
         QVERIFY(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
@@ -425,8 +431,8 @@ private slots:
         QTRY_COMPARE(window.height(), before.height() + ui.pane()->height() +
                                           SBFManager::DialogUnits(window.fontMetrics()).y(4));
         QCOMPARE((&ui.list())->height(), listHeight);
-        QVERIFY(ui.pane()->geometry().top() > (&ui.list())->geometry().bottom());
-        QVERIFY(ui.pane()->geometry().bottom() < ui.button("buttonPlay")->geometry().top());
+        QVERIFY(inWindow(window, *ui.pane()).top() > inWindow(window, ui.list()).bottom());
+        QVERIFY(inWindow(window, *ui.pane()).bottom() < ui.button("buttonPlay")->geometry().top());
 
         // 16-bit mono: 50 frames in a 100-byte sample; then the focused row's.
         QCOMPARE(ui.pane()->frames(), 50u);

@@ -308,7 +308,6 @@ private slots:
     void saveItemFollowsTheCountWhenTheFileMenuOpens()
     {
         WindowHarness ui;
-        auto& window = ui.window();
         const auto openFileMenu = [&] { ui.showFileMenu(); };
         openFileMenu();
         QVERIFY(!ui.action("saveToolStripMenuItem")->isEnabled());

@@ -224,6 +224,7 @@ private slots:
         WindowHarness ui;
         const fixture::Bytes opened = fixture::archive(kFour);
         ui.open("four.sbf", opened);
+        const QString openedTitle = QStringLiteral("SBF Manager - four.sbf : 4 samples");
         // The title's count follows the list: one sample removed.
         const QString removedTitle = QStringLiteral("SBF Manager - four.sbf : 3 samples");
         ui.focusRow(1);
