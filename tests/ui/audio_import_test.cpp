@@ -91,6 +91,7 @@ private slots:
         ui.action("importAudioToolStripMenuItem")->trigger();
 
         QVERIFY(ui.messages.isEmpty());
+        QCOMPARE(ui.prompts().progressTitles, QStringList{QStringLiteral("Import Audio")});
         QVERIFY(defaultsSeen);
         QVERIFY(filters.contains(QStringLiteral("*.flac")) && filters.contains(QStringLiteral("*.ogg")));
         QCOMPARE(ui.list().model()->rowCount(), 5);
@@ -127,6 +128,8 @@ private slots:
         ui.action("replaceWithAudioToolStripMenuItem")->trigger();
 
         QVERIFY(ui.messages.isEmpty());
+        // The progress is titled for the command that shows it.
+        QCOMPARE(ui.prompts().progressTitles, QStringList{QStringLiteral("Replace with Audio")});
         QVERIFY(matchPreselected);
         QCOMPARE(ui.list().model()->rowCount(), 3);
         const Blocks after = blocks(ui.model());
