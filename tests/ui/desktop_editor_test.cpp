@@ -240,6 +240,9 @@ private slots:
         QCOMPARE(window.width() - ui.button("buttonReplaceSample")->geometry().right(), units.x(512) - units.x(485) -
                                                                                      units.x(23) + 1);
         QCOMPARE(window.height() - ui.button("buttonStop")->y(), units.y(260) - units.y(225));
+        // The columns share out the room the list gained.
+        QCOMPARE(ui.list().columnWidth(0), static_cast<int>(units.x(94) * (units.x(479) + 300) /
+                                                             static_cast<double>(units.x(479))));
     }
 
     void shortcutsAreShownAndWork_data()
