@@ -30,11 +30,13 @@ ArchiveDocument::~ArchiveDocument()
 
 void ArchiveDocument::setArchive(std::unique_ptr<sbf::sbffile> file)
 {
+    ++editing_;
     emit rowsAboutToBeReset();
     undoStack_->clear();
     labels_.clear();
     file_ = std::move(file);
     emit rowsReset();
+    --editing_;
     editDone(std::nullopt);
 }
 
@@ -85,9 +87,11 @@ void ArchiveDocument::startAfresh(const QString& path, const QString& titleName)
     undoStack_->clear();
     undoStack_->setClean();
     setFilePath(path);
+    ++editing_;
     emit rowsAboutToBeReset();
     relabel();
     emit rowsReset();
+    --editing_;
     editDone(labels_.empty() ? std::nullopt : std::optional<std::uint32_t>(0));
     emit modifiedChanged(false);
 }

@@ -78,7 +78,9 @@ SBFManagerDialog::SBFManagerDialog(std::unique_ptr<Prompts> prompts, QWidget* pa
 
 SBFManagerDialog::~SBFManagerDialog()
 {
-    // The views go before the document they read.
+    // The views go before the document they read, unwatched while they go.
+    listViewSampleList->viewport()->removeEventFilter(this);
+    listViewSampleList->removeEventFilter(this);
     delete listViewSampleList;
     listViewSampleList = nullptr;
     delete document_;
