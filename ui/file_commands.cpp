@@ -1,5 +1,5 @@
-// File, playback and clipboard commands: the File, Actions and Help menus, the
-// Play and Stop buttons, and the keys and double click of the list.
+// File commands: the File menu's New, Open, Save and Exit, Export of the
+// focused sample, and About.
 #include "sbf_manager_dialog.h"
 
 #include "about.h"
@@ -8,18 +8,13 @@
 #include "model_text.h"
 #include "prompts.h"
 #include "sample_table_model.h"
-#include "waveform_view.h"
 
 #include "messages.h"
 #include "sample_file.h"
 #include "sbffile.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QFileDialog>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QTreeView>
 
 namespace SBFManager {
 
@@ -95,55 +90,6 @@ void SBFManagerDialog::aboutToolStripMenuItem_Click()
 {
     About about(this);
     about.exec();
-}
-
-void SBFManagerDialog::playFocused()
-{
-    if (const auto row = focusedRow()) {
-        document_->archive().playSample(*row, false);
-        waveformPane->followPlayback();
-    }
-}
-
-void SBFManagerDialog::buttonPlay_Click()
-{
-    playFocused();
-}
-
-void SBFManagerDialog::buttonStop_Click()
-{
-    document_->archive().stopSample();
-    waveformPane->stopFollowing();
-}
-
-void SBFManagerDialog::listViewSampleList_MouseDoubleClick()
-{
-    playFocused();
-}
-
-void SBFManagerDialog::listViewSampleList_KeyPress(char16_t keyChar)
-{
-    const auto row = focusedRow();
-    if (row && (keyChar == u' ' || keyChar == u'\r')) {
-        playFocused();
-        return;
-    }
-    if (keyChar == u'\x1b')
-        buttonStop_Click();
-}
-
-void SBFManagerDialog::listViewSampleList_KeyDown(const QKeyEvent& event)
-{
-    const auto row = focusedRow();
-    if (!row || event.key() != Qt::Key_C || !event.modifiers().testFlag(Qt::ControlModifier))
-        return;
-    copyOffset();
-}
-
-void SBFManagerDialog::copyOffset()
-{
-    if (const auto row = focusedRow())
-        QGuiApplication::clipboard()->setText(sampleRows->text(static_cast<int>(*row), 2));
 }
 
 } // namespace SBFManager
