@@ -30,7 +30,7 @@ std::optional<std::vector<std::int16_t>> framesOf(const PcmFormat& format, std::
 
 } // namespace
 
-std::optional<std::vector<std::int16_t>> sampleFrames(const SbfArchive& archive, std::uint32_t index)
+std::optional<SampleAudio> sampleAudio(const SbfArchive& archive, std::uint32_t index)
 {
     const SampleEntry* entry = archive.sample(index);
     if (entry == nullptr)
@@ -39,8 +39,16 @@ std::optional<std::vector<std::int16_t>> sampleFrames(const SbfArchive& archive,
     if (block.size() < kSampleHeaderSize)
         return std::nullopt;
     const SampleHeader header = SampleHeader::parse(block.first<kSampleHeaderSize>());
-    return framesOf(header.format, block.subspan(kSampleHeaderSize)
-                                       .first(std::min<std::size_t>(entry->size, block.size() - kSampleHeaderSize)));
+    return SampleAudio{header.format, block.subspan(kSampleHeaderSize)
+                                          .first(std::min<std::size_t>(entry->size, block.size() - kSampleHeaderSize))};
+}
+
+std::optional<std::vector<std::int16_t>> sampleFrames(const SbfArchive& archive, std::uint32_t index)
+{
+    const auto audio = sampleAudio(archive, index);
+    if (!audio)
+        return std::nullopt;
+    return framesOf(audio->format, audio->data);
 }
 
 std::optional<std::uint32_t> sampleRate(const SbfArchive& archive, std::uint32_t index)

@@ -1,6 +1,7 @@
 #pragma once
 // The sound of a sample already in an archive, for matching a replacement
 // to it.
+#include "pcm_format.h"
 #include "sbf_archive.h"
 
 #include <cstdint>
@@ -9,6 +10,16 @@
 #include <vector>
 
 namespace sbf::convert {
+
+// A sample's sound as stored: its format and its data bytes, without header
+// or fill. The bytes stay the archive's: valid until it changes.
+struct SampleAudio {
+    PcmFormat format;
+    std::span<const std::uint8_t> data;
+};
+
+// Nullopt for an index out of range or a block shorter than its header.
+std::optional<SampleAudio> sampleAudio(const SbfArchive& archive, std::uint32_t index);
 
 // The sample's frames as 16-bit values; nullopt for an index out of range or
 // a width other than 8 or 16 bits.

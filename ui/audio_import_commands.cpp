@@ -4,36 +4,26 @@
 // the list exactly as they were.
 #include "sbf_manager_dialog.h"
 
+#include "archive_document.h"
 #include "audio_import_dialog.h"
-#include "dialog_units.h"
 #include "model_path.h"
 #include "model_text.h"
-#include "sample_table_model.h"
+#include "prompts.h"
+#include "undo_commands.h"
 
 #include "archive_insert.h"
-#include "audio_names.h"
 #include "messages.h"
 #include "sample_audio.h"
 #include "sbffile.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QProgressDialog>
+#include <QUndoStack>
 
 namespace SBFManager {
 namespace {
 
 namespace cv = sbf::convert;
-
-QString audioNameFilter()
-{
-    QStringList patterns;
-    for (const std::string_view extension : cv::audioExtensions())
-        patterns << QStringLiteral("*.") + QString::fromLatin1(extension.data(), static_cast<qsizetype>(extension.size()));
-    return QStringLiteral("Audio files (%1)").arg(patterns.join(u' '));
-}
 
 cv::ConvertOptions optionsFor(const AudioImportChoice& choice, const sbf::SbfArchive& archive,
                               std::optional<std::uint32_t> focused)
@@ -57,96 +47,68 @@ QString refusalLine(const QString& path, const std::string& reason)
 
 } // namespace
 
-QFileDialog* SBFManagerDialog::makeAudioFileDialog()
-{
-    auto* dialog = new QFileDialog(this, QStringLiteral("Import Audio"));
-    dialog->setObjectName(QStringLiteral("openFileDialogAudio"));
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setNameFilters({audioNameFilter(), QStringLiteral("All files (*)")});
-    // Wide enough that names, sizes and dates show whole, as the other dialogs.
-    const DialogUnits units(dialog->fontMetrics());
-    dialog->resize(units.size(780, 440));
-    return dialog;
-}
-
 std::optional<QStringList> SBFManagerDialog::askForAudioFiles(bool several)
 {
     openFileDialogAudio->setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    if (answerAudioFiles)
-        return answerAudioFiles(*openFileDialogAudio);
-    if (runFileDialog(*openFileDialogAudio) != QDialog::Accepted || openFileDialogAudio->selectedFiles().isEmpty())
-        return std::nullopt;
-    return openFileDialogAudio->selectedFiles();
+    return prompts_->chooseFiles(*openFileDialogAudio);
 }
 
 std::optional<cv::ConvertOptions> SBFManagerDialog::askForConversion(bool replacing,
                                                                       std::optional<std::uint32_t> focused)
 {
-    const auto rate = focused ? cv::sampleRate(*sbfFile, *focused) : std::nullopt;
+    const auto rate = focused ? cv::sampleRate(document_->archive(), *focused) : std::nullopt;
     AudioImportDialog dialog(replacing ? AudioImportDialog::Purpose::Replace : AudioImportDialog::Purpose::Import,
                              rate, this);
-    const bool accepted = answerAudioOptions ? answerAudioOptions(dialog) : dialog.exec() == QDialog::Accepted;
-    if (!accepted)
+    if (!prompts_->chooseConversion(dialog))
         return std::nullopt;
-    return optionsFor(dialog.choice(), *sbfFile, rate ? focused : std::nullopt);
+    return optionsFor(dialog.choice(), document_->archive(), rate ? focused : std::nullopt);
 }
 
 // Converts the files one after another into the archive from index on,
-// under a progress dialog. On Cancel or any refusal, the samples taken so
-// far are removed again; refusals are reported together.
-bool SBFManagerDialog::convertInto(const QStringList& paths, std::uint32_t index, bool replacing,
+// under a progress display with the command's title. On Cancel or any
+// refusal, the samples taken so far are removed again; refusals are reported
+// together.
+bool SBFManagerDialog::convertInto(const QStringList& paths, std::uint32_t index, const QString& title,
                                    const cv::ConvertOptions& options)
 {
-    QProgressDialog progress(QStringLiteral("Converting audio…"), QStringLiteral("Cancel"), 0, 1000, this);
-    progress.setObjectName(QStringLiteral("audioImportProgress"));
-    progress.setWindowTitle(replacing ? QStringLiteral("Replace with Audio") : QStringLiteral("Import Audio"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(200);
-    progress.setValue(0);
+    sbf::sbffile& archive = document_->archive();
+    const auto progress = prompts_->startProgress(title, QStringLiteral("Converting audio…"), 1000, 200);
 
     QStringList refusals;
     QStringList notes;
     std::uint32_t taken = 0;
     bool cancelled = false;
     for (qsizetype i = 0; i < paths.size() && !cancelled; ++i) {
-        progress.setLabelText(QStringLiteral("Converting %1…").arg(QFileInfo(paths[i]).fileName()));
+        progress->setLabel(QStringLiteral("Converting %1…").arg(QFileInfo(paths[i]).fileName()));
         const auto step = [&](double done) {
-            progress.setValue(static_cast<int>((static_cast<double>(i) + done) * 1000.0 / static_cast<double>(paths.size())));
-            QCoreApplication::processEvents();
-            if (watchAudioProgress)
-                watchAudioProgress(progress);
-            return !progress.wasCanceled();
+            return progress->setValue(
+                static_cast<int>((static_cast<double>(i) + done) * 1000.0 / static_cast<double>(paths.size())));
         };
-        const auto outcome = cv::importAudioFile(*sbfFile, index + taken,
-                                                 replacing ? cv::Placement::Replace : cv::Placement::Insert,
+        const auto outcome = cv::importAudioFile(archive, index + taken, cv::Placement::Insert,
                                                  modelPath(paths[i]), options, step);
         if (outcome.cancelled()) {
             cancelled = true;
         } else if (outcome.ok()) {
-            if (!replacing)
-                ++taken;
+            ++taken;
             if (const std::string note = cv::gainNote(outcome.conversion.audio); !note.empty())
                 notes << refusalLine(paths[i], note);
         } else {
             refusals << refusalLine(paths[i], outcome.error);
         }
     }
-    progress.setValue(1000);
+    progress->setValue(1000);
+    progress->finish();
     if (cancelled || !refusals.isEmpty()) {
-        // Inserted samples are taken out again; a replacement never happened.
+        // Inserted samples are taken out again.
         while (taken > 0)
-            sbfFile->removeSample(index + --taken);
+            archive.removeSample(index + --taken);
         if (!refusals.isEmpty())
-            showError(modelText(sbf::message::kErrorImporting) + QStringLiteral("\n\n") + refusals.join(u'\n'));
+            prompts_->showError(modelText(sbf::message::kErrorImporting) + QStringLiteral("\n\n") +
+                                refusals.join(u'\n'));
         return false;
     }
-    if (!notes.isEmpty()) {
-        if (answerMessage)
-            answerMessage(notes.join(u'\n'));
-        else
-            QMessageBox::information(this, QString(), notes.join(u'\n'));
-    }
+    if (!notes.isEmpty())
+        prompts_->showInformation(notes.join(u'\n'));
     return true;
 }
 
@@ -162,11 +124,10 @@ void SBFManagerDialog::importAudioToolStripMenuItem_Click()
     if (!options)
         return;
     const std::uint32_t index = row ? *row + 1 : 0;
-    std::vector<std::uint32_t> labelsBefore = sampleRows->labels();
-    if (!convertInto(*paths, index, false, *options))
+    if (!convertInto(*paths, index, QStringLiteral("Import Audio"), *options))
         return;
     // All files of one import are one step, as a drop is.
-    pushAddStep(index, static_cast<std::uint32_t>(paths->size()), std::move(labelsBefore), row);
+    document_->undoStack()->push(new AddSamplesCommand(*document_, index, static_cast<std::uint32_t>(paths->size())));
 }
 
 void SBFManagerDialog::replaceWithAudioToolStripMenuItem_Click()
@@ -184,9 +145,9 @@ void SBFManagerDialog::replaceWithAudioToolStripMenuItem_Click()
     // comes before the replacement.
     // Converted in after the old sample, which the step then takes out: the
     // old block stays with the step for Undo.
-    if (!convertInto({paths->front()}, *row + 1, false, *options))
+    if (!convertInto({paths->front()}, *row + 1, QStringLiteral("Replace with Audio"), *options))
         return;
-    pushReplaceStep(*row);
+    document_->undoStack()->push(new ReplaceSampleCommand(*document_, *row));
 }
 
 } // namespace SBFManager

@@ -3,9 +3,12 @@
 // anywhere opens, and a row dragged out becomes a "Sample N.wav" file.
 #include "sbf_manager_dialog.h"
 
+#include "archive_document.h"
 #include "model_path.h"
 #include "model_text.h"
+#include "prompts.h"
 #include "sample_table_model.h"
+#include "undo_commands.h"
 
 #include "messages.h"
 #include "sbffile.h"
@@ -17,6 +20,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QUndoStack>
 #include <QUrl>
 
 #include <algorithm>
@@ -97,15 +101,14 @@ void SBFManagerDialog::addFiles(const QStringList& paths, int afterRow)
 {
     if (paths.isEmpty())
         return;
-    const auto count = static_cast<int>(sbfFile->getSampleCount());
+    sbf::sbffile& archive = document_->archive();
+    const auto count = static_cast<int>(archive.getSampleCount());
     std::uint32_t index = afterRow < 0 || afterRow >= count ? static_cast<std::uint32_t>(count)
                                                             : static_cast<std::uint32_t>(afterRow) + 1;
     const std::uint32_t first = index;
-    std::vector<std::uint32_t> labelsBefore = sampleRows->labels();
-    const auto focusedBefore = focusedRow();
     QStringList refused;
     for (const QString& path : paths) {
-        const std::int32_t result = sbfFile->addSample(index, modelPath(path));
+        const std::int32_t result = archive.addSample(index, modelPath(path));
         if (result > 0) {
             ++index;
             continue;
@@ -115,9 +118,9 @@ void SBFManagerDialog::addFiles(const QStringList& paths, int afterRow)
     }
     // All files of one drop are one step.
     if (index != first)
-        pushAddStep(first, index - first, std::move(labelsBefore), focusedBefore);
+        document_->undoStack()->push(new AddSamplesCommand(*document_, first, index - first));
     if (!refused.isEmpty())
-        showError(QStringLiteral("These files were not added:\n") + refused.join(QLatin1Char('\n')));
+        prompts_->showError(QStringLiteral("These files were not added:\n") + refused.join(QLatin1Char('\n')));
 }
 
 QString SBFManagerDialog::exportForDrag(int row)

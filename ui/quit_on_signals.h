@@ -18,8 +18,6 @@ public:
     QuitOnSignals(const QuitOnSignals&) = delete;
     QuitOnSignals& operator=(const QuitOnSignals&) = delete;
 
-    bool isActive() const { return notifier_ != nullptr; }
-
 private:
     void onSignal();
 

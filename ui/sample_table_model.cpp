@@ -1,20 +1,38 @@
 #include "sample_table_model.h"
 
+#include "archive_document.h"
+
 #include "sample_row.h"
-#include "sbf_archive.h"
+#include "sbffile.h"
 
 #include <QMimeData>
 #include <QUrl>
 
-#include <numeric>
 
 namespace SBFManager {
 
-SampleTableModel::SampleTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+SampleTableModel::SampleTableModel(const ArchiveDocument& document, QObject* parent)
+    : QAbstractTableModel(parent), document_(document)
+{
+    connect(&document, &ArchiveDocument::rowsAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(&document, &ArchiveDocument::rowsReset, this, [this] { endResetModel(); });
+    connect(&document, &ArchiveDocument::rowsAboutToBeInserted, this,
+            [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(&document, &ArchiveDocument::rowsInserted, this, [this] { endInsertRows(); });
+    connect(&document, &ArchiveDocument::rowsAboutToBeRemoved, this,
+            [this](int first, int last) { beginRemoveRows({}, first, last); });
+    connect(&document, &ArchiveDocument::rowsRemoved, this, [this] { endRemoveRows(); });
+    connect(&document, &ArchiveDocument::rowAboutToBeMoved, this, [this](int from, int to) {
+        // Qt counts the destination before the move: one past the target going down.
+        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    });
+    connect(&document, &ArchiveDocument::rowMoved, this, [this] { endMoveRows(); });
+    connect(&document, &ArchiveDocument::cellsChanged, this, &SampleTableModel::refreshCells);
+}
 
 int SampleTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(labels_.size());
+    return parent.isValid() ? 0 : static_cast<int>(document_.sampleCount());
 }
 
 int SampleTableModel::columnCount(const QModelIndex& parent) const
@@ -24,17 +42,18 @@ int SampleTableModel::columnCount(const QModelIndex& parent) const
 
 QString SampleTableModel::text(int row, int column) const
 {
-    if (row < 0 || static_cast<std::size_t>(row) >= labels_.size() || archive_ == nullptr)
+    if (row < 0 || static_cast<std::uint32_t>(row) >= document_.sampleCount())
         return {};
     const auto index = static_cast<std::uint32_t>(row);
+    const sbf::SbfArchive& archive = document_.archive();
     switch (column) {
-    case 0: return QString::fromStdString(sbf::sampleLabel(labels_[static_cast<std::size_t>(row)]));
-    case 2: return QString::fromStdString(sbf::offsetText(*archive_, index));
+    case 0: return QString::fromStdString(sbf::sampleLabel(document_.label(index)));
+    case 2: return QString::fromStdString(sbf::offsetText(archive, index));
     default: break;
     }
     if (column < 0 || column >= kColumns)
         return {};
-    return QString::fromStdString(sbf::sampleRowTexts(*archive_, index)[static_cast<std::size_t>(column)]);
+    return QString::fromStdString(sbf::sampleRowTexts(archive, index)[static_cast<std::size_t>(column)]);
 }
 
 QVariant SampleTableModel::data(const QModelIndex& index, int role) const
@@ -77,65 +96,11 @@ QMimeData* SampleTableModel::mimeData(const QModelIndexList& indexes) const
     return mime;
 }
 
-void SampleTableModel::rebuild()
+void SampleTableModel::refreshCells()
 {
-    beginResetModel();
-    labels_.resize(archive_ != nullptr ? archive_->getSampleCount() : 0);
-    std::iota(labels_.begin(), labels_.end(), std::uint32_t{0});
-    endResetModel();
-}
-
-void SampleTableModel::setLabels(std::vector<std::uint32_t> labels)
-{
-    beginResetModel();
-    labels_ = std::move(labels);
-    endResetModel();
-}
-
-void SampleTableModel::clear()
-{
-    beginResetModel();
-    labels_.clear();
-    endResetModel();
-}
-
-void SampleTableModel::insertRowLabelled(int row, std::uint32_t label)
-{
-    beginInsertRows({}, row, row);
-    labels_.insert(labels_.begin() + row, label);
-    endInsertRows();
-}
-
-void SampleTableModel::removeRowAt(int row)
-{
-    beginRemoveRows({}, row, row);
-    labels_.erase(labels_.begin() + row);
-    endRemoveRows();
-}
-
-void SampleTableModel::moveRowTo(int from, int to)
-{
-    if (from == to)
+    if (rowCount() == 0)
         return;
-    // Qt counts the destination before the move: one past the target going down.
-    const int destination = to > from ? to + 1 : to;
-    beginMoveRows({}, from, from, {}, destination);
-    const std::uint32_t moved = labels_[static_cast<std::size_t>(from)];
-    labels_.erase(labels_.begin() + from);
-    labels_.insert(labels_.begin() + to, moved);
-    endMoveRows();
-}
-
-void SampleTableModel::refreshOffsets()
-{
-    if (labels_.empty())
-        return;
-    emit dataChanged(index(0, 2), index(rowCount() - 1, 2), {Qt::DisplayRole});
-}
-
-void SampleTableModel::refreshRow(int row)
-{
-    emit dataChanged(index(row, 0), index(row, kColumns - 1), {Qt::DisplayRole});
+    emit dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1), {Qt::DisplayRole});
 }
 
 } // namespace SBFManager

@@ -1,18 +1,16 @@
 #pragma once
-// The sample list's rows, computed on demand from the archive: the list holds
-// nothing per sample but the label each row was built with, so opening a
-// large archive costs no more than the load.
+// The sample list's rows, computed on demand from the document's archive and
+// labels: the list holds nothing per sample, so opening a large archive costs
+// no more than the load. The rows follow the document's signals.
 #include <QAbstractTableModel>
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-namespace sbf {
-class SbfArchive;
-}
-
 namespace SBFManager {
+
+class ArchiveDocument;
 
 class SampleTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -20,10 +18,7 @@ class SampleTableModel : public QAbstractTableModel {
 public:
     static constexpr int kColumns = 5;
 
-    explicit SampleTableModel(QObject* parent = nullptr);
-
-    // The archive whose samples the rows show; the model reads it, never owns it.
-    void setArchive(const sbf::SbfArchive* archive) { archive_ = archive; }
+    explicit SampleTableModel(const ArchiveDocument& document, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -34,22 +29,9 @@ public:
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 
-    // One row per sample, labelled by position.
-    void rebuild();
-    void clear();
-    // Row edits that carry the labels along; the archive has already changed.
-    void insertRowLabelled(int row, std::uint32_t label);
-    void removeRowAt(int row);
-    void moveRowTo(int from, int to);
-    // Offsets, sizes and lengths read again from the archive.
-    void refreshOffsets();
-    // A row's cells computed again (after a Replace, say); its label stays.
-    void refreshRow(int row);
+    // Every cell read again from the document.
+    void refreshCells();
 
-    std::uint32_t label(int row) const { return labels_.at(static_cast<std::size_t>(row)); }
-    const std::vector<std::uint32_t>& labels() const { return labels_; }
-    // Every row's label at once, as an undo puts them back.
-    void setLabels(std::vector<std::uint32_t> labels);
     QString text(int row, int column) const;
 
     // Writes a sample as a WAV file for a drag out of the list and returns
@@ -57,8 +39,7 @@ public:
     std::function<QString(int row)> exportForDrag;
 
 private:
-    const sbf::SbfArchive* archive_ = nullptr;
-    std::vector<std::uint32_t> labels_;
+    const ArchiveDocument& document_;
 };
 
 } // namespace SBFManager

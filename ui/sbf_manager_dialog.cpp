@@ -1,6 +1,8 @@
 #include "sbf_manager_dialog.h"
 
+#include "archive_document.h"
 #include "artwork.h"
+#include "dialog_prompts.h"
 #include "dialog_units.h"
 #include "grid_line_delegate.h"
 #include "sample_table_model.h"
@@ -9,7 +11,7 @@
 #include "sbffile.h"
 
 #include <QAbstractItemView>
-#include <QCompleter>
+#include <QBoxLayout>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -19,32 +21,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSessionManager>
-#include <QTimer>
+#include <QSplitter>
 #include <QTreeView>
 #include <QUndoStack>
 
 namespace SBFManager {
 
-std::unique_ptr<sbf::sbffile> SBFManagerDialog::sbfFile;
-
 namespace {
-
-QFileDialog* makeFileDialog(QWidget* owner, const char* name, const QString& title, QFileDialog::AcceptMode mode,
-                            const QString& nameFilter, const QString& suffix)
-{
-    auto* dialog = new QFileDialog(owner, title);
-    dialog->setObjectName(QLatin1String(name));
-    // Qt's own dialog behaves the same on every desktop and under test.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog->setNameFilters({nameFilter, QStringLiteral("All files (*)")});
-    dialog->setDefaultSuffix(suffix);
-    // Wide enough that names, sizes and dates show whole.
-    const DialogUnits units(dialog->fontMetrics());
-    dialog->resize(units.size(780, 440));
-    return dialog;
-}
 
 // Sound cannot start: the process ends once the user has closed the box,
 // before any window exists to own it.
@@ -71,23 +54,16 @@ char16_t typedCharacter(const QKeyEvent& event)
 
 } // namespace
 
-SBFManagerDialog::SBFManagerDialog(QWidget* parent) : QDialog(parent)
+SBFManagerDialog::SBFManagerDialog(std::unique_ptr<Prompts> prompts, QWidget* parent)
+    : QDialog(parent), prompts_(prompts ? std::move(prompts) : std::make_unique<DialogPrompts>(this))
 {
+    document_ = new ArchiveDocument(std::make_unique<sbf::sbffile>(showAudioStartupFailure), *prompts_, this);
     InitializeComponent();
-    // Only tests build a second window; never run two audio engines at once.
-    sbfFile.reset();
-    sbfFile = std::make_unique<sbf::sbffile>(showAudioStartupFailure);
-    sampleRows->setArchive(sbfFile.get());
-    waveformPane->playingFrame = [this]() -> std::optional<std::uint64_t> {
-        const auto row = focusedRow();
-        if (!row || sbfFile->playingIndex() != row)
-            return std::nullopt;
-        return sbfFile->playingFrame();
-    };
+    followDocument();
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         // The session ending (log out, shut down) asks like the close box.
         connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
-            if (!isWindowModified())
+            if (!document_->isModified())
                 return;
             if (!manager.allowsInteraction()) {
                 return;
@@ -100,38 +76,40 @@ SBFManagerDialog::SBFManagerDialog(QWidget* parent) : QDialog(parent)
     }
 }
 
-SBFManagerDialog::~SBFManagerDialog() = default;
+SBFManagerDialog::~SBFManagerDialog()
+{
+    // The views go before the document they read, unwatched while they go.
+    listViewSampleList->viewport()->removeEventFilter(this);
+    listViewSampleList->removeEventFilter(this);
+    delete listViewSampleList;
+    listViewSampleList = nullptr;
+    delete document_;
+}
 
 void SBFManagerDialog::InitializeComponent()
 {
     const DialogUnits units(fontMetrics());
 
     setObjectName(QStringLiteral("SBFManagerDialog"));
-    setTitle(QStringLiteral("SBF Manager"));
+    updateTitle();
     setWindowIcon(dialogArtwork(u"$this.Icon"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    // Opens at its design size; below it the button column would overlap.
-    setMinimumSize(units.size(320, 260));
-    resize(units.size(512, 260));
     setSizeGripEnabled(true);
     setAcceptDrops(true);
 
     menuStrip1 = new QMenuBar(this);
     menuStrip1->setObjectName(QStringLiteral("menuStrip1"));
     menuStrip1->setNativeMenuBar(false);
-    menuStrip1->setGeometry(units.rect(0, 0, 512, 24));
-
+    menuStrip1->setFixedHeight(units.y(24));
     buildMenus();
 
-    listViewSampleList = new QTreeView(this);
+    listViewSampleList = new QTreeView;
     listViewSampleList->setObjectName(QStringLiteral("listViewSampleList"));
-    sampleRows = new SampleTableModel(listViewSampleList);
+    sampleRows = new SampleTableModel(*document_, listViewSampleList);
     sampleRows->exportForDrag = [this](int row) { return exportForDrag(row); };
     listViewSampleList->setModel(sampleRows);
-    const int columnWidths[] = {94, 70, 100, 95, 86};
-    for (int column = 0; column < 5; ++column)
-        listViewSampleList->setColumnWidth(column, units.x(columnWidths[column]));
+    fitColumns();
     listViewSampleList->header()->setStretchLastSection(false);
     listViewSampleList->header()->setSectionsMovable(false);
     listViewSampleList->header()->setSectionsClickable(false);
@@ -154,28 +132,84 @@ void SBFManagerDialog::InitializeComponent()
     listViewSampleList->viewport()->installEventFilter(this);
     listViewSampleList->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    waveformPane = new WaveformView(this);
+    waveformPane = new WaveformView;
     waveformPane->hide();
     waveformHeight_ = units.y(96);
+    waveformPane->playingFrame = [this]() -> std::optional<std::uint64_t> {
+        const auto row = document_->current();
+        if (!row || document_->archive().playingIndex() != row)
+            return std::nullopt;
+        return document_->archive().playingFrame();
+    };
 
-    const auto makeButton = [this](const char* name, const QRect& geometry, const QString& toolTip) {
-        auto* button = new QPushButton(this);
+    // The list over the waveform pane; the list takes what room the window
+    // gains, the pane keeps the height the user gave it.
+    listAndWaveform = new QSplitter(Qt::Vertical);
+    listAndWaveform->setObjectName(QStringLiteral("listAndWaveform"));
+    listAndWaveform->setChildrenCollapsible(false);
+    listAndWaveform->setHandleWidth(units.y(4));
+    listAndWaveform->addWidget(listViewSampleList);
+    listAndWaveform->addWidget(waveformPane);
+    listAndWaveform->setStretchFactor(0, 1);
+    listAndWaveform->setStretchFactor(1, 0);
+
+    const auto makeButton = [this, &units](const char* name, int width, const QString& toolTip) {
+        auto* button = new QPushButton;
         button->setObjectName(QLatin1String(name));
-        button->setGeometry(geometry);
+        button->setFixedSize(units.x(width), units.y(23));
         button->setIcon(dialogArtwork(QString::fromLatin1(name) + QStringLiteral(".Image")));
         button->setToolTip(toolTip);
         // No button answers Enter for the window.
         button->setAutoDefault(false);
         return button;
     };
-    buttonPlay = makeButton("buttonPlay", units.rect(12, 225, 75, 23), QStringLiteral("Play Sample"));
-    buttonStop = makeButton("buttonStop", units.rect(93, 225, 75, 23), QStringLiteral("Stop Sample"));
-    buttonAdd = makeButton("buttonAdd", units.rect(485, 59, 23, 23), QStringLiteral("Add Sample"));
-    buttonUP = makeButton("buttonUP", units.rect(485, 88, 23, 23), QStringLiteral("Move Sample Up"));
-    buttonDOWN = makeButton("buttonDOWN", units.rect(485, 117, 23, 23), QStringLiteral("Move Sample Down"));
-    buttonRemove = makeButton("buttonRemove", units.rect(485, 146, 23, 23), QStringLiteral("Remove Sample"));
-    buttonReplaceSample =
-        makeButton("buttonReplaceSample", units.rect(485, 175, 23, 23), QStringLiteral("Replace Sample"));
+    buttonPlay = makeButton("buttonPlay", 75, QStringLiteral("Play Sample"));
+    buttonStop = makeButton("buttonStop", 75, QStringLiteral("Stop Sample"));
+    buttonAdd = makeButton("buttonAdd", 23, QStringLiteral("Add Sample"));
+    buttonUP = makeButton("buttonUP", 23, QStringLiteral("Move Sample Up"));
+    buttonDOWN = makeButton("buttonDOWN", 23, QStringLiteral("Move Sample Down"));
+    buttonRemove = makeButton("buttonRemove", 23, QStringLiteral("Remove Sample"));
+    buttonReplaceSample = makeButton("buttonReplaceSample", 23, QStringLiteral("Replace Sample"));
+
+    // The drawn design (512 x 260 dialog pixels) in layouts: every gap is the
+    // difference of two drawn positions, so that the controls sit exactly
+    // where they were drawn at that size and keep their edges when it grows.
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QPushButton* const editButtons[] = {buttonAdd, buttonUP, buttonDOWN, buttonRemove, buttonReplaceSample};
+    int above = 24;
+    for (int i = 0; i < 5; ++i) {
+        const int top = 59 + 29 * i;
+        column->addSpacing(units.y(top) - units.y(above) - (i == 0 ? 0 : units.y(23)));
+        column->addWidget(editButtons[i]);
+        above = top;
+    }
+    column->addStretch(1);
+
+    auto* middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, units.x(512) - units.x(485) - units.x(23), 0);
+    middle->setSpacing(units.x(485) - units.x(479));
+    middle->addWidget(listAndWaveform, 1);
+    middle->addLayout(column);
+
+    auto* playRow = new QHBoxLayout;
+    playRow->setContentsMargins(units.x(12), units.y(225) - units.y(24) - units.y(188), 0,
+                                units.y(260) - units.y(225) - units.y(23));
+    playRow->setSpacing(units.x(93) - units.x(12) - units.x(75));
+    playRow->addWidget(buttonPlay);
+    playRow->addWidget(buttonStop);
+    playRow->addStretch(1);
+
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->setSpacing(0);
+    window->setMenuBar(menuStrip1);
+    window->addLayout(middle, 1);
+    window->addLayout(playRow);
+    // Opens at its design size; below it the button column would overlap.
+    setMinimumSize(units.size(320, 260));
+    resize(units.size(512, 260));
 
     setTabOrder(listViewSampleList, buttonPlay);
     setTabOrder(buttonPlay, buttonStop);
@@ -186,19 +220,7 @@ void SBFManagerDialog::InitializeComponent()
     setTabOrder(buttonRemove, buttonReplaceSample);
     listViewSampleList->setFocus();
     buildContextMenu();
-    layoutControls();
-
-    const QString sbfFilter = QStringLiteral("SBF (*.sbf)");
-    const QString wavFilter = QStringLiteral("WAV (*.wav)");
-    openFileDialogSbf = makeFileDialog(this, "openFileDialogSbf", QStringLiteral("Load SBF File"),
-                                       QFileDialog::AcceptOpen, sbfFilter, QStringLiteral("sbf"));
-    saveFileDialogSbf = makeFileDialog(this, "saveFileDialogSbf", QStringLiteral("Save SBF File"),
-                                       QFileDialog::AcceptSave, sbfFilter, QStringLiteral("sbf"));
-    saveFileDialogExport = makeFileDialog(this, "saveFileDialogExport", QStringLiteral("Export sample to WAV"),
-                                          QFileDialog::AcceptSave, wavFilter, QStringLiteral("wav"));
-    openFileDialogImport = makeFileDialog(this, "openFileDialogImport", QStringLiteral("Import RIFF WAV"),
-                                          QFileDialog::AcceptOpen, wavFilter, QStringLiteral("wav"));
-    openFileDialogAudio = makeAudioFileDialog();
+    createFileDialogs();
 
     connect(buttonPlay, &QPushButton::clicked, this, &SBFManagerDialog::buttonPlay_Click);
     connect(buttonStop, &QPushButton::clicked, this, &SBFManagerDialog::buttonStop_Click);
@@ -209,123 +231,43 @@ void SBFManagerDialog::InitializeComponent()
     connect(buttonReplaceSample, &QPushButton::clicked, this, &SBFManagerDialog::buttonReplaceSample_Click);
     connect(listViewSampleList, &QAbstractItemView::doubleClicked, this,
             &SBFManagerDialog::listViewSampleList_MouseDoubleClick);
-    connect(listViewSampleList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &SBFManagerDialog::syncWaveform);
-    connect(sampleRows, &QAbstractItemModel::modelReset, this, &SBFManagerDialog::syncWaveform);
     connect(listViewSampleList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         listContextMenu->popup(listViewSampleList->viewport()->mapToGlobal(at));
     });
     connect(waveformPane, &WaveformView::playFromRequested, this, [this](std::uint64_t frame) {
-        if (const auto row = focusedRow()) {
-            sbfFile->playSampleFrom(*row, frame);
+        if (const auto row = document_->current()) {
+            document_->archive().playSampleFrom(*row, frame);
             waveformPane->followPlayback();
         }
     });
 }
 
-void SBFManagerDialog::buildMenus()
+void SBFManagerDialog::followDocument()
 {
-    undoStack = new QUndoStack(this);
-    connect(undoStack, &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });
-
-    fileToolStripMenuItem = menuStrip1->addMenu(QStringLiteral("File"));
-    fileToolStripMenuItem->setObjectName(QStringLiteral("fileToolStripMenuItem"));
-    newToolStripMenuItem = fileToolStripMenuItem->addAction(dialogArtwork(u"newToolStripMenuItem.Image"),
-                                                            QStringLiteral("New"));
-    openToolStripMenuItem = fileToolStripMenuItem->addAction(dialogArtwork(u"openToolStripMenuItem.Image"),
-                                                             QStringLiteral("Open"));
-    saveToolStripMenuItem = fileToolStripMenuItem->addAction(dialogArtwork(u"saveToolStripMenuItem.Image"),
-                                                             QStringLiteral("Save"));
-    saveToolStripMenuItem->setEnabled(false);
-    createFolderCommands();
-    fileToolStripMenuItem->addSeparator();
-    exitToolStripMenuItem = fileToolStripMenuItem->addAction(dialogArtwork(u"exitToolStripMenuItem.Image"),
-                                                             QStringLiteral("Exit"));
-
-    editToolStripMenuItem = menuStrip1->addMenu(QStringLiteral("Edit"));
-    editToolStripMenuItem->setObjectName(QStringLiteral("editToolStripMenuItem"));
-    undoToolStripMenuItem = undoStack->createUndoAction(this, QStringLiteral("Undo"));
-    undoToolStripMenuItem->setObjectName(QStringLiteral("undoToolStripMenuItem"));
-    undoToolStripMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    redoToolStripMenuItem = undoStack->createRedoAction(this, QStringLiteral("Redo"));
-    redoToolStripMenuItem->setObjectName(QStringLiteral("redoToolStripMenuItem"));
-    redoToolStripMenuItem->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    editToolStripMenuItem->addAction(undoToolStripMenuItem);
-    editToolStripMenuItem->addAction(redoToolStripMenuItem);
-
-    actionsToolStripMenuItem = menuStrip1->addMenu(QStringLiteral("Actions"));
-    actionsToolStripMenuItem->setObjectName(QStringLiteral("actionsToolStripMenuItem"));
-    exportToolStripMenuItem = actionsToolStripMenuItem->addAction(dialogArtwork(u"exportToolStripMenuItem.Image"),
-                                                                  QStringLiteral("Export"));
-    importAudioToolStripMenuItem = actionsToolStripMenuItem->addAction(QStringLiteral("Import Audio…"));
-    replaceWithAudioToolStripMenuItem = actionsToolStripMenuItem->addAction(QStringLiteral("Replace with Audio…"));
-
-    viewToolStripMenuItem = menuStrip1->addMenu(QStringLiteral("View"));
-    viewToolStripMenuItem->setObjectName(QStringLiteral("viewToolStripMenuItem"));
-    waveformToolStripMenuItem = viewToolStripMenuItem->addAction(QStringLiteral("Waveform"));
-    waveformToolStripMenuItem->setCheckable(true);
-
-    helpToolStripMenuItem = menuStrip1->addMenu(QStringLiteral("Help"));
-    helpToolStripMenuItem->setObjectName(QStringLiteral("helpToolStripMenuItem"));
-    aboutToolStripMenuItem = helpToolStripMenuItem->addAction(dialogArtwork(u"aboutToolStripMenuItem.Image"),
-                                                              QStringLiteral("About"));
-
-    newToolStripMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    openToolStripMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    saveToolStripMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    exitToolStripMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    exportToolStripMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    aboutToolStripMenuItem->setShortcut(QKeySequence(Qt::Key_F1));
-    // The menu bar's shortcuts act wherever the focus is in this window.
-    addActions({newToolStripMenuItem, openToolStripMenuItem, saveToolStripMenuItem, exitToolStripMenuItem,
-                undoToolStripMenuItem, redoToolStripMenuItem, exportToolStripMenuItem, aboutToolStripMenuItem});
-
-    connect(fileToolStripMenuItem, &QMenu::aboutToShow, this, &SBFManagerDialog::fileToolStripMenuItem_MouseDown);
-    connect(newToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::newToolStripMenuItem_Click);
-    connect(openToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::openToolStripMenuItem_Click);
-    connect(saveToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::saveToolStripMenuItem_Click);
-    connect(exitToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::exitToolStripMenuItem_Click);
-    connect(exportToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::exportToolStripMenuItem_Click);
-    connect(importAudioToolStripMenuItem, &QAction::triggered, this,
-            &SBFManagerDialog::importAudioToolStripMenuItem_Click);
-    connect(replaceWithAudioToolStripMenuItem, &QAction::triggered, this,
-            &SBFManagerDialog::replaceWithAudioToolStripMenuItem_Click);
-    connect(aboutToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::aboutToolStripMenuItem_Click);
-    connect(waveformToolStripMenuItem, &QAction::toggled, this, &SBFManagerDialog::showWaveform);
-}
-
-void SBFManagerDialog::buildContextMenu()
-{
-    listContextMenu = new QMenu(this);
-    listContextMenu->setObjectName(QStringLiteral("listContextMenu"));
-    const auto add = [this](const char* name, const QString& text, auto handler) {
-        QAction* action = listContextMenu->addAction(text);
-        action->setObjectName(QLatin1String(name));
-        connect(action, &QAction::triggered, this, handler);
-        return action;
-    };
-    add("contextPlay", QStringLiteral("Play"), &SBFManagerDialog::buttonPlay_Click);
-    add("contextExport", QStringLiteral("Export..."), &SBFManagerDialog::exportToolStripMenuItem_Click);
-    add("contextReplace", QStringLiteral("Replace..."), &SBFManagerDialog::buttonReplaceSample_Click);
-    removeShortcutAction = add("contextRemove", QStringLiteral("Remove"), &SBFManagerDialog::buttonRemove_Click);
-    removeShortcutAction->setShortcut(QKeySequence::Delete);
-    addAction(removeShortcutAction);
-    add("contextMoveUp", QStringLiteral("Move Up"), &SBFManagerDialog::buttonUP_Click);
-    add("contextMoveDown", QStringLiteral("Move Down"), &SBFManagerDialog::buttonDOWN_Click);
-    QAction* copy = add("contextCopyOffset", QStringLiteral("Copy Offset"), &SBFManagerDialog::copyOffset);
-    copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    // Shown only: the list's own key handling copies.
-    copy->setShortcutContext(Qt::WidgetShortcut);
-    connect(listContextMenu, &QMenu::aboutToShow, this, [this] {
-        const bool haveRow = focusedRow().has_value();
-        for (QAction* action : listContextMenu->actions())
-            action->setEnabled(haveRow);
+    // The user moves the focus: the document's current sample follows.
+    connect(listViewSampleList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                document_->setCurrent(current.isValid() ? std::optional<std::uint32_t>(current.row())
+                                                        : std::nullopt);
+            });
+    // An edit, an undo or a load moves it: the list and the pane follow.
+    connect(document_, &ArchiveDocument::currentChanged, this, [this] {
+        showCurrentRow();
+        syncWaveform();
+    });
+    connect(document_, &ArchiveDocument::titleChanged, this, &SBFManagerDialog::updateTitle);
+    connect(document_, &ArchiveDocument::modifiedChanged, this, &QWidget::setWindowModified);
+    connect(document_, &ArchiveDocument::folderChanged, this, [this](const QString& folder) {
+        for (QFileDialog* dialog : {openFileDialogSbf, saveFileDialogSbf, saveFileDialogExport, openFileDialogImport,
+                                    openFileDialogAudio, folderBrowserDialog})
+            dialog->setDirectory(folder);
     });
 }
 
 bool SBFManagerDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == listViewSampleList && event->type() == QEvent::Resize)
+        fitColumns();
     if (listViewSampleList != nullptr && watched == listViewSampleList->viewport()) {
         switch (event->type()) {
         case QEvent::DragEnter:
@@ -388,10 +330,7 @@ void SBFManagerDialog::keyPressEvent(QKeyEvent* event)
 
 std::optional<std::uint32_t> SBFManagerDialog::focusedRow() const
 {
-    const QModelIndex current = listViewSampleList->currentIndex();
-    if (!current.isValid())
-        return std::nullopt;
-    return static_cast<std::uint32_t>(current.row());
+    return document_->current();
 }
 
 void SBFManagerDialog::selectRow(int row)
@@ -400,61 +339,9 @@ void SBFManagerDialog::selectRow(int row)
         sampleRows->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void SBFManagerDialog::clearRows()
-{
-    sampleRows->clear();
-}
-
 int SBFManagerDialog::rowCount() const
 {
-    return sampleRows->rowCount();
-}
-
-int SBFManagerDialog::runFileDialog(QFileDialog& dialog)
-{
-    const int result = dialog.exec();
-    // The name field's completion list is a popup of its own: left open, it
-    // would keep the mouse and the keys of a dialog no longer shown.
-    for (QCompleter* completer : dialog.findChildren<QCompleter*>()) {
-        if (completer->popup() != nullptr)
-            completer->popup()->hide();
-    }
-    // After the dialog (and any overwrite question over it) the window has
-    // the keyboard again, whatever the window manager chose.
-    activateWindow();
-    raise();
-    return result;
-}
-
-std::optional<QString> SBFManagerDialog::askForFile(QFileDialog& dialog)
-{
-    if (answerFileDialog)
-        return answerFileDialog(dialog);
-    if (runFileDialog(dialog) != QDialog::Accepted)
-        return std::nullopt;
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return chosen.front();
-}
-
-bool SBFManagerDialog::askYesNo(const QString& text)
-{
-    if (answerQuestion)
-        return answerQuestion(text);
-    QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Yes | QMessageBox::No, this);
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
-}
-
-void SBFManagerDialog::showError(const QString& text)
-{
-    if (answerMessage) {
-        answerMessage(text);
-        return;
-    }
-    QMessageBox box(QMessageBox::Critical, QString(), text, QMessageBox::Ok, this);
-    box.exec();
+    return static_cast<int>(document_->sampleCount());
 }
 
 } // namespace SBFManager

@@ -3,56 +3,25 @@
 // the session's end ask before dropping the edits.
 #include "sbf_manager_dialog.h"
 
-#include "model_text.h"
-
-#include "messages.h"
+#include "archive_document.h"
+#include "prompts.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
-#include <QMessageBox>
-#include <QUndoStack>
 
 namespace SBFManager {
 
-void SBFManagerDialog::markSaved(const QString& path)
-{
-    documentName_ = path.isEmpty() ? QString() : QFileInfo(path).fileName();
-    undoStack->setClean();
-    setWindowModified(false);
-}
-
-void SBFManagerDialog::startAfresh(const QString& path)
-{
-    undoStack->clear();
-    markSaved(path);
-}
-
 bool SBFManagerDialog::maybeSaveChanges()
 {
-    if (!isWindowModified())
+    if (!document_->isModified())
         return true;
-    const QString name = documentName_.isEmpty() ? QStringLiteral("Untitled") : documentName_;
-    const QString question = QStringLiteral("Save changes to %1 before closing?").arg(name);
-    int answer = QMessageBox::Cancel;
-    if (answerSaveQuestion) {
-        answer = answerSaveQuestion(question);
-    } else {
-        QMessageBox box(QMessageBox::Warning, QString(), question,
-                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
-        box.setDefaultButton(QMessageBox::Save);
-        box.setEscapeButton(QMessageBox::Cancel);
-        answer = box.exec();
-    }
+    const QString name = document_->documentName().isEmpty() ? QStringLiteral("Untitled") : document_->documentName();
+    const auto answer = prompts_->askSaveChanges(QStringLiteral("Save changes to %1 before closing?").arg(name));
     if (answer == QMessageBox::Discard)
         return true;
     if (answer != QMessageBox::Save)
         return false;
-    if (rowCount() == 0) {
-        showError(modelText(sbf::message::kNoSamples));
-        return false;
-    }
-    const auto path = askForFile(*saveFileDialogSbf);
-    return path && saveTo(*path);
+    // The same save as File, Save: the check for another program's changes included.
+    return saveAs();
 }
 
 void SBFManagerDialog::closeEvent(QCloseEvent* event)

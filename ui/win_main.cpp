@@ -4,8 +4,6 @@
 #include "quit_on_signals.h"
 #include "sbf_manager_dialog.h"
 
-#include "sbffile.h"
-
 #include <QApplication>
 #include <QTimer>
 
@@ -32,10 +30,10 @@ void winMain(int& argc, char** argv)
             const QString path = arguments.at(1);
             QTimer::singleShot(0, &dialog, [&dialog, path] { dialog.openArchive(path); });
         }
+        // The window's document stops the audio engine as the window goes,
+        // while Qt is still up.
         dialog.exec();
     }
-    // Stops the audio engine while Qt is still up, before static destruction.
-    SBFManagerDialog::sbfFile.reset();
 }
 
 } // namespace SBFManager

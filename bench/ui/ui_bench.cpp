@@ -3,6 +3,7 @@
 // reference, and the undo of Remove with Remove as its reference; and Open of
 // 1,000,000 small samples against the model's load of them. Runs offscreen
 // with SDL's dummy audio unless told otherwise.
+#include "sample_table_model.h"
 #include "sbf_manager_dialog.h"
 
 #include "byte_order.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -72,27 +74,46 @@ Fixture& fixture(std::uint32_t count = kSamples)
     return many;
 }
 
+// Every file dialog chooses the big archive; nothing else is ever asked.
+class OpenTheFixture : public SBFManager::Prompts {
+public:
+    explicit OpenTheFixture(std::uint32_t count) : count_(count) {}
+    std::optional<QStringList> chooseFiles(QFileDialog&) override { return QStringList{fixture(count_).path()}; }
+    bool askYesNo(const QString&) override { return false; }
+    QMessageBox::StandardButton askSaveChanges(const QString&) override { return QMessageBox::Discard; }
+    void showError(const QString&) override {}
+    void showInformation(const QString&) override {}
+    bool chooseConversion(SBFManager::AudioImportDialog&) override { return false; }
+    std::unique_ptr<SBFManager::Progress> startProgress(const QString&, const QString&, int, int) override
+    {
+        return nullptr;
+    }
+
+private:
+    std::uint32_t count_;
+};
+
 // A shown main window that opens the big archive through File, Open.
 struct Window {
-    explicit Window(std::uint32_t count = kSamples)
+    explicit Window(std::uint32_t count = kSamples) : dialog(std::make_unique<OpenTheFixture>(count))
     {
-        dialog.answerFileDialog = [count](QFileDialog&) { return std::optional<QString>(fixture(count).path()); };
+        list = dialog.findChild<QTreeView*>(QStringLiteral("listViewSampleList"));
         dialog.show();
         QApplication::processEvents();
     }
     void open()
     {
-        dialog.openToolStripMenuItem->trigger();
+        action("openToolStripMenuItem")->trigger();
         // Include the relayout and repaint that follow in the event loop.
         QApplication::processEvents();
     }
-    void focus(int row)
-    {
-        dialog.listViewSampleList->setCurrentIndex(dialog.listViewSampleList->model()->index(row, 0));
-    }
-    int rows() const { return dialog.listViewSampleList->model()->rowCount(); }
+    void focus(int row) { list->setCurrentIndex(list->model()->index(row, 0)); }
+    int rows() const { return list->model()->rowCount(); }
+    QPushButton* button(const char* name) { return dialog.findChild<QPushButton*>(QLatin1String(name)); }
+    QAction* action(const char* name) { return dialog.findChild<QAction*>(QLatin1String(name)); }
 
     SBFManager::SBFManagerDialog dialog;
+    QTreeView* list = nullptr;
 };
 
 void BM_ModelLoad(benchmark::State& state)
@@ -125,7 +146,7 @@ void BM_ModelMoveUp(benchmark::State& state)
 BENCHMARK(BM_ModelMoveUp)->Unit(benchmark::kMicrosecond);
 
 // One click of a move button with the middle row focused, as a user clicks it.
-void clickOnMiddleRow(benchmark::State& state, QPushButton* SBFManager::SBFManagerDialog::*button)
+void clickOnMiddleRow(benchmark::State& state, const char* button)
 {
     Window window;
     window.open();
@@ -133,20 +154,20 @@ void clickOnMiddleRow(benchmark::State& state, QPushButton* SBFManager::SBFManag
         state.PauseTiming();
         window.focus(kSamples / 2);
         state.ResumeTiming();
-        (window.dialog.*button)->click();
+        window.button(button)->click();
         QApplication::processEvents();
     }
 }
 
 void BM_Up(benchmark::State& state)
 {
-    clickOnMiddleRow(state, &SBFManager::SBFManagerDialog::buttonUP);
+    clickOnMiddleRow(state, "buttonUP");
 }
 BENCHMARK(BM_Up)->Unit(benchmark::kMicrosecond);
 
 void BM_Down(benchmark::State& state)
 {
-    clickOnMiddleRow(state, &SBFManager::SBFManagerDialog::buttonDOWN);
+    clickOnMiddleRow(state, "buttonDOWN");
 }
 BENCHMARK(BM_Down)->Unit(benchmark::kMicrosecond);
 
@@ -167,7 +188,7 @@ void BM_Remove(benchmark::State& state)
         state.PauseTiming();
         window.focus(window.rows() / 2);
         state.ResumeTiming();
-        window.dialog.buttonRemove->click();
+        window.button("buttonRemove")->click();
         QApplication::processEvents();
     }
     state.counters["rows left"] = window.rows();
@@ -184,10 +205,10 @@ void BM_UndoRemove(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         window.focus(window.rows() / 2);
-        window.dialog.buttonRemove->click();
+        window.button("buttonRemove")->click();
         QApplication::processEvents();
         state.ResumeTiming();
-        window.dialog.undoToolStripMenuItem->trigger();
+        window.action("undoToolStripMenuItem")->trigger();
         QApplication::processEvents();
     }
     state.counters["rows"] = window.rows();
@@ -199,7 +220,7 @@ void BM_RefreshOffsets(benchmark::State& state)
     Window window;
     window.open();
     for (auto _ : state) {
-        window.dialog.getOffsets();
+        qobject_cast<SBFManager::SampleTableModel*>(window.list->model())->refreshCells();
         QApplication::processEvents();
     }
 }
@@ -216,6 +237,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    SBFManager::SBFManagerDialog::sbfFile.reset();
     return 0;
 }

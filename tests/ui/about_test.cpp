@@ -42,12 +42,11 @@ private:
             check(*seen);
             QTest::mouseClick(seen->buttonOk, Qt::LeftButton);
         });
-        ui.window().aboutToolStripMenuItem->trigger();
+        ui.action("aboutToolStripMenuItem")->trigger();
         return seen;
     }
 
 private slots:
-    void cleanupTestCase() { SBFManager::SBFManagerDialog::sbfFile.reset(); }
 
     void showsTheProgramAndClosesWithOk()
     {

@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QFileDialog>
-#include <QProgressDialog>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
@@ -68,7 +67,6 @@ class AudioImportTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanupTestCase() { SBFManager::SBFManagerDialog::sbfFile.reset(); }
 
     void importInsertsConvertedFilesAfterTheFocusedRow()
     {
@@ -78,21 +76,22 @@ private slots:
         const QString flac = writeTone(ui, "a.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, Tone{.seconds = 0.5});
         const QString ogg = writeTone(ui, "b.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, Tone{.seconds = 1.0});
         QString filters;
-        ui.window().answerAudioFiles = [&](QFileDialog& dialog) -> std::optional<QStringList> {
+        ui.prompts().audioFiles = [&](QFileDialog& dialog) -> std::optional<QStringList> {
             filters = dialog.nameFilters().join(u';');
             return QStringList{flac, ogg};
         };
         bool defaultsSeen = false;
-        ui.window().answerAudioOptions = [&](AudioImportDialog& dialog) {
+        ui.prompts().conversion = [&](AudioImportDialog& dialog) {
             defaultsSeen = dialog.rateOwn->isChecked() && dialog.loudnessOff->isChecked() &&
                            dialog.rateFocused->text().contains(QStringLiteral("11025 Hz"));
             dialog.rateValue->setChecked(true);
             dialog.rateHz->setValue(22050);
             return true;
         };
-        ui.window().importAudioToolStripMenuItem->trigger();
+        ui.action("importAudioToolStripMenuItem")->trigger();
 
         QVERIFY(ui.messages.isEmpty());
+        QCOMPARE(ui.prompts().progressTitles, QStringList{QStringLiteral("Import Audio")});
         QVERIFY(defaultsSeen);
         QVERIFY(filters.contains(QStringLiteral("*.flac")) && filters.contains(QStringLiteral("*.ogg")));
         QCOMPARE(ui.list().model()->rowCount(), 5);
@@ -101,8 +100,8 @@ private slots:
         QCOMPARE(ui.list().model()->index(2, 3).data().toString(), QStringLiteral("22050 bytes"));
         // One step for both files, focused on the last, as a drop of several is.
         QCOMPARE(ui.focusedRow(), 3);
-        QCOMPARE(ui.window().undoToolStripMenuItem->text(), QStringLiteral("Undo Add 2 Samples"));
-        ui.window().undoToolStripMenuItem->trigger();
+        QCOMPARE(ui.action("undoToolStripMenuItem")->text(), QStringLiteral("Undo Add 2 Samples"));
+        ui.action("undoToolStripMenuItem")->trigger();
         QCOMPARE(ui.list().model()->rowCount(), 3);
     }
 
@@ -116,19 +115,21 @@ private slots:
         ui.focusRow(1);
         const QString line =
             writeTone(ui, "line.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, Tone{.amplitude = 0.7, .sampleRate = 48000});
-        ui.window().answerAudioFiles = [&](QFileDialog& dialog) -> std::optional<QStringList> {
+        ui.prompts().audioFiles = [&](QFileDialog& dialog) -> std::optional<QStringList> {
             if (dialog.fileMode() != QFileDialog::ExistingFile)
                 return std::nullopt; // one file replaces one sample
             return QStringList{line};
         };
         bool matchPreselected = false;
-        ui.window().answerAudioOptions = [&](AudioImportDialog& dialog) {
+        ui.prompts().conversion = [&](AudioImportDialog& dialog) {
             matchPreselected = dialog.rateFocused->isChecked() && dialog.loudnessFocused->isChecked();
             return true;
         };
-        ui.window().replaceWithAudioToolStripMenuItem->trigger();
+        ui.action("replaceWithAudioToolStripMenuItem")->trigger();
 
         QVERIFY(ui.messages.isEmpty());
+        // The progress is titled for the command that shows it.
+        QCOMPARE(ui.prompts().progressTitles, QStringList{QStringLiteral("Replace with Audio")});
         QVERIFY(matchPreselected);
         QCOMPARE(ui.list().model()->rowCount(), 3);
         const Blocks after = blocks(ui.model());
@@ -166,23 +167,22 @@ private slots:
         const QStringList chosen = how == QStringLiteral("refused") && !replacing ? QStringList{good, junk, good}
                                    : how == QStringLiteral("refused")             ? QStringList{junk}
                                                                                   : QStringList{good, good};
-        ui.window().answerAudioFiles = [&](QFileDialog&) -> std::optional<QStringList> {
+        ui.prompts().audioFiles = [&](QFileDialog&) -> std::optional<QStringList> {
             if (how == QStringLiteral("files"))
                 return std::nullopt;
             return chosen;
         };
-        ui.window().answerAudioOptions = [&](AudioImportDialog& dialog) {
+        ui.prompts().conversion = [&](AudioImportDialog& dialog) {
             dialog.rateValue->setChecked(true);
             dialog.rateHz->setValue(8000);
             return how != QStringLiteral("options");
         };
         // An import is stopped once its first file is in, so that Cancel must
         // take that sample out again.
-        ui.window().watchAudioProgress = [&](QProgressDialog& progress) {
-            if (how == QStringLiteral("progress") && (replacing || ui.model().getSampleCount() > before.size()))
-                progress.cancel();
+        ui.prompts().cancelProgress = [&] {
+            return how == QStringLiteral("progress") && (replacing || ui.model().getSampleCount() > before.size());
         };
-        (replacing ? ui.window().replaceWithAudioToolStripMenuItem : ui.window().importAudioToolStripMenuItem)
+        (replacing ? ui.action("replaceWithAudioToolStripMenuItem") : ui.action("importAudioToolStripMenuItem"))
             ->trigger();
 
         QVERIFY(blocks(ui.model()) == before);

@@ -55,9 +55,15 @@ QPoint rowCentre(QTreeView& list, int row)
     return list.visualRect(list.model()->index(row, 0)).center();
 }
 
+// A control's place in the window, whatever layout holds it.
+QRect inWindow(const QWidget& window, const QWidget& control)
+{
+    return {control.mapTo(&window, QPoint(0, 0)), control.size()};
+}
+
 QAction* contextAction(WindowHarness& ui, const char* name)
 {
-    return ui.window().listContextMenu->findChild<QAction*>(QLatin1String(name));
+    return ui.menu("listContextMenu")->findChild<QAction*>(QLatin1String(name));
 }
 
 } // namespace
@@ -66,7 +72,6 @@ class DesktopEditorTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanupTestCase() { SBFManager::SBFManagerDialog::sbfFile.reset(); }
 
     // --- never lose work ---
 
@@ -76,19 +81,19 @@ private slots:
         ui.open("voices.sbf", fixture::archive(kThree));
         QCOMPARE(ui.shownTitle(), QStringLiteral("SBF Manager - voices.sbf : 3 samples"));
         ui.focusRow(1);
-        ui.click(ui.window().buttonDOWN);
+        ui.click(ui.button("buttonDOWN"));
         QCOMPARE(ui.shownTitle(), QStringLiteral("SBF Manager - voices.sbf : 3 samples*"));
 
         ui.answer(ui.path("saved.sbf"));
-        ui.window().saveToolStripMenuItem->setEnabled(true);
-        ui.window().saveToolStripMenuItem->trigger();
+        ui.action("saveToolStripMenuItem")->setEnabled(true);
+        ui.action("saveToolStripMenuItem")->trigger();
         QCOMPARE(ui.shownTitle(), QStringLiteral("SBF Manager - voices.sbf : 3 samples"));
         QVERIFY(ui.messages.isEmpty());
 
         // A failed save keeps the mark: the edits are still only in memory.
-        ui.click(ui.window().buttonUP);
+        ui.click(ui.button("buttonUP"));
         ui.answer(ui.path("no-such-folder/x.sbf"));
-        ui.window().saveToolStripMenuItem->trigger();
+        ui.action("saveToolStripMenuItem")->trigger();
         QCOMPARE(ui.messages, QStringList{QStringLiteral("Error Saving SBF File")});
         QVERIFY(ui.window().isWindowModified());
     }
@@ -108,13 +113,13 @@ private slots:
         WindowHarness ui;
         ui.open("voices.sbf", fixture::archive(kThree));
         ui.focusRow(2);
-        ui.click(ui.window().buttonPlay); // playing and looking are no edits
+        ui.click(ui.button("buttonPlay")); // playing and looking are no edits
         if (command == "new")
-            ui.window().newToolStripMenuItem->trigger();
+            ui.action("newToolStripMenuItem")->trigger();
         else if (command == "open")
-            ui.window().openToolStripMenuItem->trigger();
+            ui.action("openToolStripMenuItem")->trigger();
         else if (command == "exit")
-            ui.window().exitToolStripMenuItem->trigger();
+            ui.action("exitToolStripMenuItem")->trigger();
         else
             ui.window().close();
         QVERIFY(ui.questions.isEmpty());
@@ -146,7 +151,7 @@ private slots:
         WindowHarness ui;
         ui.open("voices.sbf", fixture::archive(kThree));
         ui.focusRow(1);
-        ui.click(ui.window().buttonRemove);
+        ui.click(ui.button("buttonRemove"));
         const fixture::Bytes edited = [&] {
             ui.model().saveFile(ui.path("expected.sbf").toStdString());
             return fixture::readFile(ui.path("expected.sbf"));
@@ -159,11 +164,11 @@ private slots:
             ui.answer(other);
 
         if (command == "new")
-            ui.window().newToolStripMenuItem->trigger();
+            ui.action("newToolStripMenuItem")->trigger();
         else if (command == "open")
-            ui.window().openToolStripMenuItem->trigger();
+            ui.action("openToolStripMenuItem")->trigger();
         else if (command == "exit")
-            ui.window().exitToolStripMenuItem->trigger();
+            ui.action("exitToolStripMenuItem")->trigger();
         else
             ui.window().close();
 
@@ -193,7 +198,7 @@ private slots:
     {
         WindowHarness ui;
         ui.open("voices.sbf", fixture::archive(kThree));
-        ui.click(ui.window().buttonRemove);
+        ui.click(ui.button("buttonRemove"));
         ui.questionAnswers.push_back(QMessageBox::Save);
         ui.answer(std::nullopt); // the save dialog cancelled
         ui.window().close();
@@ -206,10 +211,10 @@ private slots:
     {
         WindowHarness ui;
         ui.answer(ui.file("one.wav", fixture::wav({})));
-        ui.click(ui.window().buttonAdd);
+        ui.click(ui.button("buttonAdd"));
         QCOMPARE(ui.shownTitle(), QStringLiteral("SBF Manager*"));
         ui.questionAnswers.push_back(QMessageBox::Cancel);
-        ui.window().newToolStripMenuItem->trigger();
+        ui.action("newToolStripMenuItem")->trigger();
         QCOMPARE(ui.questions, QStringList{QStringLiteral("Save changes to Untitled before closing?")});
     }
 
@@ -221,20 +226,23 @@ private slots:
         auto& window = ui.window();
         const SBFManager::DialogUnits units(window.fontMetrics());
         QCOMPARE(window.size(), units.size(512, 260));
-        QCOMPARE(window.listViewSampleList->geometry(), units.rect(0, 24, 479, 188));
-        QCOMPARE(window.buttonAdd->geometry(), units.rect(485, 59, 23, 23));
-        QCOMPARE(window.buttonPlay->geometry(), units.rect(12, 225, 75, 23));
+        QCOMPARE(inWindow(window, ui.list()), units.rect(0, 24, 479, 188));
+        QCOMPARE(ui.button("buttonAdd")->geometry(), units.rect(485, 59, 23, 23));
+        QCOMPARE(ui.button("buttonPlay")->geometry(), units.rect(12, 225, 75, 23));
         QVERIFY(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(window.maximumWidth() > 4000);
 
         window.resize(window.width() + 300, window.height() + 200);
-        QTRY_COMPARE(window.listViewSampleList->width(), units.x(479) + 300);
-        QCOMPARE(window.listViewSampleList->height(), units.y(188) + 200);
+        QTRY_COMPARE((&ui.list())->width(), units.x(479) + 300);
+        QCOMPARE((&ui.list())->height(), units.y(188) + 200);
         // The button column keeps its place against the right edge, Play and
         // Stop against the bottom.
-        QCOMPARE(window.width() - window.buttonReplaceSample->geometry().right(), units.x(512) - units.x(485) -
+        QCOMPARE(window.width() - ui.button("buttonReplaceSample")->geometry().right(), units.x(512) - units.x(485) -
                                                                                      units.x(23) + 1);
-        QCOMPARE(window.height() - window.buttonStop->y(), units.y(260) - units.y(225));
+        QCOMPARE(window.height() - ui.button("buttonStop")->y(), units.y(260) - units.y(225));
+        // The columns share out the room the list gained.
+        QCOMPARE(ui.list().columnWidth(0), static_cast<int>(units.x(94) * (units.x(479) + 300) /
+                                                             static_cast<double>(units.x(479))));
     }
 
     void shortcutsAreShownAndWork_data()
@@ -298,7 +306,7 @@ private slots:
         WindowHarness ui;
         ui.open("voices.sbf", fixture::archive(kThree));
         QStringList texts;
-        for (QAction* action : ui.window().listContextMenu->actions())
+        for (QAction* action : ui.menu("listContextMenu")->actions())
             texts.append(action->text());
         QCOMPARE(texts, (QStringList{"Play", "Export...", "Replace...", "Remove", "Move Up", "Move Down",
                                      "Copy Offset"}));
@@ -306,7 +314,7 @@ private slots:
         // A right click focuses the row it lands on.
         QTest::mouseClick(ui.list().viewport(), Qt::RightButton, {}, rowCentre(ui.list(), 2));
         QCOMPARE(ui.focusedRow(), 2);
-        ui.window().listContextMenu->close();
+        ui.menu("listContextMenu")->close();
 
         contextAction(ui, "contextMoveUp")->trigger();
         QCOMPARE(fixture::column(ui.list(), 0), (QStringList{"Sample 0", "Sample 2", "Sample 1"}));
@@ -364,7 +372,7 @@ private slots:
     {
         WindowHarness ui;
         ui.open("voices.sbf", fixture::archive(kThree));
-        ui.click(ui.window().buttonRemove);
+        ui.click(ui.button("buttonRemove"));
         const QString other = ui.file("Other.SBF", fixture::archive({kThree[0]}));
 
         ui.questionAnswers.push_back(QMessageBox::Cancel);
@@ -396,8 +404,8 @@ private slots:
         WindowHarness ui;
         ui.open("voices.sbf", fixture::archive(kThree));
         ui.focusRow(0);
-        ui.click(ui.window().buttonDOWN); // labels travel: row 1 is "Sample 0"
-        auto* rows = ui.window().sampleRows;
+        ui.click(ui.button("buttonDOWN")); // labels travel: row 1 is "Sample 0"
+        auto* rows = qobject_cast<SBFManager::SampleTableModel*>(ui.list().model());
         QVERIFY(rows->supportedDragActions().testFlag(Qt::CopyAction));
         std::unique_ptr<QMimeData> mime(rows->mimeData({rows->index(1, 0)}));
         QVERIFY(mime);
@@ -407,7 +415,7 @@ private slots:
 
         ui.acceptProposedName();
         ui.focusRow(1);
-        ui.window().exportToolStripMenuItem->trigger();
+        ui.action("exportToolStripMenuItem")->trigger();
         QCOMPARE(fixture::readFile(dropped), fixture::readFile(ui.path("Sample 0.wav")));
     }
 
@@ -418,24 +426,24 @@ private slots:
         WindowHarness ui;
         ui.open("voices.sbf", fixture::archive(kThree));
         auto& window = ui.window();
-        QVERIFY(!window.waveformPane->isVisible());
+        QVERIFY(!ui.pane()->isVisible());
         const QSize before = window.size();
-        const int listHeight = window.listViewSampleList->height();
-        window.waveformToolStripMenuItem->trigger();
-        QVERIFY(window.waveformPane->isVisible());
-        QTRY_COMPARE(window.height(), before.height() + window.waveformPane->height() +
+        const int listHeight = (&ui.list())->height();
+        ui.action("waveformToolStripMenuItem")->trigger();
+        QVERIFY(ui.pane()->isVisible());
+        QTRY_COMPARE(window.height(), before.height() + ui.pane()->height() +
                                           SBFManager::DialogUnits(window.fontMetrics()).y(4));
-        QCOMPARE(window.listViewSampleList->height(), listHeight);
-        QVERIFY(window.waveformPane->geometry().top() > window.listViewSampleList->geometry().bottom());
-        QVERIFY(window.waveformPane->geometry().bottom() < window.buttonPlay->geometry().top());
+        QCOMPARE((&ui.list())->height(), listHeight);
+        QVERIFY(inWindow(window, *ui.pane()).top() > inWindow(window, ui.list()).bottom());
+        QVERIFY(inWindow(window, *ui.pane()).bottom() < ui.button("buttonPlay")->geometry().top());
 
         // 16-bit mono: 50 frames in a 100-byte sample; then the focused row's.
-        QCOMPARE(window.waveformPane->frames(), 50u);
+        QCOMPARE(ui.pane()->frames(), 50u);
         ui.focusRow(2);
-        QCOMPARE(window.waveformPane->frames(), 125u);
-        QCOMPARE(static_cast<int>(window.waveformPane->peaks().size()), window.waveformPane->width());
+        QCOMPARE(ui.pane()->frames(), 125u);
+        QCOMPARE(static_cast<int>(ui.pane()->peaks().size()), ui.pane()->width());
 
-        window.waveformToolStripMenuItem->trigger();
+        ui.action("waveformToolStripMenuItem")->trigger();
         QTRY_COMPARE(window.size(), before);
     }
 
@@ -443,15 +451,15 @@ private slots:
     {
         WindowHarness ui;
         ui.open("long.sbf", fixture::archive({{40000, 44100, "data", 1}}));
-        ui.window().waveformToolStripMenuItem->trigger();
-        SBFManager::WaveformView* pane = ui.window().waveformPane;
+        ui.action("waveformToolStripMenuItem")->trigger();
+        SBFManager::WaveformView* pane = ui.pane();
         QTest::mouseClick(pane, Qt::LeftButton, {}, QPoint(pane->width() / 2, pane->height() / 2));
         QVERIFY(ui.model().hasSourceVoice());
         const auto frame = ui.model().playingFrame();
         QVERIFY(frame);
         QVERIFY2(*frame >= 9000 && *frame <= 11000, qPrintable(QString::number(*frame)));
         QTRY_VERIFY(pane->cursorFrame().has_value());
-        ui.click(ui.window().buttonStop);
+        ui.click(ui.button("buttonStop"));
         QVERIFY(!pane->cursorFrame().has_value());
     }
 
@@ -497,8 +505,8 @@ private slots:
     {
         WindowHarness ui;
         ui.file("alpha.wav", fixture::wav({}));
-        ui.window().answerFileDialog = nullptr;
-        QFileDialog* dialog = ui.window().openFileDialogImport;
+        ui.prompts().realFileDialogs = true;
+        QFileDialog* dialog = ui.fileDialog("openFileDialogImport");
         dialog->setDirectory(ui.path(QString()));
         QPointer<QWidget> popup;
         QTimer::singleShot(0, [&] {
@@ -520,7 +528,7 @@ private slots:
             if (dialog->isVisible())
                 QTest::keyClick(name, Qt::Key_Return);
         });
-        ui.click(ui.window().buttonAdd);
+        ui.click(ui.button("buttonAdd"));
         QVERIFY(popup);
         QVERIFY(!popup->isVisible());
         QCOMPARE(QApplication::activePopupWidget(), nullptr);

@@ -94,13 +94,12 @@ class EditCommandsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanupTestCase() { SBFManager::SBFManagerDialog::sbfFile.reset(); }
 
     void addIntoAnEmptyList()
     {
         WindowHarness ui;
         ui.answer(ui.file("new.wav", fixture::wav({100})));
-        ui.click(ui.window().buttonAdd);
+        ui.click(ui.button("buttonAdd"));
         QCOMPARE(ui.dialogsShown, QStringList{"openFileDialogImport"});
         QVERIFY(ui.messages.isEmpty());
         const QList<QStringList> rows = {{"Sample 0", "DATA", "0", "100 bytes", "0 secs"}};
@@ -124,10 +123,10 @@ private slots:
         WindowHarness ui;
         ui.open("four.sbf", fixture::archive(kFour));
         ui.focusRow(focused);
-        ui.click(ui.window().buttonDOWN); // labels no longer match positions
+        ui.click(ui.button("buttonDOWN")); // labels no longer match positions
         ui.focusRow(focused);
         ui.answer(ui.file("new.wav", fixture::wav({200})));
-        ui.click(ui.window().buttonAdd);
+        ui.click(ui.button("buttonAdd"));
 
         QVERIFY(ui.messages.isEmpty());
         QCOMPARE(fixture::rowCount(ui.list()), 5);
@@ -139,8 +138,8 @@ private slots:
         QCOMPARE(ui.model().getSampleSize(static_cast<std::uint32_t>(focused + 1)), 200u);
         QCOMPARE(ui.focusedRow(), focused + 1);
         QCOMPARE(ui.selectedRow(), focused + 1);
-        // The title keeps the count of the Open.
-        QCOMPARE(ui.titleText(), QStringLiteral("SBF Manager - four.sbf : 4 samples"));
+        // The title's count follows the list.
+        QCOMPARE(ui.titleText(), QStringLiteral("SBF Manager - four.sbf : 5 samples"));
     }
 
     void addWithRowsButNoFocusedRowDoesNothing()
@@ -149,7 +148,7 @@ private slots:
         ui.open("four.sbf", fixture::archive(kFour));
         ui.dialogsShown.clear();
         ui.list().setCurrentIndex(QModelIndex());
-        ui.click(ui.window().buttonAdd);
+        ui.click(ui.button("buttonAdd"));
         QVERIFY(ui.dialogsShown.isEmpty());
         QCOMPARE(ui.model().getSampleCount(), 4u);
     }
@@ -277,13 +276,13 @@ private slots:
         WindowHarness ui;
         ui.open("some.sbf", fixture::archive({kFour.begin(), kFour.begin() + samples}));
         ui.focusRow(focused);
-        ui.click(ui.window().buttonRemove);
+        ui.click(ui.button("buttonRemove"));
         QCOMPARE(fixture::column(ui.list(), 0), labels);
         QCOMPARE(fixture::column(ui.list(), 2), modelOffsets(ui.model()));
         QCOMPARE(fixture::column(ui.list(), 3), modelSizes(ui.model()));
         QCOMPARE(ui.focusedRow(), selected);
         QCOMPARE(ui.selectedRow(), selected);
-        QCOMPARE(ui.titleText(), QStringLiteral("SBF Manager - some.sbf : %1 samples").arg(samples));
+        QCOMPARE(ui.titleText(), QStringLiteral("SBF Manager - some.sbf : %1 samples").arg(samples - 1));
     }
 
     void replace_data()
@@ -298,12 +297,12 @@ private slots:
         QFETCH(int, focused);
         WindowHarness ui;
         ui.open("four.sbf", fixture::archive(kFour));
-        ui.click(ui.window().buttonDOWN); // row 1 now reads "Sample 0"
+        ui.click(ui.button("buttonDOWN")); // row 1 now reads "Sample 0"
         ui.focusRow(focused);
         auto rows = fixture::rowTexts(ui.list());
 
         ui.answer(ui.file("new.wav", fixture::wav({300})));
-        ui.click(ui.window().buttonReplaceSample);
+        ui.click(ui.button("buttonReplaceSample"));
 
         QVERIFY(ui.messages.isEmpty());
         QCOMPARE(ui.model().getSampleCount(), 4u);
@@ -322,7 +321,7 @@ private slots:
     void replaceOnAnEmptyListDoesNothing()
     {
         WindowHarness ui;
-        ui.click(ui.window().buttonReplaceSample);
+        ui.click(ui.button("buttonReplaceSample"));
         QVERIFY(ui.dialogsShown.isEmpty());
     }
 
@@ -348,11 +347,11 @@ private slots:
         QVERIFY(QFile::resize(hugePath, 44 + qint64{0x7FFF0000}));
         ui.answer(hugePath);
         if (sanitized) {
-            ui.click(ui.window().buttonReplaceSample);
+            ui.click(ui.button("buttonReplaceSample"));
         } else {
             AddressSpaceLimit limit(256u << 20);
             QVERIFY(limit.active());
-            ui.click(ui.window().buttonReplaceSample);
+            ui.click(ui.button("buttonReplaceSample"));
         }
         QCOMPARE(ui.messages, QStringList{"Error Importing Sample"});
         QCOMPARE(fixture::rowTexts(ui.list()), rowsBefore);

@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QProgressDialog>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -53,14 +52,13 @@ class FolderCommandsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanupTestCase() { SBFManager::SBFManagerDialog::sbfFile.reset(); }
 
     void exportAllWritesTheUnpackedFolder()
     {
         WindowHarness ui;
         ui.open(QStringLiteral("game.sbf"), untidyArchive());
         ui.answer(ui.path(QStringLiteral("out")));
-        ui.window().exportAllToolStripMenuItem->trigger();
+        ui.action("exportAllToolStripMenuItem")->trigger();
         QVERIFY2(ui.messages.isEmpty(), qPrintable(ui.messages.join('\n')));
 
         sbf::SbfArchive archive;
@@ -83,9 +81,9 @@ private slots:
         for (int i = 0; i < 300; ++i)
             sbftest::append(bytes, sbftest::block(static_cast<std::uint32_t>(2000 + i), static_cast<std::uint8_t>(i)));
         ui.open(QStringLiteral("big.sbf"), bytes);
-        ui.window().watchProgress = [](QProgressDialog& progress) { progress.cancel(); };
+        ui.prompts().cancelProgress = [] { return true; };
         ui.answer(ui.path(QStringLiteral("out")));
-        ui.window().exportAllToolStripMenuItem->trigger();
+        ui.action("exportAllToolStripMenuItem")->trigger();
         QVERIFY(ui.messages.isEmpty());
         for (const QString& name : folderNames(ui.path(QStringLiteral("out")))) {
             QVERIFY2(!name.startsWith('.'), qPrintable(name));
@@ -103,12 +101,12 @@ private slots:
         ui.open(QStringLiteral("game.sbf"), untidyArchive());
         const auto original = modelBlocks(ui.model());
         ui.answer(ui.path(QStringLiteral("sounds")));
-        ui.window().exportAllToolStripMenuItem->trigger();
-        ui.window().newToolStripMenuItem->trigger();
+        ui.action("exportAllToolStripMenuItem")->trigger();
+        ui.action("newToolStripMenuItem")->trigger();
         QCOMPARE(ui.list().model()->rowCount(), 0);
 
         ui.answer(ui.path(QStringLiteral("sounds")));
-        ui.window().rebuildFromFolderToolStripMenuItem->trigger();
+        ui.action("rebuildFromFolderToolStripMenuItem")->trigger();
         QVERIFY2(ui.messages.isEmpty(), qPrintable(ui.messages.join('\n')));
         QCOMPARE(ui.window().windowTitle(), QStringLiteral("SBF Manager - sounds : 3 samples[*]"));
         QVERIFY(ui.window().isWindowModified());
@@ -135,7 +133,7 @@ private slots:
         WindowHarness ui;
         ui.open(QStringLiteral("game.sbf"), untidyArchive());
         ui.answer(ui.path(QStringLiteral("sounds")));
-        ui.window().exportAllToolStripMenuItem->trigger();
+        ui.action("exportAllToolStripMenuItem")->trigger();
         if (damage == QStringLiteral("remove"))
             QFile::remove(ui.path(QStringLiteral("sounds/Sample 1.wav")));
         else if (damage == QStringLiteral("manifest"))
@@ -146,7 +144,7 @@ private slots:
         const auto before = modelBlocks(ui.model());
 
         ui.answer(ui.path(QStringLiteral("sounds")));
-        ui.window().rebuildFromFolderToolStripMenuItem->trigger();
+        ui.action("rebuildFromFolderToolStripMenuItem")->trigger();
         QCOMPARE(ui.messages.size(), 1);
         QVERIFY2(ui.messages.front().contains(ui.path(named)), qPrintable(ui.messages.front()));
         QCOMPARE(ui.window().windowTitle(), title);

@@ -1,5 +1,6 @@
 // The main window as a user meets it: start-up, the file commands, the list's
 // texts, export, the clipboard and playback from the list.
+#include "archive_document.h"
 #include "sample_table_model.h"
 #include "window_harness.h"
 
@@ -54,7 +55,6 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanupTestCase() { SBFManager::SBFManagerDialog::sbfFile.reset(); }
 
     void startsEmptyWithTheListFocused()
     {
@@ -63,7 +63,7 @@ private slots:
         QCOMPARE(ui.titleText(), QStringLiteral("SBF Manager"));
         QCOMPARE(fixture::rowCount(ui.list()), 0);
         QCOMPARE(ui.model().getSampleCount(), 0u);
-        QVERIFY(!window.saveToolStripMenuItem->isEnabled());
+        QVERIFY(!ui.action("saveToolStripMenuItem")->isEnabled());
         QCOMPARE(QApplication::focusWidget(), &ui.list());
         // Unlike the fixed dialog it once was, it can be resized and maximised
         // (its opening size is checked with the desktop behaviour).
@@ -80,9 +80,9 @@ private slots:
         QCOMPARE(ui.list().selectionBehavior(), QAbstractItemView::SelectRows);
 
         // Tab goes round the list and the seven buttons, never the menu bar.
-        const QList<QWidget*> order = {window.buttonPlay,   window.buttonStop, window.buttonAdd,
-                                       window.buttonUP,     window.buttonDOWN, window.buttonRemove,
-                                       window.buttonReplaceSample, &ui.list()};
+        const QList<QWidget*> order = {ui.button("buttonPlay"),   ui.button("buttonStop"), ui.button("buttonAdd"),
+                                       ui.button("buttonUP"),     ui.button("buttonDOWN"), ui.button("buttonRemove"),
+                                       ui.button("buttonReplaceSample"), &ui.list()};
         for (QWidget* next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
@@ -201,13 +201,14 @@ private slots:
         QFETCH(bool, exists);
         WindowHarness ui;
         ui.open("voices.sbf", fixture::archive(kThree));
-        const QString title = ui.titleText();
+        // The name stays; the count follows the emptied list.
+        const QString title = QStringLiteral("SBF Manager - voices.sbf : 0 samples");
 
         if (exists)
             ui.answer(ui.file("damaged.sbf", bytes));
         else
             ui.answer(ui.path("missing.sbf"));
-        ui.window().openToolStripMenuItem->trigger();
+        ui.action("openToolStripMenuItem")->trigger();
 
         QCOMPARE(ui.messages, QStringList{"Error Loading SBF File"});
         QCOMPARE(fixture::rowCount(ui.list()), 0);
@@ -220,7 +221,7 @@ private slots:
         WindowHarness ui;
         ui.open("voices.sbf", fixture::archive(kThree));
         ui.answer(std::nullopt);
-        ui.window().openToolStripMenuItem->trigger();
+        ui.action("openToolStripMenuItem")->trigger();
         QCOMPARE(fixture::rowCount(ui.list()), 3);
         QCOMPARE(ui.model().getSampleCount(), 3u);
         QVERIFY(ui.messages.isEmpty());
@@ -277,19 +278,17 @@ private slots:
         WindowHarness ui;
         // The dummy driver opens one device at a time: the window's model
         // must go before this one starts.
-        SBFManager::SBFManagerDialog::sbfFile.reset();
+        ui.window().document().setArchive(nullptr);
         auto model = std::make_unique<OffsetModel>();
         OffsetModel& offsets = *model;
-        SBFManager::SBFManagerDialog::sbfFile = std::move(model);
-        // The list reads the archive the window made; show this one instead.
+        ui.window().document().setArchive(std::move(model));
         auto* rows = qobject_cast<SBFManager::SampleTableModel*>(ui.list().model());
         QVERIFY(rows != nullptr);
-        rows->setArchive(&offsets);
 
         ui.open("voices.sbf", fixture::archive(kThree));
         offsets.setOffset(1, 0x80000000u);
         offsets.setOffset(2, 0xFFFFFFFFu);
-        ui.window().displaySamples();
+        rows->refreshCells();
         QCOMPARE(fixture::column(ui.list(), 2), (QStringList{"0", "2147483648", "4294967295"}));
     }
 
@@ -297,8 +296,8 @@ private slots:
     {
         WindowHarness ui;
         ui.open("voices.sbf", fixture::archive(kThree));
-        ui.click(ui.window().buttonPlay);
-        ui.window().newToolStripMenuItem->trigger();
+        ui.click(ui.button("buttonPlay"));
+        ui.action("newToolStripMenuItem")->trigger();
         QCOMPARE(fixture::rowCount(ui.list()), 0);
         QCOMPARE(ui.model().getSampleCount(), 0u);
         QCOMPARE(ui.titleText(), QStringLiteral("SBF Manager"));
@@ -309,20 +308,19 @@ private slots:
     void saveItemFollowsTheCountWhenTheFileMenuOpens()
     {
         WindowHarness ui;
-        auto& window = ui.window();
         const auto openFileMenu = [&] { ui.showFileMenu(); };
         openFileMenu();
-        QVERIFY(!window.saveToolStripMenuItem->isEnabled());
+        QVERIFY(!ui.action("saveToolStripMenuItem")->isEnabled());
 
         ui.open("voices.sbf", fixture::archive(kThree));
-        QVERIFY(!window.saveToolStripMenuItem->isEnabled());
+        QVERIFY(!ui.action("saveToolStripMenuItem")->isEnabled());
         openFileMenu();
-        QVERIFY(window.saveToolStripMenuItem->isEnabled());
+        QVERIFY(ui.action("saveToolStripMenuItem")->isEnabled());
 
-        window.newToolStripMenuItem->trigger();
-        QVERIFY(window.saveToolStripMenuItem->isEnabled());
+        ui.action("newToolStripMenuItem")->trigger();
+        QVERIFY(ui.action("saveToolStripMenuItem")->isEnabled());
         openFileMenu();
-        QVERIFY(!window.saveToolStripMenuItem->isEnabled());
+        QVERIFY(!ui.action("saveToolStripMenuItem")->isEnabled());
     }
 
     void saveOfAnEmptyListIsRefusedBeforeTheDialog()
@@ -331,9 +329,9 @@ private slots:
         // Save still shows enabled after New until the File menu opens again.
         ui.open("voices.sbf", fixture::archive(kThree));
         ui.showFileMenu();
-        ui.window().newToolStripMenuItem->trigger();
+        ui.action("newToolStripMenuItem")->trigger();
         ui.dialogsShown.clear();
-        ui.window().saveToolStripMenuItem->trigger();
+        ui.action("saveToolStripMenuItem")->trigger();
         QCOMPARE(ui.messages, QStringList{"SBF has no samples"});
         QVERIFY(ui.dialogsShown.isEmpty());
     }
@@ -346,7 +344,7 @@ private slots:
         const QString target = ui.path("copy.sbf");
         ui.answer(target);
         ui.showFileMenu();
-        ui.window().saveToolStripMenuItem->trigger();
+        ui.action("saveToolStripMenuItem")->trigger();
         QVERIFY(ui.messages.isEmpty());
         QCOMPARE(ui.dialogsShown.last(), QStringLiteral("saveFileDialogSbf"));
         QCOMPARE(fixture::readFile(target), bytes);
@@ -359,7 +357,7 @@ private slots:
         ui.open("voices.sbf", fixture::archive(kThree));
         ui.answer(ui.path("no-such-folder/copy.sbf"));
         ui.showFileMenu();
-        ui.window().saveToolStripMenuItem->trigger();
+        ui.action("saveToolStripMenuItem")->trigger();
         QCOMPARE(ui.messages, QStringList{"Error Saving SBF File"});
         QCOMPARE(fixture::rowCount(ui.list()), 3);
     }
@@ -395,7 +393,7 @@ private slots:
         if (savedBefore) {
             ui.answer(target);
             ui.showFileMenu();
-            ui.window().saveToolStripMenuItem->trigger();
+            ui.action("saveToolStripMenuItem")->trigger();
             QVERIFY(ui.questions.isEmpty());
         }
         // Another program's edit: one sample less.
@@ -417,7 +415,7 @@ private slots:
         ui.questionAnswer = answer;
         ui.answer(target);
         ui.showFileMenu();
-        ui.window().saveToolStripMenuItem->trigger();
+        ui.action("saveToolStripMenuItem")->trigger();
         QCOMPARE(ui.questions.size(), asked ? 1 : 0);
         QVERIFY(ui.messages.isEmpty());
         if (overwritten)
@@ -432,7 +430,7 @@ private slots:
         ui.open("voices.sbf", fixture::archive(kThree));
         ui.focusRow(1);
         ui.acceptProposedName();
-        ui.window().exportToolStripMenuItem->trigger();
+        ui.action("exportToolStripMenuItem")->trigger();
         QVERIFY(ui.messages.isEmpty());
         QCOMPARE(ui.dialogsShown.last(), QStringLiteral("saveFileDialogExport"));
         QCOMPARE(fixture::readFile(ui.path("Sample 1.wav")), expectedWav(kThree[1]));
@@ -442,9 +440,9 @@ private slots:
     {
         WindowHarness ui;
         ui.open("voices.sbf", fixture::archive(kThree));
-        ui.click(ui.window().buttonDOWN); // row 1 is now "Sample 0"
+        ui.click(ui.button("buttonDOWN")); // row 1 is now "Sample 0"
         ui.acceptProposedName();
-        ui.window().exportToolStripMenuItem->trigger();
+        ui.action("exportToolStripMenuItem")->trigger();
         QCOMPARE(fixture::readFile(ui.path("Sample 0.wav")), expectedWav(kThree[0]));
     }
 
@@ -463,7 +461,7 @@ private slots:
         QVERIFY(QDir(ui.path(".")).mkdir("folder.wav"));
         const QStringList before = QDir(ui.path(".")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         ui.answer(ui.path(target));
-        ui.window().exportToolStripMenuItem->trigger();
+        ui.action("exportToolStripMenuItem")->trigger();
         QCOMPARE(ui.messages, QStringList{"Error Exporting Sample"});
         QCOMPARE(QDir(ui.path(".")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
         QVERIFY(QFileInfo(ui.path("folder.wav")).isDir());
@@ -472,7 +470,7 @@ private slots:
     void exportWithNoFocusedRowDoesNothing()
     {
         WindowHarness ui;
-        ui.window().exportToolStripMenuItem->trigger();
+        ui.action("exportToolStripMenuItem")->trigger();
         QVERIFY(ui.dialogsShown.isEmpty());
         QVERIFY(ui.messages.isEmpty());
     }
@@ -528,7 +526,7 @@ private slots:
         else if (how == "double click")
             QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(2, 0)).center());
         else
-            ui.click(ui.window().buttonPlay);
+            ui.click(ui.button("buttonPlay"));
 
         QVERIFY(ui.model().hasSourceVoice());
         QVERIFY(ui.model().playImageData() != nullptr);
@@ -553,8 +551,8 @@ private slots:
         ui.list().setCurrentIndex(QModelIndex());
         QTest::keyClick(&ui.list(), Qt::Key_Escape);
         QVERIFY(!ui.model().hasSourceVoice());
-        ui.window().buttonPlay->setFocus();
-        QTest::keyClick(ui.window().buttonPlay, Qt::Key_Escape);
+        ui.button("buttonPlay")->setFocus();
+        QTest::keyClick(ui.button("buttonPlay"), Qt::Key_Escape);
         QVERIFY(ui.window().isVisible());
     }
 
@@ -562,9 +560,9 @@ private slots:
     {
         WindowHarness ui;
         ui.open("voices.sbf", fixture::archive(kThree));
-        ui.click(ui.window().buttonPlay);
+        ui.click(ui.button("buttonPlay"));
         QVERIFY(ui.model().hasSourceVoice());
-        ui.click(ui.window().buttonStop);
+        ui.click(ui.button("buttonStop"));
         QVERIFY(!ui.model().hasSourceVoice());
     }
 
@@ -575,7 +573,7 @@ private slots:
         ui.list().setCurrentIndex(QModelIndex());
         QTest::keyClick(&ui.list(), Qt::Key_Space);
         QTest::keyClick(&ui.list(), Qt::Key_Return);
-        ui.click(ui.window().buttonPlay);
+        ui.click(ui.button("buttonPlay"));
         QVERIFY(!ui.model().hasSourceVoice());
         QVERIFY(ui.model().playImageData() == nullptr);
     }
@@ -583,9 +581,9 @@ private slots:
     void messagesAreErrorBoxesOwnedByTheWindow()
     {
         WindowHarness ui;
-        ui.window().answerMessage = nullptr;
+        ui.prompts().realMessages = true;
         // Shown enabled by an earlier File menu, as after New.
-        ui.window().saveToolStripMenuItem->setEnabled(true);
+        ui.action("saveToolStripMenuItem")->setEnabled(true);
         QPointer<QMessageBox> seen;
         QString title = QStringLiteral("unset");
         QString text;
@@ -603,7 +601,7 @@ private slots:
             owner = seen->parentWidget();
             QTest::mouseClick(seen->button(QMessageBox::Ok), Qt::LeftButton);
         });
-        ui.window().saveToolStripMenuItem->trigger();
+        ui.action("saveToolStripMenuItem")->trigger();
         QVERIFY(seen.isNull()); // closed and gone once the command returned
         QCOMPARE(title, QString());
         QCOMPARE(text, QStringLiteral("SBF has no samples"));

@@ -2,7 +2,7 @@
 // the README. Usage: ui_screenshot OUTPUT.png [ABOUT.png]
 #include "about.h"
 #include "sbf_manager_dialog.h"
-#include "sbffile.h"
+#include "scripted_prompts.h"
 #include "ui_fixture.h"
 
 #include <QApplication>
@@ -37,17 +37,18 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    SBFManager::SBFManagerDialog dialog;
+    auto* prompts = new ScriptedPrompts;
+    prompts->answers.push_back(archive);
+    SBFManager::SBFManagerDialog dialog{std::unique_ptr<SBFManager::Prompts>(prompts)};
     // Opened through the File menu's own command, as a user would.
-    dialog.answerFileDialog = [&](QFileDialog&) { return std::optional<QString>(archive); };
-    dialog.openToolStripMenuItem->trigger();
-    dialog.answerFileDialog = nullptr;
-    dialog.listViewSampleList->setCurrentIndex(dialog.listViewSampleList->model()->index(2, 0));
+    dialog.findChild<QAction*>(QStringLiteral("openToolStripMenuItem"))->trigger();
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("listViewSampleList"));
+    list->setCurrentIndex(list->model()->index(2, 0));
     // With the waveform pane, as View, Waveform shows it.
-    dialog.waveformToolStripMenuItem->setChecked(true);
+    dialog.findChild<QAction*>(QStringLiteral("waveformToolStripMenuItem"))->setChecked(true);
     dialog.show();
     dialog.activateWindow();
-    dialog.listViewSampleList->setFocus();
+    list->setFocus();
 
     int status = 1;
     QTimer::singleShot(300, [&] {
@@ -62,6 +63,5 @@ int main(int argc, char** argv)
         QApplication::quit();
     });
     QApplication::exec();
-    SBFManager::SBFManagerDialog::sbfFile.reset();
     return status;
 }

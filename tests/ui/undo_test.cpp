@@ -69,13 +69,13 @@ using Edit = std::function<void(WindowHarness&)>;
 void add(WindowHarness& ui)
 {
     ui.answer(ui.file("new.wav", fixture::wav({30, 1, 1, 8000, 9})));
-    ui.click(ui.window().buttonAdd);
+    ui.click(ui.button("buttonAdd"));
 }
 
 void replace(WindowHarness& ui)
 {
     ui.answer(ui.file("other.wav", fixture::wav({60, 1, 1, 11025, 5})));
-    ui.click(ui.window().buttonReplaceSample);
+    ui.click(ui.button("buttonReplaceSample"));
 }
 
 // Another archive altogether, unpacked into the folder "sounds".
@@ -95,15 +95,15 @@ void rebuild(WindowHarness& ui)
     if (other.loadFrom(source) != -1 || !sbf::unpackArchive(other, folder.toStdString()).ok)
         qWarning("cannot unpack the archive to rebuild from");
     ui.answer(folder);
-    ui.window().rebuildFromFolderToolStripMenuItem->trigger();
+    ui.action("rebuildFromFolderToolStripMenuItem")->trigger();
 }
 
 // File, Save to path, the menu item enabled as opening the menu does.
 void save(WindowHarness& ui, const QString& path)
 {
     ui.answer(path);
-    ui.window().saveToolStripMenuItem->setEnabled(true);
-    ui.window().saveToolStripMenuItem->trigger();
+    ui.action("saveToolStripMenuItem")->setEnabled(true);
+    ui.action("saveToolStripMenuItem")->trigger();
 }
 
 } // namespace
@@ -114,19 +114,18 @@ class UndoTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanupTestCase() { SBFManager::SBFManagerDialog::sbfFile.reset(); }
 
     void undoRestoresAndRedoRepeats_data()
     {
         QTest::addColumn<int>("focus");
         QTest::addColumn<Edit>("edit");
         QTest::addColumn<QString>("undoText");
-        const Edit remove = [](WindowHarness& ui) { ui.click(ui.window().buttonRemove); };
+        const Edit remove = [](WindowHarness& ui) { ui.click(ui.button("buttonRemove")); };
         QTest::newRow("remove") << 1 << remove << "Undo Remove Sample 2";
         QTest::newRow("remove last") << 3 << remove << "Undo Remove Sample 3";
-        QTest::newRow("move up") << 2 << Edit([](WindowHarness& ui) { ui.click(ui.window().buttonUP); })
+        QTest::newRow("move up") << 2 << Edit([](WindowHarness& ui) { ui.click(ui.button("buttonUP")); })
                                  << "Undo Move Up Sample 1";
-        QTest::newRow("move down") << 0 << Edit([](WindowHarness& ui) { ui.click(ui.window().buttonDOWN); })
+        QTest::newRow("move down") << 0 << Edit([](WindowHarness& ui) { ui.click(ui.button("buttonDOWN")); })
                                    << "Undo Move Down Sample 0";
         QTest::newRow("add") << 1 << Edit(add) << "Undo Add Sample 2";
         QTest::newRow("replace") << 2 << Edit(replace) << "Undo Replace Sample 1";
@@ -145,8 +144,8 @@ private slots:
         ui.open("four.sbf", fixture::archive(kFour));
         // Moved labels first, so that undo must keep labels, not renumber.
         ui.focusRow(1);
-        ui.click(ui.window().buttonDOWN);
-        ui.window().undoStack->setClean();
+        ui.click(ui.button("buttonDOWN"));
+        ui.undoStack().setClean();
         ui.focusRow(focus);
         auto& window = ui.window();
         const State before = stateOf(ui);
@@ -156,18 +155,18 @@ private slots:
         const State after = stateOf(ui);
         QVERIFY(after != before);
         QVERIFY(window.isWindowModified());
-        QCOMPARE(window.undoToolStripMenuItem->text(), undoText);
+        QCOMPARE(ui.action("undoToolStripMenuItem")->text(), undoText);
 
-        window.undoToolStripMenuItem->trigger();
+        ui.action("undoToolStripMenuItem")->trigger();
         const State undone = stateOf(ui);
         QCOMPARE(undone.bytes, before.bytes);
         QCOMPARE(undone.rows, before.rows);
         QCOMPARE(undone.focused, before.focused);
         QVERIFY(!window.isWindowModified());
-        QVERIFY(window.redoToolStripMenuItem->isEnabled());
-        QCOMPARE(window.redoToolStripMenuItem->text(), QString(undoText).replace(0, 4, QStringLiteral("Redo")));
+        QVERIFY(ui.action("redoToolStripMenuItem")->isEnabled());
+        QCOMPARE(ui.action("redoToolStripMenuItem")->text(), QString(undoText).replace(0, 4, QStringLiteral("Redo")));
 
-        window.redoToolStripMenuItem->trigger();
+        ui.action("redoToolStripMenuItem")->trigger();
         const State redone = stateOf(ui);
         QCOMPARE(redone.bytes, after.bytes);
         QCOMPARE(redone.rows, after.rows);
@@ -184,29 +183,29 @@ private slots:
         QCOMPARE(start.bytes, opened);
 
         ui.focusRow(0);
-        ui.click(ui.window().buttonDOWN);
+        ui.click(ui.button("buttonDOWN"));
         add(ui);
         ui.focusRow(4);
-        ui.click(ui.window().buttonRemove);
+        ui.click(ui.button("buttonRemove"));
         ui.focusRow(0);
         replace(ui);
-        ui.click(ui.window().buttonRemove);
-        ui.click(ui.window().buttonRemove);
+        ui.click(ui.button("buttonRemove"));
+        ui.click(ui.button("buttonRemove"));
         dropFiles(ui, 0, {ui.file("c.wav", fixture::wav({16})), ui.file("d.wav", fixture::wav({18}))});
         ui.focusRow(1);
-        ui.click(ui.window().buttonUP);
+        ui.click(ui.button("buttonUP"));
         QVERIFY(ui.messages.isEmpty());
         const State end = stateOf(ui);
 
         // By keys, as a user undoes: Ctrl+Z all the way, then Ctrl+Y and Ctrl+Shift+Z back.
-        const int steps = ui.window().undoStack->count();
+        const int steps = ui.undoStack().count();
         QCOMPARE(steps, 8);
         for (int i = 0; i < steps; ++i)
             QTest::keyClick(&ui.list(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(stateOf(ui).bytes, opened);
         QCOMPARE(stateOf(ui).rows, start.rows);
         QVERIFY(!ui.window().isWindowModified());
-        QVERIFY(!ui.window().undoToolStripMenuItem->isEnabled());
+        QVERIFY(!ui.action("undoToolStripMenuItem")->isEnabled());
         for (int i = 0; i < steps; ++i) {
             if (i % 2 == 0)
                 QTest::keyClick(&ui.list(), Qt::Key_Y, Qt::ControlModifier);
@@ -226,8 +225,10 @@ private slots:
         const fixture::Bytes opened = fixture::archive(kFour);
         ui.open("four.sbf", opened);
         const QString openedTitle = QStringLiteral("SBF Manager - four.sbf : 4 samples");
+        // The title's count follows the list: one sample removed.
+        const QString removedTitle = QStringLiteral("SBF Manager - four.sbf : 3 samples");
         ui.focusRow(1);
-        ui.click(ui.window().buttonRemove);
+        ui.click(ui.button("buttonRemove"));
         const State removed = stateOf(ui);
 
         rebuild(ui);
@@ -237,29 +238,29 @@ private slots:
         QCOMPARE(ui.shownTitle(), QStringLiteral("SBF Manager - sounds : 3 samples*"));
         ui.focusRow(2);
         const State aimed = stateOf(ui);
-        ui.click(ui.window().buttonRemove);
-        QCOMPARE(ui.window().undoStack->count(), 3);
+        ui.click(ui.button("buttonRemove"));
+        QCOMPARE(ui.undoStack().count(), 3);
 
-        ui.window().undoToolStripMenuItem->trigger();
+        ui.action("undoToolStripMenuItem")->trigger();
         QCOMPARE(stateOf(ui), aimed);
-        QCOMPARE(ui.window().undoToolStripMenuItem->text(), QStringLiteral("Undo Rebuild from Folder"));
-        ui.window().undoToolStripMenuItem->trigger();
+        QCOMPARE(ui.action("undoToolStripMenuItem")->text(), QStringLiteral("Undo Rebuild from Folder"));
+        ui.action("undoToolStripMenuItem")->trigger();
         QCOMPARE(stateOf(ui), removed);
-        QCOMPARE(ui.shownTitle(), openedTitle + '*');
+        QCOMPARE(ui.shownTitle(), removedTitle + '*');
         // Still the opened file's edits that Save would keep.
-        ui.window().newToolStripMenuItem->trigger();
+        ui.action("newToolStripMenuItem")->trigger();
         QCOMPARE(ui.questions.value(0), QStringLiteral("Save changes to four.sbf before closing?"));
         QCOMPARE(stateOf(ui), removed);
-        ui.window().undoToolStripMenuItem->trigger();
+        ui.action("undoToolStripMenuItem")->trigger();
         QCOMPARE(stateOf(ui).bytes, opened);
         QCOMPARE(ui.shownTitle(), openedTitle);
-        QVERIFY(!ui.window().undoToolStripMenuItem->isEnabled());
+        QVERIFY(!ui.action("undoToolStripMenuItem")->isEnabled());
 
-        ui.window().redoToolStripMenuItem->trigger();
-        ui.window().redoToolStripMenuItem->trigger();
+        ui.action("redoToolStripMenuItem")->trigger();
+        ui.action("redoToolStripMenuItem")->trigger();
         QCOMPARE(stateOf(ui), rebuilt);
         QCOMPARE(ui.shownTitle(), QStringLiteral("SBF Manager - sounds : 3 samples*"));
-        ui.window().newToolStripMenuItem->trigger();
+        ui.action("newToolStripMenuItem")->trigger();
         QCOMPARE(ui.questions.value(1), QStringLiteral("Save changes to Untitled before closing?"));
     }
 
@@ -276,7 +277,7 @@ private slots:
         QCOMPARE(fixture::readFile(path), rebuiltBytes());
         QVERIFY(!ui.window().isWindowModified());
 
-        ui.window().undoToolStripMenuItem->trigger();
+        ui.action("undoToolStripMenuItem")->trigger();
         QVERIFY(ui.window().isWindowModified());
         save(ui, path);
         QVERIFY2(ui.questions.isEmpty(), qPrintable(ui.questions.join('\n')));
@@ -284,7 +285,7 @@ private slots:
         QVERIFY(!ui.window().isWindowModified());
 
         // Another program's change is still caught after a redo.
-        ui.window().redoToolStripMenuItem->trigger();
+        ui.action("redoToolStripMenuItem")->trigger();
         ui.file("four.sbf", fixture::archive({kFour[0]}));
         save(ui, path);
         QCOMPARE(ui.questions.size(), 1);
@@ -296,16 +297,16 @@ private slots:
         WindowHarness ui;
         ui.open("four.sbf", fixture::archive(kFour));
         ui.focusRow(1);
-        ui.click(ui.window().buttonRemove);
+        ui.click(ui.button("buttonRemove"));
         ui.answer(ui.path("saved.sbf"));
-        ui.window().saveToolStripMenuItem->setEnabled(true);
-        ui.window().saveToolStripMenuItem->trigger();
+        ui.action("saveToolStripMenuItem")->setEnabled(true);
+        ui.action("saveToolStripMenuItem")->trigger();
         QVERIFY(!ui.window().isWindowModified());
         // Undo past the save is a change again; redo back to it is not.
-        ui.window().undoToolStripMenuItem->trigger();
+        ui.action("undoToolStripMenuItem")->trigger();
         QCOMPARE(ui.shownTitle(), QStringLiteral("SBF Manager - four.sbf : 4 samples*"));
-        ui.window().redoToolStripMenuItem->trigger();
-        QCOMPARE(ui.shownTitle(), QStringLiteral("SBF Manager - four.sbf : 4 samples"));
+        ui.action("redoToolStripMenuItem")->trigger();
+        QCOMPARE(ui.shownTitle(), QStringLiteral("SBF Manager - four.sbf : 3 samples"));
     }
 
     void newAndOpenStartAfresh_data()
@@ -320,17 +321,17 @@ private slots:
         QFETCH(bool, open);
         WindowHarness ui;
         ui.open("four.sbf", fixture::archive(kFour));
-        ui.click(ui.window().buttonRemove);
-        QVERIFY(ui.window().undoToolStripMenuItem->isEnabled());
+        ui.click(ui.button("buttonRemove"));
+        QVERIFY(ui.action("undoToolStripMenuItem")->isEnabled());
         ui.questionAnswers.push_back(QMessageBox::Discard);
         if (open) {
             ui.open("again.sbf", fixture::archive(kFour));
         } else {
-            ui.window().newToolStripMenuItem->trigger();
+            ui.action("newToolStripMenuItem")->trigger();
         }
-        QVERIFY(!ui.window().undoToolStripMenuItem->isEnabled());
-        QVERIFY(!ui.window().redoToolStripMenuItem->isEnabled());
-        QCOMPARE(ui.window().undoStack->count(), 0);
+        QVERIFY(!ui.action("undoToolStripMenuItem")->isEnabled());
+        QVERIFY(!ui.action("redoToolStripMenuItem")->isEnabled());
+        QCOMPARE(ui.undoStack().count(), 0);
         QVERIFY(!ui.window().isWindowModified());
     }
 
@@ -338,13 +339,13 @@ private slots:
     {
         WindowHarness ui;
         QStringList titles;
-        for (QAction* menu : ui.window().menuStrip1->actions())
+        for (QAction* menu : ui.menuBar()->actions())
             titles.append(menu->text());
         QCOMPARE(titles.mid(0, 3), (QStringList{"File", "Edit", "Actions"}));
-        QCOMPARE(ui.window().undoToolStripMenuItem->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
-        QCOMPARE(ui.window().redoToolStripMenuItem->shortcuts(),
+        QCOMPARE(ui.action("undoToolStripMenuItem")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+        QCOMPARE(ui.action("redoToolStripMenuItem")->shortcuts(),
                  (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));
-        QVERIFY(!ui.window().undoToolStripMenuItem->isEnabled());
+        QVERIFY(!ui.action("undoToolStripMenuItem")->isEnabled());
     }
 };
 

@@ -1,5 +1,8 @@
 #include "window_harness.h"
 
+#include "archive_document.h"
+#include "waveform_view.h"
+
 #include <QAction>
 #include <QFileDialog>
 #include <QMenu>
@@ -8,39 +11,16 @@
 #include <QTest>
 #include <QMessageBox>
 #include <QTreeView>
+#include <QUndoStack>
 
-WindowHarness::WindowHarness() : window_(std::make_unique<SBFManager::SBFManagerDialog>())
+WindowHarness::WindowHarness()
+    : prompts_(new ScriptedPrompts),
+      window_(std::make_unique<SBFManager::SBFManagerDialog>(std::unique_ptr<SBFManager::Prompts>(prompts_))),
+      messages(prompts_->messages), questions(prompts_->questions), questionAnswers(prompts_->saveAnswers),
+      questionAnswer(prompts_->questionAnswer), dialogsShown(prompts_->dialogsShown),
+      unansweredDialogs(prompts_->unansweredDialogs)
 {
-    window_->answerFileDialog = [this](QFileDialog& dialog) -> std::optional<QString> {
-        dialogsShown.append(dialog.objectName());
-        if (acceptProposal_) {
-            acceptProposal_ = false;
-            dialog.setDirectory(folder_.path());
-            return dialog.selectedFiles().value(0);
-        }
-        if (answers_.empty()) {
-            ++unansweredDialogs;
-            return std::nullopt;
-        }
-        const QString next = answers_.front();
-        answers_.pop_front();
-        if (next.isNull())
-            return std::nullopt;
-        return next;
-    };
-    window_->answerMessage = [this](const QString& text) { messages.append(text); };
-    window_->answerQuestion = [this](const QString& text) {
-        questions.append(text);
-        return questionAnswer;
-    };
-    window_->answerSaveQuestion = [this](const QString& text) {
-        questions.append(text);
-        if (questionAnswers.empty())
-            return static_cast<int>(QMessageBox::Cancel);
-        const int next = questionAnswers.front();
-        questionAnswers.pop_front();
-        return next;
-    };
+    prompts_->owner = window_.get();
     window_->show();
     window_->activateWindow();
     if (!QTest::qWaitForWindowActive(window_.get()))
@@ -50,7 +30,58 @@ WindowHarness::WindowHarness() : window_(std::make_unique<SBFManager::SBFManager
 WindowHarness::~WindowHarness()
 {
     // A test that leaves edits unsaved must not be asked about them here.
-    window_->setWindowModified(false);
+    undoStack().clear();
+}
+
+QTreeView& WindowHarness::list() const
+{
+    return *window_->findChild<QTreeView*>(QStringLiteral("listViewSampleList"));
+}
+
+sbf::sbffile& WindowHarness::model()
+{
+    return window_->document().archive();
+}
+
+QUndoStack& WindowHarness::undoStack()
+{
+    return *window_->document().undoStack();
+}
+
+QPushButton* WindowHarness::button(const char* name) const
+{
+    return window_->findChild<QPushButton*>(QLatin1String(name));
+}
+
+QAction* WindowHarness::action(const char* name) const
+{
+    return window_->findChild<QAction*>(QLatin1String(name));
+}
+
+QMenu* WindowHarness::menu(const char* name) const
+{
+    return window_->findChild<QMenu*>(QLatin1String(name));
+}
+
+QMenuBar* WindowHarness::menuBar() const
+{
+    return window_->findChild<QMenuBar*>(QStringLiteral("menuStrip1"));
+}
+
+SBFManager::WaveformView* WindowHarness::pane() const
+{
+    return window_->findChild<SBFManager::WaveformView*>(QStringLiteral("waveformPane"));
+}
+
+QFileDialog* WindowHarness::fileDialog(const char* name) const
+{
+    return window_->findChild<QFileDialog*>(QLatin1String(name));
+}
+
+void WindowHarness::acceptProposedName()
+{
+    prompts_->acceptProposal = true;
+    prompts_->proposalFolder = folder_.path();
 }
 
 QString WindowHarness::titleText() const
@@ -75,13 +106,13 @@ QString WindowHarness::file(const QString& name, const fixture::Bytes& bytes)
 
 void WindowHarness::answer(std::optional<QString> path)
 {
-    answers_.push_back(path.value_or(QString()));
+    prompts_->answers.push_back(path.value_or(QString()));
 }
 
 void WindowHarness::open(const QString& name, const fixture::Bytes& bytes)
 {
     answer(file(name, bytes));
-    window_->openToolStripMenuItem->trigger();
+    action("openToolStripMenuItem")->trigger();
 }
 
 void WindowHarness::click(QPushButton* button)
@@ -91,8 +122,8 @@ void WindowHarness::click(QPushButton* button)
 
 void WindowHarness::showFileMenu()
 {
-    QMenuBar* bar = window_->menuStrip1;
-    QMenu* menu = window_->fileToolStripMenuItem;
+    QMenuBar* bar = menuBar();
+    QMenu* menu = this->menu("fileToolStripMenuItem");
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
     if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
         qWarning("the File menu did not open");
@@ -108,13 +139,13 @@ void WindowHarness::focusRow(int row)
 
 int WindowHarness::focusedRow() const
 {
-    const QTreeView& view = *window_->listViewSampleList;
+    const QTreeView& view = list();
     return view.currentIndex().isValid() ? view.currentIndex().row() : -1;
 }
 
 int WindowHarness::selectedRow() const
 {
-    const QTreeView& view = *window_->listViewSampleList;
+    const QTreeView& view = list();
     const auto selected = view.selectionModel()->selectedRows();
     return selected.size() == 1 ? selected.front().row() : -1;
 }

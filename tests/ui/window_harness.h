@@ -1,8 +1,10 @@
 #pragma once
-// A main window shown offscreen, whose file dialogs and message boxes are
-// answered by the test: each dialog takes the next queued answer, and every
+// A main window shown offscreen, whose prompts are answered by the test
+// through a script: each file dialog takes the next queued answer, and every
 // message text is recorded.
 #include "sbf_manager_dialog.h"
+#include "sbffile.h"
+#include "scripted_prompts.h"
 #include "ui_fixture.h"
 
 #include <QStringList>
@@ -12,8 +14,16 @@
 #include <memory>
 #include <optional>
 
+class QAction;
+class QMenu;
+class QMenuBar;
 class QPushButton;
 class QTreeView;
+class QUndoStack;
+
+namespace SBFManager {
+class WaveformView;
+}
 
 class WindowHarness {
 public:
@@ -27,8 +37,18 @@ public:
     QString shownTitle() const;
     // The title's text without the modified mark.
     QString titleText() const;
-    QTreeView& list() { return *window_->listViewSampleList; }
-    sbf::sbffile& model() { return *SBFManager::SBFManagerDialog::sbfFile; }
+    QTreeView& list() const;
+    sbf::sbffile& model();
+    ScriptedPrompts& prompts() { return *prompts_; }
+    QUndoStack& undoStack();
+
+    // The window's controls, found by their object names.
+    QPushButton* button(const char* name) const;
+    QAction* action(const char* name) const;
+    QMenu* menu(const char* name) const;
+    QMenuBar* menuBar() const;
+    SBFManager::WaveformView* pane() const;
+    QFileDialog* fileDialog(const char* name) const;
 
     QString path(const QString& name) const { return folder_.filePath(name); }
     // Writes bytes under name in the test's folder and returns the full path.
@@ -37,7 +57,7 @@ public:
     // The next file dialog returns this path; nullopt cancels it.
     void answer(std::optional<QString> path);
     // The next file dialog confirms the name it proposes, in the test's folder.
-    void acceptProposedName() { acceptProposal_ = true; }
+    void acceptProposedName();
 
     // Opens an archive through File, Open.
     void open(const QString& name, const fixture::Bytes& bytes);
@@ -51,20 +71,20 @@ public:
     int focusedRow() const;
     int selectedRow() const;
 
-    QStringList messages;
-    // "Save changes to ..." questions asked, and the queued answers to them
-    // (QMessageBox::Save, Discard or Cancel; Cancel when none is queued).
-    QStringList questions;
-    // Answer to each other yes/no question (the save-over-a-changed-file one).
-    bool questionAnswer = false;
-    std::deque<int> questionAnswers;
-    // Object names of the file dialogs shown, in order.
-    QStringList dialogsShown;
-    int unansweredDialogs = 0;
-
 private:
     QTemporaryDir folder_;
+    ScriptedPrompts* prompts_;
     std::unique_ptr<SBFManager::SBFManagerDialog> window_;
-    std::deque<QString> answers_; // a null string cancels
-    bool acceptProposal_ = false;
+
+public:
+    // The script's records and answers (see ScriptedPrompts).
+    QStringList& messages;
+    // "Save changes to ..." and yes/no questions asked; the queued answers to
+    // the first (QMessageBox::Save, Discard or Cancel; Cancel when none is
+    // queued); the answer to each of the others (the save over a changed file).
+    QStringList& questions;
+    std::deque<int>& questionAnswers;
+    bool& questionAnswer;
+    QStringList& dialogsShown;
+    int& unansweredDialogs;
 };

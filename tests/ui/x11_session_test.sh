@@ -69,7 +69,7 @@ xdotool type --delay 20 "$work/two.sbf"
 xdotool key Return
 sleep 1
 xdotool key alt+y
-wait_active 'two\.sbf : 2 samples$' || fail "after Save over a file no window is active: '$(active_name)'"
+wait_active 'two\.sbf : 1 samples$' || fail "after Save over a file no window is active: '$(active_name)'"
 [[ $(stat -c %s "$work/two.sbf") == 96 ]] || fail "the archive was not saved with one sample"
 
 # 4. Nothing unsaved: Ctrl+Q ends the program without a question.

@@ -1,0 +1,91 @@
+#include "scripted_prompts.h"
+
+#include "dialog_prompts.h"
+
+#include <QFileDialog>
+
+namespace {
+
+class ScriptedProgress : public SBFManager::Progress {
+public:
+    explicit ScriptedProgress(const std::function<bool()>& cancel) : cancel_(cancel) {}
+    void setLabel(const QString&) override {}
+    bool setValue(int) override
+    {
+        cancelled_ = cancelled_ || (cancel_ && cancel_());
+        return !cancelled_;
+    }
+    void finish() override {}
+
+private:
+    std::function<bool()> cancel_;
+    bool cancelled_ = false;
+};
+
+} // namespace
+
+std::optional<QStringList> ScriptedPrompts::chooseFiles(QFileDialog& dialog)
+{
+    if (realFileDialogs)
+        return SBFManager::DialogPrompts(owner).chooseFiles(dialog);
+    dialogsShown.append(dialog.objectName());
+    if (audioFiles && dialog.objectName() == QStringLiteral("openFileDialogAudio"))
+        return audioFiles(dialog);
+    if (acceptProposal) {
+        acceptProposal = false;
+        dialog.setDirectory(proposalFolder);
+        return dialog.selectedFiles();
+    }
+    if (answers.empty()) {
+        ++unansweredDialogs;
+        return std::nullopt;
+    }
+    const QString next = answers.front();
+    answers.pop_front();
+    if (next.isNull())
+        return std::nullopt;
+    return QStringList{next};
+}
+
+bool ScriptedPrompts::askYesNo(const QString& question)
+{
+    questions.append(question);
+    return questionAnswer;
+}
+
+QMessageBox::StandardButton ScriptedPrompts::askSaveChanges(const QString& question)
+{
+    questions.append(question);
+    if (saveAnswers.empty())
+        return QMessageBox::Cancel;
+    const int next = saveAnswers.front();
+    saveAnswers.pop_front();
+    return static_cast<QMessageBox::StandardButton>(next);
+}
+
+void ScriptedPrompts::showError(const QString& text)
+{
+    if (realMessages)
+        SBFManager::DialogPrompts(owner).showError(text);
+    else
+        messages.append(text);
+}
+
+void ScriptedPrompts::showInformation(const QString& text)
+{
+    if (realMessages)
+        SBFManager::DialogPrompts(owner).showInformation(text);
+    else
+        messages.append(text);
+}
+
+bool ScriptedPrompts::chooseConversion(SBFManager::AudioImportDialog& dialog)
+{
+    return conversion ? conversion(dialog) : true;
+}
+
+std::unique_ptr<SBFManager::Progress> ScriptedPrompts::startProgress(const QString& title, const QString&, int, int)
+{
+    progressTitles.append(title);
+    return std::make_unique<ScriptedProgress>(cancelProgress);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The editor's prompts answered by a test: each file dialog takes the next
+// queued answer, questions get the queued or standing answers, and every
+// message and question is recorded.
+#include "prompts.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+
+class QWidget;
+
+class ScriptedPrompts : public SBFManager::Prompts {
+public:
+    std::optional<QStringList> chooseFiles(QFileDialog& dialog) override;
+    bool askYesNo(const QString& question) override;
+    QMessageBox::StandardButton askSaveChanges(const QString& question) override;
+    void showError(const QString& text) override;
+    void showInformation(const QString& text) override;
+    bool chooseConversion(SBFManager::AudioImportDialog& dialog) override;
+    std::unique_ptr<SBFManager::Progress> startProgress(const QString& title, const QString& label, int maximum,
+                                                        int minimumDuration) override;
+
+    // File dialogs: the queued paths (a null string cancels), or the name a
+    // dialog proposes, confirmed in proposalFolder.
+    std::deque<QString> answers;
+    bool acceptProposal = false;
+    QString proposalFolder;
+    // Answers the audio file dialog instead of the queue when set.
+    std::function<std::optional<QStringList>(QFileDialog&)> audioFiles;
+    // Object names of the file dialogs shown, in order; those with no answer.
+    QStringList dialogsShown;
+    int unansweredDialogs = 0;
+
+    // Errors and notes, in order.
+    QStringList messages;
+    // Questions asked; the standing yes/no answer; the queued answers to
+    // "Save changes?" (Cancel when none is queued).
+    QStringList questions;
+    bool questionAnswer = false;
+    std::deque<int> saveAnswers;
+
+    // Sets the conversion choices; false cancels. Accepts as shown when unset.
+    std::function<bool(SBFManager::AudioImportDialog&)> conversion;
+    // Asked at each progress step: true presses Cancel.
+    std::function<bool()> cancelProgress;
+    // Titles of the progress displays started, in order.
+    QStringList progressTitles;
+
+    // The real dialogs instead, over owner.
+    bool realFileDialogs = false;
+    bool realMessages = false;
+    QWidget* owner = nullptr;
+};

@@ -1,0 +1,278 @@
+#include "archive_document.h"
+
+#include "model_path.h"
+#include "model_text.h"
+#include "prompts.h"
+#include "wait_cursor.h"
+#include "window_title.h"
+
+#include "messages.h"
+#include "sbffile.h"
+
+#include <QFileInfo>
+#include <QUndoStack>
+
+#include <numeric>
+
+namespace SBFManager {
+
+ArchiveDocument::ArchiveDocument(std::unique_ptr<sbf::sbffile> file, Prompts& prompts, QObject* parent)
+    : QObject(parent), file_(std::move(file)), prompts_(prompts), undoStack_(new QUndoStack(this))
+{
+    connect(undoStack_, &QUndoStack::cleanChanged, this, [this](bool clean) { emit modifiedChanged(!clean); });
+}
+
+ArchiveDocument::~ArchiveDocument()
+{
+    // The steps hold blocks of the archive: they go first.
+    undoStack_->clear();
+}
+
+void ArchiveDocument::setArchive(std::unique_ptr<sbf::sbffile> file)
+{
+    ++editing_;
+    emit rowsAboutToBeReset();
+    undoStack_->clear();
+    labels_.clear();
+    file_ = std::move(file);
+    emit rowsReset();
+    --editing_;
+    editDone(std::nullopt);
+}
+
+std::uint32_t ArchiveDocument::sampleCount() const
+{
+    return static_cast<std::uint32_t>(labels_.size());
+}
+
+void ArchiveDocument::setCurrent(std::optional<std::uint32_t> row)
+{
+    if (editing_ != 0 || row == current_)
+        return;
+    current_ = row;
+    emit currentChanged();
+}
+
+QString ArchiveDocument::title() const
+{
+    if (titleName_.isEmpty())
+        return QStringLiteral("SBF Manager");
+    return openedTitle(titleName_, sampleCount());
+}
+
+bool ArchiveDocument::isModified() const
+{
+    return !undoStack_->isClean();
+}
+
+void ArchiveDocument::relabel()
+{
+    labels_.resize(file_ ? file_->getSampleCount() : 0);
+    std::iota(labels_.begin(), labels_.end(), std::uint32_t{0});
+}
+
+void ArchiveDocument::editDone(std::optional<std::uint32_t> currentAfter)
+{
+    if (currentAfter && *currentAfter >= sampleCount())
+        currentAfter.reset();
+    current_ = currentAfter;
+    emit cellsChanged();
+    emit currentChanged();
+    emit titleChanged();
+}
+
+void ArchiveDocument::startAfresh(const QString& path, const QString& titleName)
+{
+    titleName_ = titleName;
+    undoStack_->clear();
+    undoStack_->setClean();
+    setFilePath(path);
+    ++editing_;
+    emit rowsAboutToBeReset();
+    relabel();
+    emit rowsReset();
+    --editing_;
+    editDone(labels_.empty() ? std::nullopt : std::optional<std::uint32_t>(0));
+    emit modifiedChanged(false);
+}
+
+void ArchiveDocument::setFilePath(const QString& path)
+{
+    documentName_ = path.isEmpty() ? QString() : QFileInfo(path).fileName();
+    if (path.isEmpty())
+        return;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (folder != folder_) {
+        folder_ = folder;
+        emit folderChanged(folder_);
+    }
+}
+
+void ArchiveDocument::clear()
+{
+    rememberDiskState({});
+    file_->clearSamples();
+    startAfresh(QString(), QString());
+}
+
+bool ArchiveDocument::load(const QString& path)
+{
+    std::int32_t loaded = 0;
+    {
+        const WaitCursor busy;
+        // Taken before reading: a change while the file is read counts too.
+        rememberDiskState(modelPath(path));
+        loaded = file_->loadFile(modelPath(path));
+        if (loaded != 0)
+            startAfresh(path, QFileInfo(path).fileName());
+    }
+    if (loaded != 0)
+        return true;
+    // Nothing is left to lose or undo: the archive is empty. The title keeps
+    // the name it had.
+    rememberDiskState({});
+    file_->clearSamples();
+    startAfresh(QString(), titleName_);
+    prompts_.showError(modelText(sbf::message::kErrorLoading));
+    return false;
+}
+
+void ArchiveDocument::rememberDiskState(const std::string& path)
+{
+    stampedPath_ = path;
+    diskStamp_ = path.empty() ? std::nullopt : sbf::stampFile(path);
+}
+
+bool ArchiveDocument::mayOverwrite(const std::string& path)
+{
+    if (path != stampedPath_ || !diskStamp_)
+        return true;
+    const auto now = sbf::stampFile(path);
+    // A file that is gone loses nothing by being written again.
+    if (!now || *now == *diskStamp_)
+        return true;
+    return prompts_.askYesNo(QStringLiteral("This file has been changed by another program since it was opened or "
+                                            "last saved. Save over those changes?"));
+}
+
+bool ArchiveDocument::save(const QString& path)
+{
+    if (!mayOverwrite(modelPath(path)))
+        return false;
+    std::int32_t written = 0;
+    {
+        const WaitCursor busy;
+        written = file_->saveFile(modelPath(path));
+    }
+    if (written == 0) {
+        prompts_.showError(modelText(sbf::message::kErrorSaving));
+        return false;
+    }
+    rememberDiskState(modelPath(path));
+    setFilePath(path);
+    undoStack_->setClean();
+    return true;
+}
+
+void ArchiveDocument::insertSamples(std::uint32_t index, std::vector<sbf::SampleEntry>&& entries,
+                                   std::optional<std::uint32_t> currentAfter)
+{
+    ++editing_;
+    emit rowsAboutToBeReset();
+    for (std::uint32_t k = 0; k < entries.size(); ++k)
+        file_->insertSample(index + k, std::move(entries[k]));
+    entries.clear();
+    relabel();
+    emit rowsReset();
+    --editing_;
+    editDone(currentAfter);
+}
+
+std::vector<sbf::SampleEntry> ArchiveDocument::takeSamples(std::uint32_t index, std::uint32_t count,
+                                                           std::vector<std::uint32_t> labels,
+                                                           std::optional<std::uint32_t> currentAfter)
+{
+    ++editing_;
+    emit rowsAboutToBeReset();
+    std::vector<sbf::SampleEntry> taken;
+    taken.reserve(count);
+    for (std::uint32_t k = 0; k < count; ++k)
+        taken.push_back(file_->takeSample(index));
+    labels_ = std::move(labels);
+    emit rowsReset();
+    --editing_;
+    editDone(currentAfter);
+    return taken;
+}
+
+sbf::SampleEntry ArchiveDocument::removeRow(std::uint32_t row, std::optional<std::uint32_t> currentAfter)
+{
+    ++editing_;
+    const int at = static_cast<int>(row);
+    emit rowsAboutToBeRemoved(at, at);
+    sbf::SampleEntry entry = file_->takeSample(row);
+    labels_.erase(labels_.begin() + at);
+    emit rowsRemoved();
+    --editing_;
+    editDone(currentAfter);
+    return entry;
+}
+
+void ArchiveDocument::insertRow(std::uint32_t row, sbf::SampleEntry&& entry, std::uint32_t label,
+                                std::optional<std::uint32_t> currentAfter)
+{
+    ++editing_;
+    const int at = static_cast<int>(row);
+    emit rowsAboutToBeInserted(at, at);
+    file_->insertSample(row, std::move(entry));
+    labels_.insert(labels_.begin() + at, label);
+    emit rowsInserted();
+    --editing_;
+    editDone(currentAfter);
+}
+
+void ArchiveDocument::moveRow(std::uint32_t from, std::uint32_t to)
+{
+    ++editing_;
+    emit rowAboutToBeMoved(static_cast<int>(from), static_cast<int>(to));
+    if (to < from)
+        file_->moveSampleUp(from);
+    else
+        file_->moveSampleDown(from);
+    const std::uint32_t moved = labels_[from];
+    labels_.erase(labels_.begin() + from);
+    labels_.insert(labels_.begin() + to, moved);
+    emit rowMoved();
+    --editing_;
+    editDone(to);
+}
+
+sbf::SampleEntry ArchiveDocument::replaceRow(std::uint32_t row, sbf::SampleEntry&& entry, std::uint32_t label)
+{
+    ++editing_;
+    sbf::SampleEntry old = file_->takeSample(row);
+    file_->insertSample(row, std::move(entry));
+    labels_[row] = label;
+    --editing_;
+    editDone(row);
+    return old;
+}
+
+void ArchiveDocument::trade(Shown& held)
+{
+    ++editing_;
+    Shown shown{nullptr, std::move(labels_), current_, titleName_, documentName_};
+    emit rowsAboutToBeReset();
+    file_->swapSamples(*held.archive);
+    labels_ = std::move(held.labels);
+    emit rowsReset();
+    titleName_ = held.titleName;
+    documentName_ = held.documentName;
+    const auto currentAfter = held.current;
+    shown.archive = std::move(held.archive);
+    held = std::move(shown);
+    --editing_;
+    editDone(currentAfter);
+}
+
+} // namespace SBFManager

@@ -1,0 +1,141 @@
+#pragma once
+// The archive the editor shows and everything that belongs to it: its rows'
+// labels, the sample that is current, the undo stack, the file it came from
+// and that file's state on disk. The list, the waveform pane and the title
+// follow its signals; only the undo commands change its samples.
+#include "file_stamp.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QUndoStack;
+
+namespace sbf {
+class SbfArchive;
+class sbffile;
+struct SampleEntry;
+}
+
+namespace SBFManager {
+
+class Prompts;
+
+class ArchiveDocument : public QObject {
+    Q_OBJECT
+
+public:
+    // file: the archive together with its player; prompts ask before a save
+    // over a file another program changed and report failures.
+    ArchiveDocument(std::unique_ptr<sbf::sbffile> file, Prompts& prompts, QObject* parent = nullptr);
+    ~ArchiveDocument() override;
+
+    sbf::sbffile& archive() { return *file_; }
+    const sbf::sbffile& archive() const { return *file_; }
+    // Puts another archive in place of this one (tests); null releases it.
+    void setArchive(std::unique_ptr<sbf::sbffile> file);
+    QUndoStack* undoStack() const { return undoStack_; }
+
+    std::uint32_t sampleCount() const;
+    const std::vector<std::uint32_t>& labels() const { return labels_; }
+    std::uint32_t label(std::uint32_t row) const { return labels_.at(row); }
+
+    // The sample the user works on: the focused row.
+    std::optional<std::uint32_t> current() const { return current_; }
+    void setCurrent(std::optional<std::uint32_t> row);
+
+    // The window's title without the modified mark: "SBF Manager" until an
+    // archive is opened or rebuilt, then its name and the sample count.
+    QString title() const;
+    // The name the unsaved-changes question gives: the file opened or saved
+    // last, empty for none.
+    QString documentName() const { return documentName_; }
+    // The folder of the file opened or saved last, empty for none.
+    QString folder() const { return folder_; }
+    bool isModified() const;
+
+    // New: no samples, no file, nothing to undo.
+    void clear();
+    // Loads the file (reporting a failure); false when it did not load.
+    bool load(const QString& path);
+    // Writes the archive to path. A file that another program changed since
+    // it was opened or last saved is overwritten only when the user agrees.
+    bool save(const QString& path);
+
+    // The edits the undo commands make; each leaves current as given.
+    // Samples in at index, every row labelled by position again.
+    void insertSamples(std::uint32_t index, std::vector<sbf::SampleEntry>&& entries,
+                       std::optional<std::uint32_t> currentAfter);
+    // The reverse: count samples out from index, the rows labelled as given.
+    std::vector<sbf::SampleEntry> takeSamples(std::uint32_t index, std::uint32_t count,
+                                              std::vector<std::uint32_t> labels,
+                                              std::optional<std::uint32_t> currentAfter);
+    // One row out and back in, its label carried along.
+    sbf::SampleEntry removeRow(std::uint32_t row, std::optional<std::uint32_t> currentAfter);
+    void insertRow(std::uint32_t row, sbf::SampleEntry&& entry, std::uint32_t label,
+                   std::optional<std::uint32_t> currentAfter);
+    void moveRow(std::uint32_t from, std::uint32_t to);
+    // Puts entry in place of the row's sample, labelled as given; returns the old one.
+    sbf::SampleEntry replaceRow(std::uint32_t row, sbf::SampleEntry&& entry, std::uint32_t label);
+
+    // What the document shows of one archive, traded whole by a rebuild.
+    struct Shown {
+        std::shared_ptr<sbf::SbfArchive> archive;
+        std::vector<std::uint32_t> labels;
+        std::optional<std::uint32_t> current;
+        QString titleName;
+        QString documentName;
+    };
+    // Exchanges the shown archive with held; the disk stamp stays, as it
+    // describes the file last read or written, which a trade does not touch.
+    void trade(Shown& held);
+
+signals:
+    // Pairs around each change of the rows, as a Qt model needs them.
+    void rowsAboutToBeReset();
+    void rowsReset();
+    void rowsAboutToBeInserted(int first, int last);
+    void rowsInserted();
+    void rowsAboutToBeRemoved(int first, int last);
+    void rowsRemoved();
+    void rowAboutToBeMoved(int from, int to);
+    void rowMoved();
+    // Cells other than the label may read differently (offsets, a replaced row).
+    void cellsChanged();
+    // The current sample or its audio changed; sent once each edit is whole.
+    void currentChanged();
+    void titleChanged();
+    void modifiedChanged(bool modified);
+    void folderChanged(const QString& folder);
+
+private:
+    // Labels every row by its position.
+    void relabel();
+    void editDone(std::optional<std::uint32_t> currentAfter);
+    void startAfresh(const QString& path, const QString& titleName);
+    void rememberDiskState(const std::string& path);
+    bool mayOverwrite(const std::string& path);
+    void setFilePath(const QString& path);
+
+    std::unique_ptr<sbf::sbffile> file_;
+    Prompts& prompts_;
+    QUndoStack* undoStack_;
+    std::vector<std::uint32_t> labels_;
+    std::optional<std::uint32_t> current_;
+    QString titleName_;
+    QString documentName_;
+    QString folder_;
+    // The archive file as it was when opened or last saved.
+    std::string stampedPath_;
+    std::optional<sbf::FileStamp> diskStamp_;
+    // While an edit is under way the rows and the archive may disagree; the
+    // view's own moves of its focus then say nothing about the current sample.
+    int editing_ = 0;
+};
+
+} // namespace SBFManager

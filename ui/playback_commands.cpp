@@ -1,0 +1,66 @@
+// Playback and the clipboard: the Play and Stop buttons, the list's double
+// click and keys, and Copy Offset.
+#include "sbf_manager_dialog.h"
+
+#include "archive_document.h"
+#include "sample_table_model.h"
+#include "waveform_view.h"
+
+#include "sbffile.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+
+namespace SBFManager {
+
+void SBFManagerDialog::playFocused()
+{
+    if (const auto row = focusedRow()) {
+        document_->archive().playSample(*row, false);
+        waveformPane->followPlayback();
+    }
+}
+
+void SBFManagerDialog::buttonPlay_Click()
+{
+    playFocused();
+}
+
+void SBFManagerDialog::buttonStop_Click()
+{
+    document_->archive().stopSample();
+    waveformPane->stopFollowing();
+}
+
+void SBFManagerDialog::listViewSampleList_MouseDoubleClick()
+{
+    playFocused();
+}
+
+void SBFManagerDialog::listViewSampleList_KeyPress(char16_t keyChar)
+{
+    const auto row = focusedRow();
+    if (row && (keyChar == u' ' || keyChar == u'\r')) {
+        playFocused();
+        return;
+    }
+    if (keyChar == u'\x1b')
+        buttonStop_Click();
+}
+
+void SBFManagerDialog::listViewSampleList_KeyDown(const QKeyEvent& event)
+{
+    const auto row = focusedRow();
+    if (!row || event.key() != Qt::Key_C || !event.modifiers().testFlag(Qt::ControlModifier))
+        return;
+    copyOffset();
+}
+
+void SBFManagerDialog::copyOffset()
+{
+    if (const auto row = focusedRow())
+        QGuiApplication::clipboard()->setText(sampleRows->text(static_cast<int>(*row), 2));
+}
+
+} // namespace SBFManager

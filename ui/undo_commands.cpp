@@ -1,0 +1,131 @@
+#include "undo_commands.h"
+
+#include "sample_row.h"
+#include "sbffile.h"
+
+#include <QString>
+
+#include <numeric>
+
+namespace SBFManager {
+namespace {
+
+QString labelText(const ArchiveDocument& document, std::uint32_t row)
+{
+    return QString::fromStdString(sbf::sampleLabel(document.label(row)));
+}
+
+} // namespace
+
+AddSamplesCommand::AddSamplesCommand(ArchiveDocument& document, std::uint32_t index, std::uint32_t count)
+    : document_(document), index_(index), count_(count), labelsBefore_(document.labels()),
+      currentBefore_(document.current())
+{
+    setText(count == 1 ? QString::fromStdString(sbf::sampleLabel(index)).prepend(QStringLiteral("Add "))
+                       : QStringLiteral("Add %1 Samples").arg(count));
+    // The rows never showed the imported samples: the archive goes back to
+    // what the rows show until redo puts them in.
+    sbf::sbffile& archive = document.archive();
+    added_.reserve(count);
+    for (std::uint32_t k = 0; k < count; ++k)
+        added_.push_back(archive.takeSample(index));
+}
+
+void AddSamplesCommand::redo()
+{
+    document_.insertSamples(index_, std::move(added_), index_ + count_ - 1);
+    added_.clear();
+}
+
+void AddSamplesCommand::undo()
+{
+    added_ = document_.takeSamples(index_, count_, labelsBefore_, currentBefore_);
+}
+
+RemoveSampleCommand::RemoveSampleCommand(ArchiveDocument& document, std::uint32_t row)
+    : document_(document), row_(row), label_(document.label(row))
+{
+    setText(QStringLiteral("Remove ") + labelText(document, row));
+}
+
+void RemoveSampleCommand::redo()
+{
+    const std::uint32_t rows = document_.sampleCount() - 1;
+    const std::optional<std::uint32_t> next =
+        rows == 0 ? std::nullopt : std::optional<std::uint32_t>(row_ < rows ? row_ : rows - 1);
+    kept_ = document_.removeRow(row_, next);
+}
+
+void RemoveSampleCommand::undo()
+{
+    document_.insertRow(row_, std::move(kept_), label_, row_);
+}
+
+MoveSampleCommand::MoveSampleCommand(ArchiveDocument& document, std::uint32_t from, std::uint32_t to)
+    : document_(document), from_(from), to_(to)
+{
+    setText(QStringLiteral("%1 %2").arg(to < from ? QStringLiteral("Move Up") : QStringLiteral("Move Down"),
+                                        labelText(document, from)));
+}
+
+void MoveSampleCommand::redo()
+{
+    document_.moveRow(from_, to_);
+}
+
+void MoveSampleCommand::undo()
+{
+    document_.moveRow(to_, from_);
+}
+
+ReplaceSampleCommand::ReplaceSampleCommand(ArchiveDocument& document, std::uint32_t row)
+    : document_(document), row_(row), oldLabel_(document.label(row))
+{
+    setText(QStringLiteral("Replace ") + labelText(document, row));
+    other_ = document.archive().takeSample(row + 1);
+}
+
+void ReplaceSampleCommand::redo()
+{
+    // The new row is labelled by its position, as a freshly built row is.
+    other_ = document_.replaceRow(row_, std::move(other_), row_);
+}
+
+void ReplaceSampleCommand::undo()
+{
+    other_ = document_.replaceRow(row_, std::move(other_), oldLabel_);
+}
+
+RebuildCommand::RebuildCommand(ArchiveDocument& document, std::shared_ptr<sbf::SbfArchive> rebuilt,
+                               const QString& titleName)
+    : document_(document), shownCurrent_(document.current())
+{
+    setText(QStringLiteral("Rebuild from Folder"));
+    held_.archive = std::move(rebuilt);
+    held_.labels.resize(held_.archive->getSampleCount());
+    std::iota(held_.labels.begin(), held_.labels.end(), std::uint32_t{0});
+    if (!held_.labels.empty())
+        rebuiltCurrent_ = 0;
+    // Titled as after Open; never saved, so nameless until Save gives it one.
+    held_.titleName = titleName;
+}
+
+void RebuildCommand::trade(std::optional<std::uint32_t> heldCurrentAfter)
+{
+    document_.trade(held_);
+    held_.current = heldCurrentAfter;
+}
+
+void RebuildCommand::redo()
+{
+    held_.current = rebuiltCurrent_;
+    trade(shownCurrent_);
+}
+
+void RebuildCommand::undo()
+{
+    held_.current = shownCurrent_;
+    trade(rebuiltCurrent_);
+}
+
+} // namespace SBFManager

@@ -1,0 +1,124 @@
+// The main window's looks: the waveform pane under the list, the list's
+// columns and colours, and the title, all following the document.
+#include "sbf_manager_dialog.h"
+
+#include "archive_document.h"
+#include "dialog_units.h"
+#include "sample_table_model.h"
+#include "waveform_view.h"
+
+#include "sample_audio.h"
+#include "sbffile.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QTreeView>
+
+#include <algorithm>
+#include <iterator>
+
+namespace SBFManager {
+
+void SBFManagerDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (paneWaitsForRoom_ && waveformPane->isVisibleTo(this)) {
+        // The window has grown by the pane: the list keeps its height.
+        const int total = listAndWaveform->height() - listAndWaveform->handleWidth();
+        listAndWaveform->setSizes({std::max(1, total - waveformHeight_), waveformHeight_});
+        paneWaitsForRoom_ = !isMaximized() && !isFullScreen() &&
+                            listAndWaveform->sizes().value(1) != waveformHeight_;
+    }
+}
+
+void SBFManagerDialog::showWaveform(bool shown)
+{
+    if (shown == waveformPane->isVisibleTo(this))
+        return;
+    if (!shown)
+        waveformHeight_ = waveformPane->height();
+    // The window grows by the pane rather than squeezing the list.
+    const int change = shown ? waveformHeight_ + listAndWaveform->handleWidth()
+                             : -(waveformHeight_ + listAndWaveform->handleWidth());
+    const int target = height() + change;
+    paneWaitsForRoom_ = shown;
+    waveformPane->setVisible(shown);
+    // The splitter shows the pane's handle once it has seen the pane shown.
+    QCoreApplication::sendPostedEvents(listAndWaveform, QEvent::LayoutRequest);
+    setMinimumHeight(minimumHeight() + change);
+    if (!isMaximized() && !isFullScreen())
+        resize(width(), target);
+    syncWaveform();
+}
+
+void SBFManagerDialog::fitColumns()
+{
+    // The drawn widths at the drawn size; a wider list shares its room out
+    // among the columns in the same proportions.
+    static constexpr int kDrawnWidths[] = {94, 70, 100, 95, 86};
+    const DialogUnits units(fontMetrics());
+    const double scale = std::max(1.0, listViewSampleList->width() / static_cast<double>(units.x(479)));
+    for (int column = 0; column < static_cast<int>(std::size(kDrawnWidths)); ++column)
+        listViewSampleList->setColumnWidth(column, static_cast<int>(units.x(kDrawnWidths[column]) * scale));
+}
+
+void SBFManagerDialog::showCurrentRow()
+{
+    const auto current = document_->current();
+    if (!current)
+        return;
+    const int row = static_cast<int>(*current);
+    const QModelIndex shown = listViewSampleList->currentIndex();
+    const bool selected = listViewSampleList->selectionModel()->isRowSelected(row, {});
+    if (!shown.isValid() || shown.row() != row || !selected)
+        selectRow(row);
+}
+
+void SBFManagerDialog::syncWaveform()
+{
+    const auto row = document_->current();
+    const auto audio = row && waveformPane->isVisibleTo(this) ? sbf::convert::sampleAudio(document_->archive(), *row)
+                                                              : std::nullopt;
+    if (!audio) {
+        waveformPane->clearAudio();
+        return;
+    }
+    waveformPane->setAudio(audio->data, audio->format);
+    if (document_->archive().playingIndex() == row)
+        waveformPane->followPlayback();
+}
+
+void SBFManagerDialog::applyListColours()
+{
+    // The selection stays visible when the list loses the focus, but in a
+    // paler colour, so that the user sees where the keyboard is.
+    // Only these two roles are set on the list: every other colour stays
+    // the desktop's and follows it when it changes.
+    const QPalette desktop = QApplication::palette(listViewSampleList);
+    const QColor active = desktop.color(QPalette::Active, QPalette::Highlight);
+    const QColor base = desktop.color(QPalette::Active, QPalette::Base);
+    const QColor pale((active.red() + base.red()) / 2, (active.green() + base.green()) / 2,
+                      (active.blue() + base.blue()) / 2);
+    QPalette own;
+    own.setColor(QPalette::Inactive, QPalette::Highlight, pale);
+    own.setColor(QPalette::Inactive, QPalette::HighlightedText, desktop.color(QPalette::Active, QPalette::Text));
+    listViewSampleList->setPalette(own);
+}
+
+void SBFManagerDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // A switch between light and dark follows the desktop at once.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) &&
+        listViewSampleList != nullptr)
+        applyListColours();
+}
+
+void SBFManagerDialog::updateTitle()
+{
+    setWindowTitle(document_->title() + QStringLiteral("[*]"));
+}
+
+} // namespace SBFManager

@@ -1,0 +1,174 @@
+// The window's menus, the list's context menu and the file dialogs.
+#include "sbf_manager_dialog.h"
+
+#include "archive_document.h"
+#include "artwork.h"
+#include "audio_names.h"
+#include "file_dialogs.h"
+
+#include "sbffile.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QUndoStack>
+
+namespace SBFManager {
+namespace {
+
+QString audioNameFilter()
+{
+    QStringList patterns;
+    for (const std::string_view extension : sbf::convert::audioExtensions())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(extension.data(), static_cast<qsizetype>(extension.size()));
+    return QStringLiteral("Audio files (%1)").arg(patterns.join(u' '));
+}
+
+} // namespace
+
+void SBFManagerDialog::buildMenus()
+{
+    fileToolStripMenuItem = menuStrip1->addMenu(QStringLiteral("File"));
+    fileToolStripMenuItem->setObjectName(QStringLiteral("fileToolStripMenuItem"));
+    newToolStripMenuItem = fileToolStripMenuItem->addAction(dialogArtwork(u"newToolStripMenuItem.Image"),
+                                                            QStringLiteral("New"));
+    openToolStripMenuItem = fileToolStripMenuItem->addAction(dialogArtwork(u"openToolStripMenuItem.Image"),
+                                                             QStringLiteral("Open"));
+    saveToolStripMenuItem = fileToolStripMenuItem->addAction(dialogArtwork(u"saveToolStripMenuItem.Image"),
+                                                             QStringLiteral("Save"));
+    saveToolStripMenuItem->setEnabled(false);
+    createFolderCommands();
+    fileToolStripMenuItem->addSeparator();
+    exitToolStripMenuItem = fileToolStripMenuItem->addAction(dialogArtwork(u"exitToolStripMenuItem.Image"),
+                                                             QStringLiteral("Exit"));
+
+    editToolStripMenuItem = menuStrip1->addMenu(QStringLiteral("Edit"));
+    editToolStripMenuItem->setObjectName(QStringLiteral("editToolStripMenuItem"));
+    undoToolStripMenuItem = document_->undoStack()->createUndoAction(this, QStringLiteral("Undo"));
+    undoToolStripMenuItem->setObjectName(QStringLiteral("undoToolStripMenuItem"));
+    undoToolStripMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    redoToolStripMenuItem = document_->undoStack()->createRedoAction(this, QStringLiteral("Redo"));
+    redoToolStripMenuItem->setObjectName(QStringLiteral("redoToolStripMenuItem"));
+    redoToolStripMenuItem->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    editToolStripMenuItem->addAction(undoToolStripMenuItem);
+    editToolStripMenuItem->addAction(redoToolStripMenuItem);
+
+    actionsToolStripMenuItem = menuStrip1->addMenu(QStringLiteral("Actions"));
+    actionsToolStripMenuItem->setObjectName(QStringLiteral("actionsToolStripMenuItem"));
+    exportToolStripMenuItem = actionsToolStripMenuItem->addAction(dialogArtwork(u"exportToolStripMenuItem.Image"),
+                                                                  QStringLiteral("Export"));
+    importAudioToolStripMenuItem = actionsToolStripMenuItem->addAction(QStringLiteral("Import Audio…"));
+    replaceWithAudioToolStripMenuItem = actionsToolStripMenuItem->addAction(QStringLiteral("Replace with Audio…"));
+
+    viewToolStripMenuItem = menuStrip1->addMenu(QStringLiteral("View"));
+    viewToolStripMenuItem->setObjectName(QStringLiteral("viewToolStripMenuItem"));
+    waveformToolStripMenuItem = viewToolStripMenuItem->addAction(QStringLiteral("Waveform"));
+    waveformToolStripMenuItem->setCheckable(true);
+
+    helpToolStripMenuItem = menuStrip1->addMenu(QStringLiteral("Help"));
+    helpToolStripMenuItem->setObjectName(QStringLiteral("helpToolStripMenuItem"));
+    aboutToolStripMenuItem = helpToolStripMenuItem->addAction(dialogArtwork(u"aboutToolStripMenuItem.Image"),
+                                                              QStringLiteral("About"));
+
+    newToolStripMenuItem->setObjectName(QStringLiteral("newToolStripMenuItem"));
+    openToolStripMenuItem->setObjectName(QStringLiteral("openToolStripMenuItem"));
+    saveToolStripMenuItem->setObjectName(QStringLiteral("saveToolStripMenuItem"));
+    exitToolStripMenuItem->setObjectName(QStringLiteral("exitToolStripMenuItem"));
+    exportToolStripMenuItem->setObjectName(QStringLiteral("exportToolStripMenuItem"));
+    importAudioToolStripMenuItem->setObjectName(QStringLiteral("importAudioToolStripMenuItem"));
+    replaceWithAudioToolStripMenuItem->setObjectName(QStringLiteral("replaceWithAudioToolStripMenuItem"));
+    waveformToolStripMenuItem->setObjectName(QStringLiteral("waveformToolStripMenuItem"));
+    aboutToolStripMenuItem->setObjectName(QStringLiteral("aboutToolStripMenuItem"));
+
+    newToolStripMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    openToolStripMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    saveToolStripMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    exitToolStripMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    exportToolStripMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    aboutToolStripMenuItem->setShortcut(QKeySequence(Qt::Key_F1));
+    // The menu bar's shortcuts act wherever the focus is in this window.
+    addActions({newToolStripMenuItem, openToolStripMenuItem, saveToolStripMenuItem, exitToolStripMenuItem,
+                undoToolStripMenuItem, redoToolStripMenuItem, exportToolStripMenuItem, aboutToolStripMenuItem});
+
+    connect(fileToolStripMenuItem, &QMenu::aboutToShow, this, &SBFManagerDialog::fileToolStripMenuItem_MouseDown);
+    connect(newToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::newToolStripMenuItem_Click);
+    connect(openToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::openToolStripMenuItem_Click);
+    connect(saveToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::saveToolStripMenuItem_Click);
+    connect(exitToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::exitToolStripMenuItem_Click);
+    connect(exportToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::exportToolStripMenuItem_Click);
+    connect(importAudioToolStripMenuItem, &QAction::triggered, this,
+            &SBFManagerDialog::importAudioToolStripMenuItem_Click);
+    connect(replaceWithAudioToolStripMenuItem, &QAction::triggered, this,
+            &SBFManagerDialog::replaceWithAudioToolStripMenuItem_Click);
+    connect(aboutToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::aboutToolStripMenuItem_Click);
+    connect(waveformToolStripMenuItem, &QAction::toggled, this, &SBFManagerDialog::showWaveform);
+}
+
+void SBFManagerDialog::buildContextMenu()
+{
+    listContextMenu = new QMenu(this);
+    listContextMenu->setObjectName(QStringLiteral("listContextMenu"));
+    const auto add = [this](const char* name, const QString& text, auto handler) {
+        QAction* action = listContextMenu->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    add("contextPlay", QStringLiteral("Play"), &SBFManagerDialog::buttonPlay_Click);
+    add("contextExport", QStringLiteral("Export..."), &SBFManagerDialog::exportToolStripMenuItem_Click);
+    add("contextReplace", QStringLiteral("Replace..."), &SBFManagerDialog::buttonReplaceSample_Click);
+    QAction* remove = add("contextRemove", QStringLiteral("Remove"), &SBFManagerDialog::buttonRemove_Click);
+    remove->setShortcut(QKeySequence::Delete);
+    addAction(remove);
+    add("contextMoveUp", QStringLiteral("Move Up"), &SBFManagerDialog::buttonUP_Click);
+    add("contextMoveDown", QStringLiteral("Move Down"), &SBFManagerDialog::buttonDOWN_Click);
+    QAction* copy = add("contextCopyOffset", QStringLiteral("Copy Offset"), &SBFManagerDialog::copyOffset);
+    copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    // Shown only: the list's own key handling copies.
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(listContextMenu, &QMenu::aboutToShow, this, [this] {
+        const bool haveRow = focusedRow().has_value();
+        for (QAction* action : listContextMenu->actions())
+            action->setEnabled(haveRow);
+    });
+}
+
+void SBFManagerDialog::createFolderCommands()
+{
+    exportAllToolStripMenuItem = fileToolStripMenuItem->addAction(QStringLiteral("Export All…"));
+    exportAllToolStripMenuItem->setObjectName(QStringLiteral("exportAllToolStripMenuItem"));
+    rebuildFromFolderToolStripMenuItem = fileToolStripMenuItem->addAction(QStringLiteral("Rebuild from Folder…"));
+    rebuildFromFolderToolStripMenuItem->setObjectName(QStringLiteral("rebuildFromFolderToolStripMenuItem"));
+    connect(exportAllToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::exportAllToolStripMenuItem_Click);
+    connect(rebuildFromFolderToolStripMenuItem, &QAction::triggered, this,
+            &SBFManagerDialog::rebuildFromFolderToolStripMenuItem_Click);
+    // Export All needs samples, as Save does.
+    connect(fileToolStripMenuItem, &QMenu::aboutToShow, this,
+            [this] { exportAllToolStripMenuItem->setEnabled(document_->sampleCount() != 0); });
+}
+
+void SBFManagerDialog::createFileDialogs()
+{
+    const QString sbf = QStringLiteral("SBF (*.sbf)");
+    const QString wav = QStringLiteral("WAV (*.wav)");
+    const QString sbfSuffix = QStringLiteral("sbf");
+    const QString wavSuffix = QStringLiteral("wav");
+    openFileDialogSbf = makeFileDialog(this, {"openFileDialogSbf", QStringLiteral("Load SBF File"),
+                                              QFileDialog::AcceptOpen, QFileDialog::ExistingFile, {sbf}, sbfSuffix});
+    saveFileDialogSbf = makeFileDialog(this, {"saveFileDialogSbf", QStringLiteral("Save SBF File"),
+                                              QFileDialog::AcceptSave, QFileDialog::AnyFile, {sbf}, sbfSuffix});
+    saveFileDialogExport = makeFileDialog(this, {"saveFileDialogExport", QStringLiteral("Export sample to WAV"),
+                                                 QFileDialog::AcceptSave, QFileDialog::AnyFile, {wav}, wavSuffix});
+    openFileDialogImport = makeFileDialog(this, {"openFileDialogImport", QStringLiteral("Import RIFF WAV"),
+                                                 QFileDialog::AcceptOpen, QFileDialog::ExistingFile, {wav}, wavSuffix});
+    openFileDialogAudio = makeFileDialog(this, {"openFileDialogAudio", QStringLiteral("Import Audio"),
+                                                QFileDialog::AcceptOpen, QFileDialog::ExistingFiles,
+                                                {audioNameFilter()}, QString()});
+    // Titled and turned to open or save by the command that runs it.
+    folderBrowserDialog = makeFileDialog(this, {"folderBrowserDialog", QString(), QFileDialog::AcceptOpen,
+                                                QFileDialog::Directory, {}, QString()});
+}
+
+} // namespace SBFManager
