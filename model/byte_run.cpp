@@ -1,6 +1,7 @@
 #include "byte_run.h"
 
 #include "range_copy.h"
+#include "retrying_io.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -83,9 +84,7 @@ bool writeRunsAt(int fd, std::uint64_t offset, std::span<const ByteRun> runs, Ra
             run = r, doneInRun = 0; // empty runs before one in the file
             continue;
         }
-        const ssize_t n = ::pwritev(fd, slots, used, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = retryInterrupted([&] { return ::pwritev(fd, slots, used, static_cast<off_t>(offset)); });
         if (n <= 0) {
             if (n == 0)
                 errno = EIO;
@@ -111,10 +110,8 @@ bool reserveSpace(int fd, std::uint64_t offset, std::uint64_t length)
 {
     if (length == 0)
         return true;
-    int result;
-    do {
-        result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(length));
-    } while (result != 0 && errno == EINTR);
+    const int result = retryInterrupted(
+        [&] { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(length)); });
     if (result == 0)
         return true;
     return errno == EOPNOTSUPP || errno == ENOSYS;

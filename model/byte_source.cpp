@@ -1,5 +1,7 @@
 #include "byte_source.h"
 
+#include "retrying_io.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -55,19 +57,7 @@ FileSource::~FileSource()
 
 std::optional<std::size_t> FileSource::readAt(std::uint64_t pos, std::span<std::uint8_t> dst)
 {
-    std::size_t done = 0;
-    while (done < dst.size()) {
-        const ssize_t n = ::pread(fd_, dst.data() + done, dst.size() - done, static_cast<off_t>(pos + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return readFullyAt(fd_, pos, dst);
 }
 
 } // namespace sbf

@@ -1,5 +1,7 @@
 #include "range_copy.h"
 
+#include "retrying_io.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <new>
@@ -35,10 +37,10 @@ bool RangeCopier::copy(int out, std::uint64_t to, std::uint64_t from, std::uint6
     while (length > 0 && method_ == CopyMethod::Kernel) {
         auto in = static_cast<off_t>(from);
         auto at = static_cast<off_t>(to);
-        const ssize_t n = ::copy_file_range(fd_, &in, out, &at, static_cast<std::size_t>(std::min(length, kLargestCall)), 0);
+        const ssize_t n = retryInterrupted([&] {
+            return ::copy_file_range(fd_, &in, out, &at, static_cast<std::size_t>(std::min(length, kLargestCall)), 0);
+        });
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
             if (!refusedByKernel(errno))
                 return false;
             // Refused for these files (other file systems, an old kernel):
@@ -57,18 +59,7 @@ bool RangeCopier::copy(int out, std::uint64_t to, std::uint64_t from, std::uint6
 
 std::optional<std::size_t> RangeCopier::readAt(std::uint64_t from, std::span<std::uint8_t> dst) const
 {
-    std::size_t done = 0;
-    while (done < dst.size()) {
-        const ssize_t n = ::pread(fd_, dst.data() + done, dst.size() - done, static_cast<off_t>(from + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return readFullyAt(fd_, from, dst);
 }
 
 bool RangeCopier::copyBuffered(int out, std::uint64_t to, std::uint64_t from, std::uint64_t length)
@@ -83,27 +74,13 @@ bool RangeCopier::copyBuffered(int out, std::uint64_t to, std::uint64_t from, st
     }
     while (length > 0) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size(), length));
-        const ssize_t got = ::pread(fd_, buffer_.data(), want, static_cast<off_t>(from));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t got = retryInterrupted([&] { return ::pread(fd_, buffer_.data(), want, static_cast<off_t>(from)); });
+        if (got < 0)
             return false;
-        }
         if (got == 0)
             return sourceEnded(from);
-        std::size_t written = 0;
-        while (written < static_cast<std::size_t>(got)) {
-            const ssize_t n = ::pwrite(out, buffer_.data() + written, static_cast<std::size_t>(got) - written,
-                                       static_cast<off_t>(to + written));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                if (n == 0)
-                    errno = EIO;
-                return false;
-            }
-            written += static_cast<std::size_t>(n);
-        }
+        if (!writeFullyAt(out, to, {buffer_.data(), static_cast<std::size_t>(got)}))
+            return false;
         from += static_cast<std::uint64_t>(got);
         to += static_cast<std::uint64_t>(got);
         length -= static_cast<std::uint64_t>(got);

@@ -204,13 +204,6 @@ std::int32_t SbfArchive::loadFrom(ByteSource& source, LoadScope scope)
     return loadFailure_.walk.ok() ? -1 : 0;
 }
 
-std::vector<ByteRun> SbfArchive::fileRuns() const
-{
-    if (!allBlocksLoaded_)
-        return {};
-    return allRuns();
-}
-
 std::vector<ByteRun> SbfArchive::allRuns() const
 {
     std::vector<ByteRun> runs;
@@ -404,7 +397,7 @@ std::int32_t SbfArchive::addSample(std::uint32_t index, ByteSource& source)
     const ImportPlan plan = planImport(source);
     if (plan.status != ImportStatus::Accepted)
         return importResult(plan.status);
-    return takeSample(index, false, plan, buildImportedBlock(plan, source));
+    return placeBuiltBlock(index, false, plan, buildImportedBlock(plan, source));
 }
 
 std::int32_t SbfArchive::addDecodedSample(std::uint32_t index, std::span<const std::int16_t> monoFrames,
@@ -413,7 +406,7 @@ std::int32_t SbfArchive::addDecodedSample(std::uint32_t index, std::span<const s
     if (index > samples.size())
         return 0;
     const ImportPlan plan = planDecoded(monoFrames.size(), sampleRate);
-    return takeSample(index, false, plan, buildDecodedBlock(plan, monoFrames));
+    return placeBuiltBlock(index, false, plan, buildDecodedBlock(plan, monoFrames));
 }
 
 std::int32_t SbfArchive::replaceSample(std::uint32_t index, const std::string& filename)
@@ -433,7 +426,7 @@ std::int32_t SbfArchive::replaceSample(std::uint32_t index, ByteSource& source)
     const ImportPlan plan = planImport(source);
     if (plan.status != ImportStatus::Accepted)
         return importResult(plan.status);
-    return takeSample(index, true, plan, buildImportedBlock(plan, source));
+    return placeBuiltBlock(index, true, plan, buildImportedBlock(plan, source));
 }
 
 std::int32_t SbfArchive::replaceDecodedSample(std::uint32_t index, std::span<const std::int16_t> monoFrames,
@@ -442,11 +435,11 @@ std::int32_t SbfArchive::replaceDecodedSample(std::uint32_t index, std::span<con
     if (index >= samples.size())
         return 0;
     const ImportPlan plan = planDecoded(monoFrames.size(), sampleRate);
-    return takeSample(index, true, plan, buildDecodedBlock(plan, monoFrames));
+    return placeBuiltBlock(index, true, plan, buildDecodedBlock(plan, monoFrames));
 }
 
-std::int32_t SbfArchive::takeSample(std::uint32_t index, bool replace, const ImportPlan& plan,
-                                    std::unique_ptr<std::uint8_t[]> block)
+std::int32_t SbfArchive::placeBuiltBlock(std::uint32_t index, bool replace, const ImportPlan& plan,
+                                         std::unique_ptr<std::uint8_t[]> block)
 {
     if (plan.status != ImportStatus::Accepted || !block)
         return 0;
@@ -523,7 +516,7 @@ void SbfArchive::removeSample(std::uint32_t index)
     getOffsets();
 }
 
-SampleEntry SbfArchive::takeSample(std::uint32_t index)
+SampleEntry SbfArchive::extractSample(std::uint32_t index)
 {
     if (index >= samples.size())
         return {};

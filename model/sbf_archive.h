@@ -96,9 +96,6 @@ public:
     // without all its blocks. The earlier file of that name survives any
     // failure.
     std::int32_t saveFile(const std::string& filename) const;
-    // The whole archive as written: a run per stretch of held bytes and of
-    // implied zeros. Empty when some block was not loaded.
-    std::vector<ByteRun> fileRuns() const;
     // Called just before the saved file takes the old one's place; false
     // abandons the save (saveFile then returns 0 and the old file stays).
     std::int32_t saveFile(const std::string& filename, const std::function<bool()>& stillWanted) const;
@@ -162,7 +159,7 @@ public:
     // Removes the sample and hands over its entry, block and all (an empty
     // entry for an index out of range); insertSample puts such an entry back.
     // Together they let an edit be undone without copying any block.
-    SampleEntry takeSample(std::uint32_t index);
+    SampleEntry extractSample(std::uint32_t index);
     // False, leaving both the archive and the entry as they were, for an
     // index past the end or an entry without a block.
     bool insertSample(std::uint32_t index, SampleEntry&& entry);
@@ -181,8 +178,8 @@ private:
                       RangeCopier* blocksFrom) const;
     // Inserts or puts in place a block already built; the list changes only
     // once nothing can fail any more.
-    std::int32_t takeSample(std::uint32_t index, bool replace, const ImportPlan& plan,
-                            std::unique_ptr<std::uint8_t[]> block);
+    std::int32_t placeBuiltBlock(std::uint32_t index, bool replace, const ImportPlan& plan,
+                                 std::unique_ptr<std::uint8_t[]> block);
 
     LoadFailure loadFailure_;
     ByteArena arena_;

@@ -1,6 +1,6 @@
 #pragma once
-// SHA-256, for the digests an unpacked folder keeps of the files it wrote.
-// Small enough to carry here rather than tie the model to a crypto library.
+// SHA-256, for the digests an unpacked folder keeps of the files it wrote,
+// computed by libcrypto.
 #include <array>
 #include <cstdint>
 #include <span>

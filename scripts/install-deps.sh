@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev
   pulseaudio pulseaudio-utils
   pkg-config libsndfile1-dev libsoxr-dev libebur128-dev sox
+  libssl-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   fonts-dejavu-core
   dpkg-dev help2man desktop-file-utils appstream shared-mime-info bash-completion

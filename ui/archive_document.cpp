@@ -197,7 +197,7 @@ std::vector<sbf::SampleEntry> ArchiveDocument::takeSamples(std::uint32_t index, 
     std::vector<sbf::SampleEntry> taken;
     taken.reserve(count);
     for (std::uint32_t k = 0; k < count; ++k)
-        taken.push_back(file_->takeSample(index));
+        taken.push_back(file_->extractSample(index));
     labels_ = std::move(labels);
     emit rowsReset();
     --editing_;
@@ -210,7 +210,7 @@ sbf::SampleEntry ArchiveDocument::removeRow(std::uint32_t row, std::optional<std
     ++editing_;
     const int at = static_cast<int>(row);
     emit rowsAboutToBeRemoved(at, at);
-    sbf::SampleEntry entry = file_->takeSample(row);
+    sbf::SampleEntry entry = file_->extractSample(row);
     labels_.erase(labels_.begin() + at);
     emit rowsRemoved();
     --editing_;
@@ -250,7 +250,7 @@ void ArchiveDocument::moveRow(std::uint32_t from, std::uint32_t to)
 sbf::SampleEntry ArchiveDocument::replaceRow(std::uint32_t row, sbf::SampleEntry&& entry, std::uint32_t label)
 {
     ++editing_;
-    sbf::SampleEntry old = file_->takeSample(row);
+    sbf::SampleEntry old = file_->extractSample(row);
     file_->insertSample(row, std::move(entry));
     labels_[row] = label;
     --editing_;

@@ -28,7 +28,7 @@ AddSamplesCommand::AddSamplesCommand(ArchiveDocument& document, std::uint32_t in
     sbf::sbffile& archive = document.archive();
     added_.reserve(count);
     for (std::uint32_t k = 0; k < count; ++k)
-        added_.push_back(archive.takeSample(index));
+        added_.push_back(archive.extractSample(index));
 }
 
 void AddSamplesCommand::redo()
@@ -82,7 +82,7 @@ ReplaceSampleCommand::ReplaceSampleCommand(ArchiveDocument& document, std::uint3
     : document_(document), row_(row), oldLabel_(document.label(row))
 {
     setText(QStringLiteral("Replace ") + labelText(document, row));
-    other_ = document.archive().takeSample(row + 1);
+    other_ = document.archive().extractSample(row + 1);
 }
 
 void ReplaceSampleCommand::redo()

@@ -151,7 +151,7 @@ TEST(Edits, TakenSampleGoesBackWithItsOwnBlock)
     ASSERT_EQ(archive.loadFrom(source), -1);
     const std::uint8_t* blockOfB = archive.sample(1)->block().data();
 
-    sbf::SampleEntry taken = archive.takeSample(1);
+    sbf::SampleEntry taken = archive.extractSample(1);
     EXPECT_EQ(taken.block().data(), blockOfB);
     EXPECT_EQ(taken.size, kB);
     ASSERT_EQ(archive.getSampleCount(), 2u);
@@ -170,10 +170,10 @@ TEST(Edits, TakenSampleGoesBackWithItsOwnBlock)
     EXPECT_EQ(readFile(dir.file("back.sbf")), bytes);
 
     // At the end (index == count) appends; out of range takes nothing.
-    sbf::SampleEntry first = archive.takeSample(0);
+    sbf::SampleEntry first = archive.extractSample(0);
     ASSERT_TRUE(archive.insertSample(2, std::move(first)));
     EXPECT_EQ(archive.getSampleSize(2), kA);
-    EXPECT_FALSE(archive.takeSample(3).stored);
+    EXPECT_FALSE(archive.extractSample(3).stored);
     EXPECT_EQ(archive.getSampleCount(), 3u);
 }
 

@@ -72,12 +72,15 @@ Bytes zeroFilledBlock(HeaderFields fields, std::uint8_t seed)
 
 TEST(Sha256, KnownDigests)
 {
-    // The 56-byte message needs a second padding chunk.
+    // The 56-byte message needs a second padding chunk; the 112-byte one fills
+    // two chunks before its padding.
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
         {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
          "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+         "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
     };
     for (const auto& [message, digest] : cases)
         EXPECT_EQ(sbf::sha256Hex(textBytes(message)), digest) << message;
