@@ -12,7 +12,7 @@
 #include "folder_commands.h"
 #include "sbf_archive.h"
 #include "tool_io.h"
-#include "usage.h"
+#include "command_table.h"
 
 #include <benchmark/benchmark.h>
 

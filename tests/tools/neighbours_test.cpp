@@ -98,13 +98,34 @@ private:
     ino_t inode_ = 0;
 };
 
-TEST(ConcurrentEdits, AnEditWaitsForTheLockAndSaysSo)
+// Every edit in place, with --convert or without, queues behind a held lock
+// and then edits what the holder left.
+struct LockCase {
+    const char* name;
+    std::vector<std::string> args; // after "sbftool"; ARCHIVE and WAV stand for the files
+    std::vector<int> result;       // the archive after the edit: indexes of before's blocks, -1 the new one
+};
+
+void PrintTo(const LockCase& c, std::ostream* os)
 {
+    *os << c.name;
+}
+
+class EditWaitsForTheLock : public testing::TestWithParam<LockCase> {};
+
+TEST_P(EditWaitsForTheLock, AndSaysSo)
+{
+    const LockCase& c = GetParam();
     TempDir dir;
     const std::string archive = dir / "game.sbf";
-    const Bytes original = block(audio(64, 0));
+    const std::vector<Bytes> before = {block(audio(64, 0)), block(audio(80, 1))};
+    const Bytes added = block(audio(100, 7));
+    const Bytes original = concat(before);
     writeFile(archive, original);
     writeFile(dir / "a.wav", canonicalWav(audio(100, 7)));
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args)
+        args.push_back(arg == "ARCHIVE" ? archive : arg == "WAV" ? dir / "a.wav" : arg);
     HeldLock held(archive, LOCK_EX);
 
     RunOptions options;
@@ -118,12 +139,25 @@ TEST(ConcurrentEdits, AnEditWaitsForTheLockAndSaysSo)
         }
         return false;
     };
-    const RunResult r = runTool({"add", archive, dir / "a.wav"}, options);
-    EXPECT_TRUE(sawWaiting);
+    const RunResult r = runTool(args, options);
+    EXPECT_TRUE(sawWaiting) << "the edit did not wait for the lock";
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(r.err, HasSubstr("sbftool: waiting for another program to finish editing " + archive));
-    EXPECT_EQ(readFile(archive), concat({original, block(audio(100, 7))}));
+    std::vector<Bytes> expected;
+    for (const int i : c.result)
+        expected.push_back(i < 0 ? added : before[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(readFile(archive), concat(expected));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, EditWaitsForTheLock,
+    testing::Values(LockCase{"add", {"add", "ARCHIVE", "WAV"}, {0, 1, -1}},
+                    LockCase{"add_convert", {"add", "--convert", "ARCHIVE", "WAV"}, {0, 1, -1}},
+                    LockCase{"replace", {"replace", "ARCHIVE", "0", "WAV"}, {-1, 1}},
+                    LockCase{"replace_convert", {"replace", "--convert", "ARCHIVE", "0", "WAV"}, {-1, 1}},
+                    LockCase{"remove", {"remove", "ARCHIVE", "1"}, {0}},
+                    LockCase{"move", {"move", "ARCHIVE", "1", "up"}, {1, 0}}),
+    [](const testing::TestParamInfo<LockCase>& param) { return std::string(param.param.name); });
 
 // Writing the result elsewhere only reads the archive: a reader's shared
 // lock does not hold it up, an editor's exclusive one does.

@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "usage.h"
+
 #include <charconv>
 #include <ostream>
 
@@ -36,10 +38,19 @@ bool matches(const std::string& arg, std::string_view option)
 
 } // namespace
 
-ParsedArguments parseArguments(const CommandSpec& spec, std::span<const std::string> args)
+ParsedArguments parseArguments(const CommandSpec& spec, std::span<const std::string> given)
 {
     ParsedArguments parsed;
     Invocation& inv = parsed.invocation;
+    std::vector<std::string> rest(given.begin(), given.end());
+    // The conversion options come out first: a value such as -16 would look
+    // like an unknown option below.
+    if (spec.convert.accepted) {
+        parsed.error = takeConversionOptions(spec, rest, inv.conversion);
+        if (!parsed.error.empty())
+            return parsed;
+    }
+    const std::span<const std::string> args = rest;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];

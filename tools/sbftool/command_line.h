@@ -1,8 +1,10 @@
 #pragma once
-// Splits a command's arguments into operands and options. Options may stand
-// anywhere after the command name; "--" ends them.
+// Splits a command's arguments into operands and the options its row of the
+// command table accepts. Options may stand anywhere after the command name;
+// "--" ends them.
+#include "command_table.h"
+#include "conversion_options.h"
 #include "tool_io.h"
-#include "usage.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,6 +19,7 @@ struct Invocation {
     std::vector<std::string> operands;
     std::optional<std::string> output; // -o, --output
     std::optional<std::string> at;     // --at
+    std::optional<ConversionTarget> conversion; // --convert, with --rate and --loudness
     bool help = false;
 };
 

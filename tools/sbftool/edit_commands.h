@@ -4,6 +4,7 @@
 // safe save, so a failure leaves every file as it was. outputPath is where
 // the result goes: the archive itself unless -o names another file.
 #include "command_line.h"
+#include "conversion.h"
 #include "tool_io.h"
 
 #include <cstdint>
@@ -22,6 +23,11 @@ int createArchive(const std::string& outputPath, const std::vector<std::string>&
 int addSamples(const std::string& archivePath, const std::vector<std::string>& wavPaths,
                std::optional<std::uint32_t> at, const std::string& outputPath, ToolIo& io);
 
+// add, with --convert or without: any sound file converted with conversion,
+// or WAV files as the editor takes them.
+int addFiles(const std::string& archivePath, const std::vector<std::string>& paths, std::optional<std::uint32_t> at,
+             const std::optional<sbf::convert::ConvertOptions>& conversion, const std::string& outputPath, ToolIo& io);
+
 int replaceSample(const std::string& archivePath, std::uint32_t index, const std::string& wavPath,
                   const std::string& outputPath, ToolIo& io);
 
@@ -30,7 +36,11 @@ int removeSample(const std::string& archivePath, std::uint32_t index, const std:
 int moveSample(const std::string& archivePath, std::uint32_t index, Direction direction,
                const std::string& outputPath, ToolIo& io);
 
-// The registry's entries for the editing commands.
+// add's --at INDEX into at, when given; false after reporting a usage error.
+bool insertionOperand(const CommandSpec& spec, const Invocation& invocation, ToolIo& io,
+                      std::optional<std::uint32_t>& at);
+
+// The command table's runners for the editing commands.
 int runCreate(const CommandSpec& spec, const Invocation& invocation, ToolIo& io);
 int runAdd(const CommandSpec& spec, const Invocation& invocation, ToolIo& io);
 int runReplace(const CommandSpec& spec, const Invocation& invocation, ToolIo& io);

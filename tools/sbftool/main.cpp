@@ -1,7 +1,6 @@
 // sbftool: batch work on SBF archives from a shell, on the editor's own
 // archive code.
 #include "command_line.h"
-#include "convert_commands.h"
 #include "interruption.h"
 #include "progress.h"
 #include "tool_io.h"
@@ -44,23 +43,15 @@ int run(const std::vector<std::string>& args, ToolIo& io)
     const CommandSpec* spec = findCommand(first);
     if (!spec)
         return usageError(io, "unknown command: " + first, toolUsage());
-    std::vector<std::string> rest(args.begin() + 1, args.end());
-    ConversionRequest conversion;
-    if (takesConversion(spec->name)) {
-        if (const std::string error = takeConversionOptions(spec->name, rest, conversion); !error.empty())
-            return usageError(io, error, commandUsage(*spec));
-    }
-    const ParsedArguments parsed = parseArguments(*spec, rest);
+    const ParsedArguments parsed = parseArguments(*spec, std::span(args).subspan(1));
     if (!parsed.error.empty())
         return usageError(io, parsed.error, commandUsage(*spec));
     if (parsed.invocation.help) {
         io.out << commandHelp(*spec);
         return kExitSuccess;
     }
-    if (conversion.convert)
-        return runConverted(*spec, parsed.invocation.operands, parsed.invocation.at, parsed.invocation.output,
-                            conversion, io);
-    return spec->run(*spec, parsed.invocation, io);
+    const CommandRunner run = parsed.invocation.conversion ? spec->convert.run : spec->run;
+    return run(*spec, parsed.invocation, io);
 }
 
 } // namespace

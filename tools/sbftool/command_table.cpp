@@ -1,0 +1,206 @@
+#include "command_table.h"
+
+#include "check_command.h"
+#include "convert_commands.h"
+#include "edit_commands.h"
+#include "export_commands.h"
+#include "folder_commands.h"
+#include "listing_commands.h"
+#include "messages.h"
+#include "play_command.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace sbftool {
+namespace {
+
+constexpr std::size_t kMany = std::numeric_limits<std::size_t>::max();
+
+std::string str(std::string_view text)
+{
+    return std::string(text);
+}
+
+// The --rate and --loudness lines of each command's --convert help.
+constexpr std::string_view kPlainRateLines =
+    "  --rate R           keep (default: the file's own) or a rate in Hz\n"
+    "  --loudness L       off (default) or a target in LUFS, e.g. -16\n";
+constexpr std::string_view kReplaceRateLines =
+    "  --rate R           keep (default: the file's own), match (the replaced\n"
+    "                     sample's) or a rate in Hz\n"
+    "  --loudness L       off (default), match (the replaced sample's\n"
+    "                     integrated loudness) or a target in LUFS, e.g. -16\n";
+constexpr std::string_view kPackRateLines =
+    "Only files changed since unpack are converted; untouched files still give\n"
+    "back their blocks byte for byte. match refers to the sample a changed file\n"
+    "replaces, as its manifest line records it; a line naming a new file has\n"
+    "none, and match is then refused.\n"
+    "  --rate R           keep (default: the file's own), match (the original\n"
+    "                     sample's) or a rate in Hz\n"
+    "  --loudness L       off (default), match (the original sample's integrated\n"
+    "                     loudness, recorded by unpack) or a target in LUFS\n";
+constexpr std::string_view kCheckRateLines =
+    "  --rate R           keep (default: the file's own) or a rate in Hz\n"
+    "  --loudness L       off (default) or a target in LUFS, e.g. -16\n"
+    "check --convert prints \"FILE: FROM -> TO\", for example\n"
+    "  voice.flac: 48000 Hz stereo 24-bit FLAC -> 48000 Hz mono 16-bit\n"
+    "or \"FILE: Error Importing Sample: REASON\".\n";
+
+// Rows: name, synopsis, summary, details, operands (fewest, most), -o OUT,
+// --at INDEX, --convert, runner.
+const CommandSpec kCommands[] = {
+    {"list", "list ARCHIVE", "list the samples as the editor shows them",
+     "Prints one line per sample: the five texts of the editor's row (number,\n"
+     "header tag, offset, size, length) separated by one tab, for example\n"
+     "  Sample 1<TAB>DATA<TAB>672<TAB>640 bytes<TAB>0.29 secs\n"
+     "Offsets are the positions at which the headers stand in the file.\n"
+     "Nothing else is printed on standard output.\n",
+     1, 1, false, false,
+     {},
+     runList},
+    {"verify", "verify ARCHIVE", "report what a reader finds in the file",
+     "Walks ARCHIVE as the editor's reader does and prints what it finds, one\n"
+     "line each, fields separated by one space, numbers in decimal:\n"
+     "  block OFFSET SIZE LENGTH TAG\n"
+     "      a sample: header position, data length, block length and header\n"
+     "      tag (DATA, JUNK, CUE or NONE)\n"
+     "  skipped OFFSET LENGTH\n"
+     "      bytes passed over while looking for the next header\n"
+     "  truncated OFFSET AVAILABLE LENGTH\n"
+     "      the block at OFFSET is cut off by the end of the file: AVAILABLE of\n"
+     "      its LENGTH bytes are there (the sample is still read)\n"
+     "  trailing OFFSET LENGTH\n"
+     "      fewer than 32 bytes after the last block, ignored\n"
+     "  error OFFSET REASON\n"
+     "      reading fails here; the editor says \"" + str(sbf::message::kErrorLoading) + "\"\n"
+     "The last line is \"clean\" when the file is in the form a save writes\n"
+     "(blocks back to back from offset 0, nothing skipped, truncated or\n"
+     "trailing, no error) and \"not clean\" otherwise.\n"
+     "\n"
+     "Exit status: 0 for a clean file, 1 otherwise.\n",
+     1, 1, false, false,
+     {},
+     runVerify},
+    {"export", "export ARCHIVE INDEX OUT.wav", "write one sample as a WAV file",
+     "Writes the sample's WAV image, byte for byte as the editor's Export does.\n"
+     "OUT.wav is replaced only once the new file is completely written.\n",
+     3, 3, false, false,
+     {},
+     runExport},
+    {"export-all", "export-all ARCHIVE DIR", "write every sample as DIR/Sample N.wav",
+     "Writes every sample as DIR/Sample N.wav, N being its index, creating DIR\n"
+     "if needed; existing files of those names are replaced. Each file is\n"
+     "written whole or not at all, several at a time. If one cannot be\n"
+     "written, the command stops, names it and exits with status 1: every\n"
+     "sample of lower index has been written, and every file there is\n"
+     "complete (a few of higher index may have been written as well).\n",
+     2, 2, false, false,
+     {},
+     runExportAll},
+    {"unpack", "unpack ARCHIVE DIR", "write every sample and a manifest into DIR",
+     "Writes every sample as DIR/Sample N.wav, byte for byte what export writes,\n"
+     "and DIR/sbf-manifest.tsv, which keeps per sample what a WAV file cannot\n"
+     "carry (chunk code, chunk length and word, non-zero fill) and the SHA-256\n"
+     "of the file as written. DIR is created if missing; a DIR that holds files\n"
+     "but no manifest is refused. Edit the WAV files in any program, then\n"
+     "  sbftool pack DIR new.sbf\n"
+     "rebuilds the archive; untouched samples come back byte for byte.\n",
+     2, 2, false, false,
+     {},
+     runUnpack},
+    {"pack", "pack DIR OUT.sbf", "build an archive from an unpacked folder",
+     "Builds OUT.sbf from DIR/sbf-manifest.tsv, one sample per line in the\n"
+     "manifest's order. A WAV file whose SHA-256 still matches gives back its\n"
+     "original block byte for byte; a changed file is imported as add imports\n"
+     "it (with --convert, converted as add --convert converts it). Move lines to\n"
+     "reorder, delete lines to remove samples, and add a line holding only a\n"
+     "file name to add one. A missing or refused file or a damaged manifest is\n"
+     "reported with the file (and line); nothing is written.\n",
+     2, 2, false, false,
+     {.accepted = true, .match = true, .help = kPackRateLines, .run = runPackConverted},
+     runPack},
+    {"diff", "diff A.sbf B.sbf", "compare the samples of two archives",
+     "Compares the samples' blocks (header, audio, fill); bytes between blocks\n"
+     "do not count. Prints one line per difference:\n"
+     "  changed I: FIELD[, FIELD]...   sample I differs; FIELD is format,\n"
+     "                                 size, audio, header (chunk code,\n"
+     "                                 length, word) or fill\n"
+     "  moved I to J                   sample I of A stands at J in B\n"
+     "  only in A: I\n"
+     "  only in B: J\n"
+     "ordered by the index in A, then the samples only in B.\n"
+     "\n"
+     "Exit status: 0 same samples, 1 different (or an archive cannot be read),\n"
+     "2 usage error.\n",
+     2, 2, false, false,
+     {},
+     runDiff},
+    {"create", "create OUT.sbf (WAV | DIR)...", "build an archive from WAV files",
+     "Builds a new archive from WAV files, in the order given. A folder stands\n"
+     "for the .wav files directly in it (names starting with a dot left out),\n"
+     "in natural order of their names: Sample 2 before Sample 10. So\n"
+     "  sbftool export-all game.sbf dir && sbftool create new.sbf dir\n"
+     "rebuilds the samples in their order. Every file is checked; if any is\n"
+     "refused, each refusal is reported and nothing is written.\n",
+     2, kMany, false, false,
+     {.accepted = true, .match = false, .help = kPlainRateLines, .run = runCreateConverted},
+     runCreate},
+    {"add", "add ARCHIVE WAV... [--at INDEX] [-o OUT]", "insert WAV files (default: at the end)",
+     "Inserts the WAV files, in the order given, so that the first takes\n"
+     "position INDEX (0 to the sample count; default: the end). If any file is\n"
+     "refused, each refusal is reported and nothing is saved.\n",
+     2, kMany, true, true,
+     {.accepted = true, .match = false, .help = kPlainRateLines, .run = runAddConverted},
+     runAdd},
+    {"replace", "replace ARCHIVE INDEX WAV [-o OUT]", "replace a sample with a WAV file",
+     "Puts the WAV file in place of sample INDEX. A refused file changes\n"
+     "nothing.\n",
+     3, 3, true, false,
+     {.accepted = true, .match = true, .help = kReplaceRateLines, .run = runReplaceConverted},
+     runReplace},
+    {"remove", "remove ARCHIVE INDEX [-o OUT]", "remove a sample",
+     "Removes sample INDEX. Removing the only sample is refused, as the editor\n"
+     "refuses to save an archive without samples.\n",
+     2, 2, true, false,
+     {},
+     runRemove},
+    {"move", "move ARCHIVE INDEX up|down [-o OUT]", "swap a sample with its neighbour",
+     "Exchanges sample INDEX with the one before it (up) or after it (down).\n"
+     "Moving the first sample up or the last one down is an error.\n",
+     3, 3, true, false,
+     {},
+     runMove},
+    {"check", "check WAV...", "tell whether WAV files can be imported",
+     "Prints one line per file: \"FILE: ok\", or \"FILE: \" followed by the\n"
+     "editor's refusal, \"" + str(sbf::message::kErrorImporting) + "\" or \"" +
+         str(sbf::message::kUnsupportedFormat.substr(0, 18)) + "\n" + str(sbf::message::kUnsupportedFormat.substr(19)) +
+         "\"\n"
+     "\n"
+     "Exit status: 0 when every file can be imported, 1 otherwise.\n",
+     1, kMany, false, false,
+     {.accepted = true, .match = false, .help = kCheckRateLines, .run = runCheckConverted},
+     runCheck},
+    {"play", "play ARCHIVE INDEX", "play a sample and wait for its end",
+     "Plays sample INDEX on the default audio device and returns when it has\n"
+     "finished.\n",
+     2, 2, false, false,
+     {},
+     runPlay},
+};
+
+} // namespace
+
+std::span<const CommandSpec> commandTable()
+{
+    return kCommands;
+}
+
+const CommandSpec* findCommand(std::string_view name)
+{
+    const auto it = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                 [name](const CommandSpec& spec) { return spec.name == name; });
+    return it == std::end(kCommands) ? nullptr : &*it;
+}
+
+} // namespace sbftool
