@@ -1,62 +1,56 @@
 #include "wav_reader.h"
 
 #include "byte_order.h"
+#include "byte_source.h"
 #include "pcm_format.h"
+#include "riff_chunks.h"
 
 #include <cstddef>
 
 namespace sbf::audio {
 namespace {
 
-constexpr std::size_t kChunkHeaderSize = 8;
-constexpr std::size_t kRiffHeaderSize = 12; // "RIFF", length, "WAVE"
-
 struct ChunkSearch {
     int status = kWavMissingChunk;
     std::span<const std::uint8_t> body;
 };
 
-// Walks the chunks of a RIFF body in order. Odd-length chunks carry a pad
-// byte, as RIFF requires.
+// The first chunk of that code in a RIFF body; a chunk before it that runs
+// past the body's end makes the image truncated.
 ChunkSearch findChunk(std::span<const std::uint8_t> riffBody, std::uint32_t code)
 {
-    std::size_t pos = 0;
-    while (riffBody.size() - pos >= kChunkHeaderSize) {
-        const std::uint32_t id = readU32(riffBody, pos);
-        const std::uint32_t length = readU32(riffBody, pos + 4);
-        pos += kChunkHeaderSize;
-        if (length > riffBody.size() - pos)
-            return {kWavTruncated, {}};
-        if (id == code)
-            return {kWavOk, riffBody.subspan(pos, length)};
-        pos += length;
-        if (length % 2 != 0 && pos < riffBody.size())
-            ++pos;
-    }
-    return {kWavMissingChunk, {}};
+    MemorySource source(riffBody);
+    const auto chunk = findRiffChunk(source, 0, riffBody.size(), code);
+    if (!chunk)
+        return {kWavMissingChunk, {}};
+    if (chunk->cutOff())
+        return {kWavTruncated, {}};
+    return {kWavOk, riffBody.subspan(static_cast<std::size_t>(chunk->bodyAt), chunk->length)};
 }
 
 } // namespace
 
 int LoadWAVAudioInMemoryEx(std::span<const std::uint8_t> wavData, WAVData& result)
 {
-    if (wavData.size() < kRiffHeaderSize)
+    if (wavData.size() < riff::kFileHeaderSize)
         return kWavTruncated;
-    if (readU32(wavData, 0) != fourCC("RIFF") || readU32(wavData, 8) != fourCC("WAVE"))
+    if (readU32(wavData, riff::kRiffCodeAt) != fourCC("RIFF") || readU32(wavData, riff::kFormCodeAt) != fourCC("WAVE"))
         return kWavMalformed;
-    const std::uint32_t riffLength = readU32(wavData, 4);
-    if (riffLength < 4)
+    const std::uint32_t riffLength = readU32(wavData, riff::kRiffLengthAt);
+    // The length counts from the form code on: "WAVE", then the chunks.
+    constexpr std::size_t kFormCodeSize = riff::kFileHeaderSize - riff::kFormCodeAt;
+    if (riffLength < kFormCodeSize)
         return kWavMalformed;
-    if (riffLength > wavData.size() - 8)
+    if (riffLength > wavData.size() - riff::kFormCodeAt)
         return kWavTruncated;
-    const auto riffBody = wavData.subspan(kRiffHeaderSize, riffLength - 4);
+    const auto riffBody = wavData.subspan(riff::kFileHeaderSize, riffLength - kFormCodeSize);
 
     const ChunkSearch fmt = findChunk(riffBody, fourCC("fmt "));
     if (fmt.status != kWavOk)
         return fmt.status;
     if (fmt.body.size() < PcmFormat::kSize)
         return kWavMalformed;
-    if (readU16(fmt.body, 0) != kFormatTagPcm)
+    if (PcmFormat::parse(fmt.body.first<PcmFormat::kSize>()).formatTag != kFormatTagPcm)
         return kWavNotPcm;
 
     const ChunkSearch data = findChunk(riffBody, fourCC("data"));

@@ -1,5 +1,7 @@
 #include "wav_import.h"
 
+#include "riff_chunks.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -11,43 +13,37 @@ namespace {
 constexpr std::uint32_t kCodeRiff = fourCC("RIFF");
 constexpr std::uint32_t kCodeWave = fourCC("WAVE");
 constexpr std::uint32_t kCodeFmt = fourCC("fmt ");
-// The fmt chunk has a fixed 16-byte body, so the chunk after it starts here.
-constexpr std::uint64_t kFirstChunkAfterFmt = 36;
+// The canonical layout the import takes: the fmt chunk first, with the plain
+// 16-byte body, so the format sits at a fixed place in the prefix.
+constexpr std::size_t kFmtChunkAt = riff::kFileHeaderSize;
+constexpr std::size_t kFormatAt = kFmtChunkAt + riff::kChunkHeaderSize;
 // Only 16-bit mono is taken.
 constexpr std::uint64_t kBytesPerFrame = 2;
 
-// RIFF WAVE with a plain 16-byte fmt chunk, PCM, one channel; then the 16-bit
-// sample width that the refusal message names.
-bool isSupportedFormat(std::span<const std::uint8_t> prefix)
+PcmFormat formatOf(std::span<const std::uint8_t, kWavPrefixSize> prefix)
 {
-    return readU32(prefix, 0) == kCodeRiff && readU32(prefix, 12) == kCodeFmt && readU32(prefix, 8) == kCodeWave &&
-           readU32(prefix, 16) == 16 && readU16(prefix, 20) == 1 && readU16(prefix, 22) == 1 &&
-           readU16(prefix, 34) == 16;
+    return PcmFormat::parse(prefix.subspan<kFormatAt, PcmFormat::kSize>());
 }
 
-// Walks the chunks after fmt to the "data" chunk; other chunks (LIST, fact,
-// cue ...) and their pad bytes are passed over.
-bool findDataChunk(ByteSource& source, std::uint64_t& dataOffset, std::uint32_t& dataLength)
+// RIFF WAVE with a plain 16-byte fmt chunk first, PCM, one channel; then the
+// 16-bit sample width that the refusal message names.
+bool isSupportedFormat(std::span<const std::uint8_t, kWavPrefixSize> prefix)
 {
-    const std::uint64_t end = source.size();
-    std::uint64_t pos = kFirstChunkAfterFmt;
-    std::array<std::uint8_t, 8> chunk{};
-    while (end - pos >= chunk.size()) {
-        const auto got = source.readAt(pos, chunk);
-        if (!got || *got != chunk.size())
-            return false;
-        const std::uint32_t length = readU32(chunk, 4);
-        if (readU32(chunk, 0) == kCodeData) {
-            dataOffset = pos + chunk.size();
-            dataLength = length;
-            return true;
-        }
-        const std::uint64_t skip = chunk.size() + std::uint64_t{length} + (length & 1u);
-        if (end - pos < skip)
-            return false;
-        pos += skip;
-    }
-    return false;
+    const PcmFormat format = formatOf(prefix);
+    return readU32(prefix, riff::kRiffCodeAt) == kCodeRiff && readU32(prefix, riff::kFormCodeAt) == kCodeWave &&
+           readU32(prefix, kFmtChunkAt + riff::kChunkCodeAt) == kCodeFmt &&
+           readU32(prefix, kFmtChunkAt + riff::kChunkLengthAt) == PcmFormat::kSize &&
+           format.formatTag == kFormatTagPcm && format.channels == 1 && format.bitsPerSample == 16;
+}
+
+// The first "data" chunk; other chunks (LIST, fact, cue ...) and their pad
+// bytes are passed over. The RIFF length is not trusted: the file's end is.
+std::optional<RiffChunk> findDataChunk(ByteSource& source)
+{
+    const auto chunk = findRiffChunk(source, kFmtChunkAt, source.size(), kCodeData);
+    if (!chunk || chunk->code != kCodeData)
+        return std::nullopt;
+    return chunk;
 }
 
 // checkSample answers L + 8 as a positive 32-bit value; larger claims are refused.
@@ -91,19 +87,22 @@ ImportPlan planImport(ByteSource& source)
         plan.status = ImportStatus::Unsupported;
         return plan;
     }
-    if (!findDataChunk(source, plan.dataOffset, plan.dataLength))
+    const auto data = findDataChunk(source);
+    if (!data)
         return plan;
+    plan.dataOffset = data->bodyAt;
+    plan.dataLength = data->length;
     // Streaming writers leave a placeholder length (0x7FFFF000, 0xFFFFFFFF)
     // they never come back to fix; like every audio tool, take the whole
     // frames that are really there rather than gigabytes of silence.
-    const std::uint64_t present = source.size() - plan.dataOffset;
-    if (plan.dataLength > present)
-        plan.dataLength = static_cast<std::uint32_t>(present - present % kBytesPerFrame);
+    if (data->cutOff())
+        plan.dataLength = static_cast<std::uint32_t>(data->present - data->present % kBytesPerFrame);
     if (!fitsImport(plan.dataLength))
         return plan;
-    std::copy_n(prefix.begin() + 20, plan.formatBlock.size(), plan.formatBlock.begin());
-    plan.sampleRate = readU32(prefix, 24);
-    plan.byteRate = readU32(prefix, 28);
+    std::copy_n(prefix.begin() + kFormatAt, plan.formatBlock.size(), plan.formatBlock.begin());
+    const PcmFormat format = formatOf(prefix);
+    plan.sampleRate = format.sampleRate;
+    plan.byteRate = format.byteRate;
     plan.status = ImportStatus::Accepted;
     return plan;
 }

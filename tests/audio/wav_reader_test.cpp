@@ -161,6 +161,13 @@ INSTANTIATE_TEST_SUITE_P(
                      [] { return riff({chunk("LIST", {1, 2, 3}), chunk("fmt ", fmtBody()), chunk("data", kAudio)}); }, 32,
                      56},
         AcceptedCase{"DataBeforeFormat", [] { return riff({chunk("data", kAudio), chunk("fmt ", fmtBody())}); }, 34, 20},
+        // The first of each wins.
+        AcceptedCase{"DuplicateChunks",
+                     [] {
+                         return riff({chunk("fmt ", fmtBody()), chunk("data", kAudio), chunk("fmt ", fmtBody(3)),
+                                      chunk("data", {9, 9})});
+                     },
+                     20, 44},
         AcceptedCase{"BytesAfterRiff",
                      [] {
                          Bytes b = canonical();
