@@ -11,11 +11,8 @@
 #include "interruption.h"
 #include "messages.h"
 #include "sample_audio.h"
-#include "usage.h"
 #include "wav_inputs.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <ostream>
 #include <sstream>
