@@ -168,8 +168,8 @@ int runAddConverted(const CommandSpec& spec, const Invocation& invocation, ToolI
     if (!insertionOperand(spec, invocation, io, at))
         return kExitUsage;
     const auto& ops = invocation.operands;
-    return addFiles(ops[0], {ops.begin() + 1, ops.end()}, at, optionsFor(*invocation.conversion),
-                    outputPath(invocation), io);
+    const cv::ConvertOptions options = optionsFor(*invocation.conversion);
+    return addFiles(ops[0], {ops.begin() + 1, ops.end()}, at, &options, outputPath(invocation), io);
 }
 
 int runReplaceConverted(const CommandSpec& spec, const Invocation& invocation, ToolIo& io)

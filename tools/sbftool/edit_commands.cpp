@@ -25,7 +25,7 @@ int createArchive(const std::string& outputPath, const std::vector<std::string>&
 }
 
 int addFiles(const std::string& archivePath, const std::vector<std::string>& paths, std::optional<std::uint32_t> at,
-             const std::optional<sbf::convert::ConvertOptions>& conversion, const std::string& outputPath, ToolIo& io)
+             const sbf::convert::ConvertOptions* conversion, const std::string& outputPath, ToolIo& io)
 {
     return editArchive(archivePath, outputPath, sbf::LoadScope::headersOnly(), io, [&](sbf::SbfArchive& archive) {
         const std::uint32_t count = archive.getSampleCount();
@@ -34,14 +34,15 @@ int addFiles(const std::string& archivePath, const std::vector<std::string>& pat
                    << " samples)\n";
             return kExitFailure;
         }
-        return importFiles(archive, paths, at.value_or(count), conversion, io) ? kExitSuccess : kExitFailure;
+        const auto options = conversion ? std::optional(*conversion) : std::nullopt;
+        return importFiles(archive, paths, at.value_or(count), options, io) ? kExitSuccess : kExitFailure;
     });
 }
 
 int addSamples(const std::string& archivePath, const std::vector<std::string>& wavPaths,
                std::optional<std::uint32_t> at, const std::string& outputPath, ToolIo& io)
 {
-    return addFiles(archivePath, wavPaths, at, std::nullopt, outputPath, io);
+    return addFiles(archivePath, wavPaths, at, nullptr, outputPath, io);
 }
 
 int replaceSample(const std::string& archivePath, std::uint32_t index, const std::string& wavPath,

@@ -4,13 +4,16 @@
 // safe save, so a failure leaves every file as it was. outputPath is where
 // the result goes: the archive itself unless -o names another file.
 #include "command_line.h"
-#include "conversion.h"
 #include "tool_io.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace sbf::convert {
+struct ConvertOptions;
+}
 
 namespace sbftool {
 
@@ -23,10 +26,10 @@ int createArchive(const std::string& outputPath, const std::vector<std::string>&
 int addSamples(const std::string& archivePath, const std::vector<std::string>& wavPaths,
                std::optional<std::uint32_t> at, const std::string& outputPath, ToolIo& io);
 
-// add, with --convert or without: any sound file converted with conversion,
-// or WAV files as the editor takes them.
+// add, with --convert or without: any sound file converted with *conversion,
+// or (null) WAV files as the editor takes them.
 int addFiles(const std::string& archivePath, const std::vector<std::string>& paths, std::optional<std::uint32_t> at,
-             const std::optional<sbf::convert::ConvertOptions>& conversion, const std::string& outputPath, ToolIo& io);
+             const sbf::convert::ConvertOptions* conversion, const std::string& outputPath, ToolIo& io);
 
 int replaceSample(const std::string& archivePath, std::uint32_t index, const std::string& wavPath,
                   const std::string& outputPath, ToolIo& io);
