@@ -11,7 +11,7 @@
 #include "prompts.h"
 #include "undo_commands.h"
 
-#include "archive_insert.h"
+#include "batch_import.h"
 #include "messages.h"
 #include "sample_audio.h"
 #include "sbffile.h"
@@ -74,34 +74,31 @@ bool SBFManagerDialog::convertInto(const QStringList& paths, std::uint32_t index
     sbf::sbffile& archive = document_->archive();
     const auto progress = prompts_->startProgress(title, QStringLiteral("Converting audio…"), 1000, 200);
 
-    QStringList refusals;
-    QStringList notes;
-    std::uint32_t taken = 0;
-    bool cancelled = false;
-    for (qsizetype i = 0; i < paths.size() && !cancelled; ++i) {
-        progress->setLabel(QStringLiteral("Converting %1…").arg(QFileInfo(paths[i]).fileName()));
-        const auto step = [&](double done) {
-            return progress->setValue(
-                static_cast<int>((static_cast<double>(i) + done) * 1000.0 / static_cast<double>(paths.size())));
-        };
-        const auto outcome = cv::importAudioFile(archive, index + taken, cv::Placement::Insert,
-                                                 modelPath(paths[i]), options, step);
-        if (outcome.cancelled()) {
-            cancelled = true;
-        } else if (outcome.ok()) {
-            ++taken;
-            if (const std::string note = cv::gainNote(outcome.conversion.audio); !note.empty())
-                notes << refusalLine(paths[i], note);
-        } else {
-            refusals << refusalLine(paths[i], outcome.error);
-        }
-    }
+    std::vector<std::string> files;
+    for (const QString& path : paths)
+        files.push_back(modelPath(path));
+    cv::BatchImportOptions batch;
+    batch.conversion = options;
+    // On Cancel or any refusal, the samples taken so far are removed again.
+    batch.allOrNothing = true;
+    batch.startingFile = [&](std::size_t i) {
+        progress->setLabel(QStringLiteral("Converting %1…").arg(QFileInfo(paths[static_cast<qsizetype>(i)]).fileName()));
+        return true;
+    };
+    batch.converting = [&](std::size_t i, double done) {
+        return progress->setValue(
+            static_cast<int>((static_cast<double>(i) + done) * 1000.0 / static_cast<double>(paths.size())));
+    };
+    const cv::BatchImportResult result = cv::importBatch(archive, index, files, batch);
     progress->setValue(1000);
     progress->finish();
-    if (cancelled || !refusals.isEmpty()) {
-        // Inserted samples are taken out again.
-        while (taken > 0)
-            archive.removeSample(index + --taken);
+    QStringList refusals;
+    for (const auto& refusal : result.refused)
+        refusals << refusalLine(paths[static_cast<qsizetype>(refusal.file)], refusal.reason);
+    QStringList notes;
+    for (const auto& noted : result.noted)
+        notes << refusalLine(paths[static_cast<qsizetype>(noted.file)], noted.reason);
+    if (!result.allTaken()) {
         if (!refusals.isEmpty())
             prompts_->showError(modelText(sbf::message::kErrorImporting) + QStringLiteral("\n\n") +
                                 refusals.join(u'\n'));

@@ -10,7 +10,7 @@
 #include "sample_table_model.h"
 #include "undo_commands.h"
 
-#include "messages.h"
+#include "batch_import.h"
 #include "sbffile.h"
 
 #include <QDir>
@@ -103,22 +103,19 @@ void SBFManagerDialog::addFiles(const QStringList& paths, int afterRow)
         return;
     sbf::sbffile& archive = document_->archive();
     const auto count = static_cast<int>(archive.getSampleCount());
-    std::uint32_t index = afterRow < 0 || afterRow >= count ? static_cast<std::uint32_t>(count)
-                                                            : static_cast<std::uint32_t>(afterRow) + 1;
-    const std::uint32_t first = index;
+    const std::uint32_t first = afterRow < 0 || afterRow >= count ? static_cast<std::uint32_t>(count)
+                                                                  : static_cast<std::uint32_t>(afterRow) + 1;
+    std::vector<std::string> files;
+    for (const QString& path : paths)
+        files.push_back(modelPath(path));
+    const sbf::convert::BatchImportResult result = sbf::convert::importBatch(archive, first, files);
     QStringList refused;
-    for (const QString& path : paths) {
-        const std::int32_t result = archive.addSample(index, modelPath(path));
-        if (result > 0) {
-            ++index;
-            continue;
-        }
-        refused.append(QFileInfo(path).fileName() + QStringLiteral(": ") +
-                       modelText(sbf::message::importRefusal(result)));
-    }
+    for (const auto& refusal : result.refused)
+        refused.append(QFileInfo(paths[static_cast<qsizetype>(refusal.file)]).fileName() + QStringLiteral(": ") +
+                       modelText(refusal.text));
     // All files of one drop are one step.
-    if (index != first)
-        document_->undoStack()->push(new AddSamplesCommand(*document_, first, index - first));
+    if (result.taken > 0)
+        document_->undoStack()->push(new AddSamplesCommand(*document_, first, result.taken));
     if (!refused.isEmpty())
         prompts_->showError(QStringLiteral("These files were not added:\n") + refused.join(QLatin1Char('\n')));
 }
