@@ -173,7 +173,7 @@ TEST(PatchSize, ThreeChangedSamplesOfAManyCostAboutTheirBlocks)
     for (int i = 0; i < 400; ++i)
         base.push_back(block(static_cast<std::uint32_t>(4000 + i), static_cast<std::uint8_t>(i)));
     std::vector<Bytes> modded = base;
-    for (const int i : {7, 200, 399})
+    for (const std::size_t i : {7u, 200u, 399u})
         modded[i] = block(4000, static_cast<std::uint8_t>(i + 1));
     const auto bytes = sbf::encodePatch(makePatch(archiveOf(base), archiveOf(modded)));
     const std::size_t blocks = 3 * modded[7].size();
