@@ -31,9 +31,9 @@ std::vector<std::uint8_t> newBlock(std::uint32_t size, std::uint8_t seed)
     std::copy(std::begin(header), std::end(header), block.begin());
     const char code[4] = {'d', 'a', 't', 'a'};
     std::copy(std::begin(code), std::end(code), block.begin() + 16);
-    for (int shift = 0; shift < 32; shift += 8) {
-        block[20 + shift / 8] = static_cast<std::uint8_t>(size >> shift);
-        block[28 + shift / 8] = static_cast<std::uint8_t>(size >> shift);
+    for (std::size_t byte = 0; byte < 4; ++byte) {
+        block[20 + byte] = static_cast<std::uint8_t>(size >> (8 * byte));
+        block[28 + byte] = static_cast<std::uint8_t>(size >> (8 * byte));
     }
     for (std::size_t i = 0; i < size; ++i)
         block[32 + i] = static_cast<std::uint8_t>(0x10 + (seed + i * 31) % 0xE0);
