@@ -104,7 +104,7 @@ const CommandSpec kCommands[] = {
      "Exit status: 0 same samples, 1 different (or an archive cannot be read),\n"
      "2 usage error.\n",
      2, 2, false, false, runDiff},
-    {"patch", "patch create|apply|info|check ...", "make, apply and inspect mod patches",
+    {"patch", "patch create|apply|info|check", "make, apply and inspect mod patches",
      "A patch holds only what a modded archive changes against its base: the\n"
      "changed and new blocks, and which base samples are removed or moved.\n"
      "Samples are found by the SHA-256 of their blocks, so a patch also applies\n"
@@ -122,7 +122,8 @@ const CommandSpec kCommands[] = {
      "  sbftool patch check BASE.sbf PATCH...\n"
      "      tells whether the patches apply to BASE.sbf, with the lines apply prints\n"
      "\n"
-     "apply and check print a line for each operation whose sample BASE.sbf lacks,\n"
+     "apply and check print a line for each operation that needs a sample\n"
+     "BASE.sbf lacks (I counts in the patch's base),\n"
      "  missing I: PATCH (P): OPERATION\n"
      "and for each sample two patches treat differently (changed, removed or\n"
      "moved; the same change by both is no conflict):\n"
