@@ -57,6 +57,27 @@ TEST_F(PatchTest, ApplyingThePatchToItsBaseGivesTheModdedArchive)
     EXPECT_LT(readFile(patch).size(), sample(10).size() + sample(11).size() + 600);
 }
 
+// The blocks come from the base's file, not from memory: junk between them
+// and a cut-off last block must still give the modded archive exactly.
+TEST_F(PatchTest, AnUntidyBaseGivesTheModdedArchiveExactly)
+{
+    const Bytes last = sample(3);
+    const Bytes cut(last.begin(), last.begin() + 70);
+    Bytes whole = cut;
+    whole.resize(last.size(), 0);
+    const std::string untidy =
+        write("untidy.sbf", concat({sbftest::junk(5), sample(0), sbftest::junk(40), sample(1), sample(2), cut}));
+    const Bytes modded = concat({whole, sample(0), sample(10), sample(2)});
+    const std::string patch = dir / "mod.sbfpatch";
+    ASSERT_EQ(runTool({"patch", "create", untidy, write("mod.sbf", modded), patch}).status, 0);
+
+    const RunResult r = runTool({"patch", "apply", untidy, patch, "-o", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(out), modded);
+    // Only the one new block is stored.
+    EXPECT_LT(readFile(patch).size(), sample(10).size() + 600);
+}
+
 TEST_F(PatchTest, InfoAndCheckSayWhatItDoesAndWhetherItApplies)
 {
     const std::string patch = patchTo("mod.sbfpatch", {0, 10, 2, 4, 3});
