@@ -70,6 +70,13 @@ bool ArchiveBlocks::header(std::uint32_t index, Header& out)
 bool ArchiveBlocks::whole(std::uint32_t index, std::vector<std::uint8_t>& out)
 {
     const SampleEntry& entry = *archive_.sample(index);
+    // A block cut off by the end of its file is hashed with its missing tail
+    // as zeros, which are held here; a few bytes claiming gigabytes are refused
+    // rather than paid for in memory.
+    constexpr std::uint64_t kMostImpliedZeros = std::uint64_t{64} << 20;
+    const std::uint64_t present = std::uint64_t{entry.storedLength} + entry.sourceLength;
+    if (entry.fullLength() - present > kMostImpliedZeros)
+        return fail(WalkError::Refused, entry.sourceLength ? entry.sourceOffset : entry.offset);
     out.assign(entry.fullLength(), 0);
     const auto held = entry.block();
     std::copy_n(held.begin(), std::min<std::size_t>(held.size(), out.size()), out.begin());

@@ -34,7 +34,8 @@ public:
     const Sha256Digest* digest(std::uint32_t index);
     // SHA-256 over the digests of every block in order: what a patch calls its base.
     std::optional<Sha256Digest> samplesDigest();
-    // Where reading stopped: WalkError::ReadError or FileChanged, and the offset.
+    // Where reading stopped: WalkError::ReadError or FileChanged, and the
+    // offset; Refused for a cut-off block missing more than 64 MiB.
     const WalkResult& readFailure() const { return failure_; }
 
 private:

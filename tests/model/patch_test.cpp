@@ -182,6 +182,20 @@ TEST(PatchSize, ThreeChangedSamplesOfAManyCostAboutTheirBlocks)
     EXPECT_GE(bytes.size(), blocks);
 }
 
+TEST(PatchSize, ACutOffBlockClaimingGigabytesIsRefusedNotHeldInMemory)
+{
+    HeaderFields claim;
+    claim.size = 0xF0000000u;
+    const Bytes base = concat({s(0), header(claim), junk(64)});
+    Loaded a(base);
+    Loaded b(archiveOf({s(0)}));
+    sbf::ArchiveBlocks blocksA(a.archive);
+    sbf::ArchiveBlocks blocksB(b.archive);
+    EXPECT_FALSE(sbf::createPatch(blocksA, blocksB).has_value());
+    EXPECT_EQ(blocksA.readFailure().error, sbf::WalkError::Refused);
+    EXPECT_EQ(blocksA.readFailure().errorOffset, s(0).size());
+}
+
 // A base changed elsewhere: sample 0 gone, a new one at the front, sample 3
 // moved to the end. The patch changes 2, removes 4, moves 5 to the start and
 // adds a block after it.
