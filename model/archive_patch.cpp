@@ -474,6 +474,7 @@ PlanExecution executePlan(const PatchPlan& plan, std::span<const ArchivePatch> p
 {
     PlanExecution result;
     if (!plan.missing.empty() && !choices.partial) {
+        result.problem = PlanExecution::Problem::Missing;
         result.error = "samples the patches need are missing";
         return result;
     }
@@ -487,6 +488,7 @@ PlanExecution executePlan(const PatchPlan& plan, std::span<const ArchivePatch> p
         const auto conflict = std::find_if(plan.conflicts.begin(), plan.conflicts.end(),
                                            [s = sample](const PatchConflict& c) { return c.sample == s; });
         if (conflict == plan.conflicts.end()) {
+            result.problem = PlanExecution::Problem::Choice;
             result.error = "sample " + std::to_string(sample) + " has no conflict to choose for";
             return result;
         }
@@ -508,12 +510,14 @@ PlanExecution executePlan(const PatchPlan& plan, std::span<const ArchivePatch> p
             for (const ConflictSide& side : conflict.sides)
                 patch = std::max(*patch, side.patches.back());
         } else {
+            result.problem = PlanExecution::Problem::Conflicts;
             result.error = "the patches conflict";
             return result;
         }
         const auto act = std::find_if(acts[conflict.sample].begin(), acts[conflict.sample].end(),
                                       [&](const Act& a) { return a.patch == *patch; });
         if (act == acts[conflict.sample].end()) {
+            result.problem = PlanExecution::Problem::Choice;
             result.error = "patch " + std::to_string(*patch + 1) + " does nothing to sample " +
                            std::to_string(conflict.sample);
             return result;

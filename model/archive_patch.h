@@ -109,8 +109,15 @@ struct ResultItem {
 };
 
 struct PlanExecution {
+    enum class Problem {
+        None,
+        Missing,   // samples are missing and partial was not asked
+        Conflicts, // a conflict no choice or rule settles
+        Choice,    // a per-sample choice that fits no conflict
+    };
     std::vector<ResultItem> order;
-    std::string error; // non-empty: nothing to build, worded for the user
+    Problem problem = Problem::None;
+    std::string error; // what is wrong, worded for the user; empty with Problem::None
 };
 
 // The result's samples in order, each collision settled by choices.

@@ -337,15 +337,18 @@ int applyPatches(const std::string& basePath, const std::vector<std::string>& pa
     }
     reportPlan(*plan, patches, patchPaths, io.out);
     const sbf::PlanExecution result = sbf::executePlan(*plan, patches, choices);
-    if (!result.error.empty()) {
-        if (!plan->missing.empty() && !choices.partial)
-            io.err << "sbftool: nothing written: " << plan->missing.size() << " operations need samples " << basePath
-                   << " does not hold (--partial leaves them out)\n";
-        else if (options.choose && result.error.find("sample") != std::string::npos)
-            reportError(io.err, "cannot use the choices", *options.choose, result.error);
-        else
-            io.err << "sbftool: nothing written: " << plan->conflicts.size()
-                   << " conflicts (choose with --on-conflict first|last or --choose FILE)\n";
+    switch (result.problem) {
+    case sbf::PlanExecution::Problem::None: break;
+    case sbf::PlanExecution::Problem::Missing:
+        io.err << "sbftool: nothing written: " << plan->missing.size() << " operations need samples " << basePath
+               << " does not hold (--partial leaves them out)\n";
+        return kExitFailure;
+    case sbf::PlanExecution::Problem::Conflicts:
+        io.err << "sbftool: nothing written: " << plan->conflicts.size()
+               << " conflicts (choose with --on-conflict first|last or --choose FILE)\n";
+        return kExitFailure;
+    case sbf::PlanExecution::Problem::Choice:
+        reportError(io.err, "cannot use the choices", options.choose.value_or(""), result.error);
         return kExitFailure;
     }
     if (!sbf::buildPatched(target.archive, patches, result.order)) {
