@@ -36,6 +36,35 @@ bool matches(const std::string& arg, std::string_view option)
                              option.starts_with("--"));
 }
 
+const NamedOption* namedOption(const CommandSpec& spec, const std::string& arg)
+{
+    for (const NamedOption& option : spec.options) {
+        if ((!option.shortName.empty() && arg == option.shortName) ||
+            (option.takesValue ? matches(arg, option.name) : arg == option.name))
+            return &option;
+    }
+    return nullptr;
+}
+
+bool takeNamed(std::span<const std::string> args, std::size_t& i, const NamedOption& option,
+               std::map<std::string, std::string, std::less<>>& named, std::string& error)
+{
+    const std::string& arg = args[i];
+    if (!option.takesValue) {
+        named[std::string(option.name)];
+        return true;
+    }
+    std::optional<std::string> value;
+    if (named.contains(option.name)) {
+        error = "option " + arg.substr(0, arg.find('=')) + " given twice";
+        return false;
+    }
+    if (!takeValue(args, i, arg == option.shortName ? option.shortName : option.name, value, error))
+        return false;
+    named.emplace(std::string(option.name), std::move(*value));
+    return true;
+}
+
 } // namespace
 
 ParsedArguments parseArguments(const CommandSpec& spec, std::span<const std::string> given)
@@ -68,6 +97,9 @@ ParsedArguments parseArguments(const CommandSpec& spec, std::span<const std::str
                 return parsed;
         } else if (spec.acceptsAt && matches(arg, "--at")) {
             if (!takeValue(args, i, "--at", inv.at, parsed.error))
+                return parsed;
+        } else if (const NamedOption* option = namedOption(spec, arg)) {
+            if (!takeNamed(args, i, *option, inv.named, parsed.error))
                 return parsed;
         } else {
             parsed.error = "unknown option for " + std::string(spec.name) + ": " + arg;

@@ -7,6 +7,7 @@
 #include "tool_io.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +21,8 @@ struct Invocation {
     std::optional<std::string> output; // -o, --output
     std::optional<std::string> at;     // --at
     std::optional<ConversionTarget> conversion; // --convert, with --rate and --loudness
+    // The row's own options given, by long name; a flag's value is empty.
+    std::map<std::string, std::string, std::less<>> named;
     bool help = false;
 };
 

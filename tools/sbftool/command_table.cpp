@@ -7,6 +7,7 @@
 #include "folder_commands.h"
 #include "listing_commands.h"
 #include "messages.h"
+#include "patch_commands.h"
 #include "play_command.h"
 
 #include <algorithm>
@@ -21,6 +22,13 @@ std::string str(std::string_view text)
 {
     return std::string(text);
 }
+
+constexpr NamedOption kPatchOptions[] = {
+    {"--output", "-o", true},
+    {"--on-conflict", "", true},
+    {"--choose", "", true},
+    {"--partial", "", false},
+};
 
 // The --rate and --loudness lines of each command's --convert help.
 constexpr std::string_view kPlainRateLines =
@@ -136,6 +144,49 @@ const CommandSpec kCommands[] = {
      2, 2, false, false,
      {},
      runDiff},
+    {"patch", "patch create|apply|info|check", "make, apply and inspect mod patches",
+     "A patch holds only what a modded archive changes against its base: the\n"
+     "changed and new blocks, and which base samples are removed or moved.\n"
+     "Samples are found by the SHA-256 of their blocks, so a patch also applies\n"
+     "to another version of the base that still holds the samples it touches.\n"
+     "\n"
+     "  sbftool patch create BASE.sbf MODDED.sbf OUT.sbfpatch\n"
+     "      writes what MODDED.sbf changes against BASE.sbf\n"
+     "  sbftool patch apply BASE.sbf PATCH... -o OUT.sbf\n"
+     "      applies the patches in the order given and saves the result to OUT.sbf\n"
+     "      (BASE.sbf itself to change it in place)\n"
+     "  sbftool patch info PATCH\n"
+     "      prints the base it was made on and what it does, one line each:\n"
+     "      change I (N bytes), remove I, move I after J, move I to start,\n"
+     "      add after J (N bytes), add at start (N bytes); I and J count in its base\n"
+     "  sbftool patch check BASE.sbf PATCH...\n"
+     "      tells whether the patches apply to BASE.sbf, with the lines apply prints\n"
+     "\n"
+     "apply and check print a line for each operation that needs a sample\n"
+     "BASE.sbf lacks (I counts in the patch's base),\n"
+     "  missing I: PATCH (P): OPERATION\n"
+     "and for each sample two patches treat differently (changed, removed or\n"
+     "moved; the same change by both is no conflict):\n"
+     "  conflict S: PATCH (P): ACTION; PATCH (P): ACTION\n"
+     "S counts in BASE.sbf, P numbers the patches from 1. Then apply writes\n"
+     "nothing, unless told what to do:\n"
+     "\n"
+     "Options (apply):\n"
+     "  -o, --output OUT.sbf  where the result goes\n"
+     "  --on-conflict fail|first|last  take no side (the default), or the side\n"
+     "                     of the first or last patch given\n"
+     "  --choose FILE      one line per conflicting sample, \"S P\": the side of\n"
+     "                     patch P (its number or its name as given), or \"base\"\n"
+     "                     to leave sample S as it is; lines starting with # are\n"
+     "                     skipped\n"
+     "  --partial          leave out the operations whose samples are missing\n"
+     "\n"
+     "Exit status: 0 success (check: the patches apply), 1 failure (check: they\n"
+     "do not), 2 usage error.\n",
+     1, kMany, false, false,
+     {},
+     runPatch,
+     kPatchOptions},
     {"create", "create OUT.sbf (WAV | DIR)...", "build an archive from WAV files",
      "Builds a new archive from WAV files, in the order given. A folder stands\n"
      "for the .wav files directly in it (names starting with a dot left out),\n"

@@ -28,6 +28,13 @@ struct ConvertOption {
     CommandRunner run = nullptr; // the command given with --convert
 };
 
+// An option only some commands take, beyond -o, --at and --convert.
+struct NamedOption {
+    std::string_view name;      // "--choose"
+    std::string_view shortName; // "-o", or empty
+    bool takesValue = true;     // a flag when false
+};
+
 struct CommandSpec {
     std::string_view name;
     std::string_view synopsis; // after "sbftool "
@@ -39,6 +46,7 @@ struct CommandSpec {
     bool acceptsAt = false;     // --at INDEX
     ConvertOption convert;
     CommandRunner run = nullptr;
+    std::span<const NamedOption> options; // the row's own options, its help describing them
 };
 
 // Every command, in the order the tool's help lists them.
