@@ -10,7 +10,7 @@
 namespace sbftool {
 
 int editArchive(const std::string& archivePath, const std::string& outputPath, sbf::LoadScope scope, ToolIo& io,
-                const ArchiveChange& change)
+                const ArchiveFileChange& change)
 {
     const bool inPlace = sameFile(archivePath, outputPath);
     ArchiveLock lock;
@@ -25,9 +25,16 @@ int editArchive(const std::string& archivePath, const std::string& outputPath, s
     sbf::RangeCopier copier(file.fd());
     if (!inPlace)
         lock.release();
-    if (const int status = change(archive); status != kExitSuccess)
+    if (const int status = change(archive, file); status != kExitSuccess)
         return status;
     return saveEdited(archive, outputPath, io, &copier, archivePath);
+}
+
+int editArchive(const std::string& archivePath, const std::string& outputPath, sbf::LoadScope scope, ToolIo& io,
+                const ArchiveChange& change)
+{
+    return editArchive(archivePath, outputPath, scope, io,
+                       [&](sbf::SbfArchive& archive, sbf::FileSource&) { return change(archive); });
 }
 
 } // namespace sbftool

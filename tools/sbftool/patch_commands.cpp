@@ -1,5 +1,6 @@
 #include "patch_commands.h"
 
+#include "archive_edit.h"
 #include "archive_io.h"
 #include "archive_lock.h"
 #include "archive_patch.h"
@@ -269,49 +270,38 @@ int applyPatches(const std::string& basePath, const std::vector<std::string>& pa
     if (!readPatches(patchPaths, patches, io.err))
         return kExitFailure;
 
-    // As the edit commands: an exclusive lock across the save when it goes
-    // in place, a shared one while the headers are read otherwise.
-    const std::string& outPath = *options.output;
-    const bool inPlace = sameFile(basePath, outPath);
-    ArchiveLock lock;
-    if (!lock.acquire(basePath, inPlace, io.err)) {
-        io.err << "sbftool: interrupted; nothing saved\n";
-        return kExitFailure;
-    }
-    Target target(basePath);
-    if (!loadArchive(target.archive, target.file, basePath, io.err, sbf::LoadScope::headersOnly()))
-        return kExitFailure;
-    if (!inPlace)
-        lock.release();
-
-    sbf::ArchiveBlocks blocks(target.archive, &target.file);
-    const auto plan = sbf::planPatches(blocks, patches);
-    if (!plan) {
-        reportReadFailure(basePath, blocks, io.err);
-        return kExitFailure;
-    }
-    reportPlan(*plan, patches, patchPaths, io.out);
-    const sbf::PlanExecution result = sbf::executePlan(*plan, patches, choices);
-    switch (result.problem) {
-    case sbf::PlanExecution::Problem::None: break;
-    case sbf::PlanExecution::Problem::Missing:
-        io.err << "sbftool: nothing written: " << plan->missing.size() << " operations need samples " << basePath
-               << " does not hold (--partial leaves them out)\n";
-        return kExitFailure;
-    case sbf::PlanExecution::Problem::Conflicts:
-        io.err << "sbftool: nothing written: " << plan->conflicts.size()
-               << " conflicts (choose with --on-conflict first|last or --choose FILE)\n";
-        return kExitFailure;
-    case sbf::PlanExecution::Problem::Choice:
-        reportError(io.err, "cannot use the choices", options.choose.value_or(""), result.error);
-        return kExitFailure;
-    }
-    if (!sbf::buildPatched(target.archive, patches, result.order)) {
-        io.err << "sbftool: not enough memory\n";
-        return kExitFailure;
-    }
-    sbf::RangeCopier copier(target.file.fd());
-    return saveEdited(target.archive, outPath, io, &copier, basePath);
+    return editArchive(basePath, *options.output, sbf::LoadScope::headersOnly(), io,
+                       [&](sbf::SbfArchive& archive, sbf::FileSource& file) {
+                           sbf::ArchiveBlocks blocks(archive, &file);
+                           const auto plan = sbf::planPatches(blocks, patches);
+                           if (!plan) {
+                               reportReadFailure(basePath, blocks, io.err);
+                               return kExitFailure;
+                           }
+                           reportPlan(*plan, patches, patchPaths, io.out);
+                           const sbf::PlanExecution result = sbf::executePlan(*plan, patches, choices);
+                           switch (result.problem) {
+                           case sbf::PlanExecution::Problem::None: break;
+                           case sbf::PlanExecution::Problem::Missing:
+                               io.err << "sbftool: nothing written: " << plan->missing.size()
+                                      << " operations need samples " << basePath
+                                      << " does not hold (--partial leaves them out)\n";
+                               return kExitFailure;
+                           case sbf::PlanExecution::Problem::Conflicts:
+                               io.err << "sbftool: nothing written: " << plan->conflicts.size()
+                                      << " conflicts (choose with --on-conflict first|last or --choose FILE)\n";
+                               return kExitFailure;
+                           case sbf::PlanExecution::Problem::Choice:
+                               reportError(io.err, "cannot use the choices", options.choose.value_or(""),
+                                           result.error);
+                               return kExitFailure;
+                           }
+                           if (!sbf::buildPatched(archive, patches, result.order)) {
+                               io.err << "sbftool: not enough memory\n";
+                               return kExitFailure;
+                           }
+                           return kExitSuccess;
+                       });
 }
 
 int runSubcommand(const CommandSpec& spec, const std::vector<std::string>& operands, const PatchOptions& options,
