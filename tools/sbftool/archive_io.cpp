@@ -1,5 +1,6 @@
 #include "archive_io.h"
 
+#include "atomic_file.h"
 #include "error_text.h"
 #include "interruption.h"
 #include "messages.h"
@@ -76,8 +77,11 @@ bool saveArchive(const sbf::SbfArchive& archive, const std::string& path, std::o
             reportLoadFailure(sourcePath, failure, err);
         } else if (interruption() != 0)
             err << "sbftool: interrupted; nothing saved\n";
-        else
-            reportError(err, sbf::message::kErrorSaving, path, sbf::errnoText(errno));
+        else {
+            const int error = errno;
+            const std::string refusal = sbf::targetRefusal(path);
+            reportError(err, sbf::message::kErrorSaving, path, refusal.empty() ? sbf::errnoText(error) : refusal);
+        }
         return false;
     }
     forgetInterruption();
