@@ -107,19 +107,21 @@ public:
             if (index >= count_)
                 break;
             bool done = false;
+            bool outOfMemory = false;
             try {
                 done = work_(index, scratch, problem);
             } catch (const std::bad_alloc&) {
                 // Thrown from a thread it would end the process: it stops
-                // the run instead, as any other failure does.
-                problem = FolderResult{};
-                problem.message = "not enough memory";
+                // the run instead, noted without allocating anything.
+                outOfMemory = true;
             }
             if (!done) {
                 const std::lock_guard lock(mutex_);
                 if (!stopped_.load() || index < failedIndex_) {
                     failedIndex_ = index;
-                    failure_ = std::move(problem);
+                    outOfMemory_ = outOfMemory;
+                    if (!outOfMemory)
+                        std::swap(failure_, problem);
                 }
                 stopped_ = true;
                 break;
@@ -135,6 +137,9 @@ public:
     bool cancelled() const { return cancelled_.load(); }
     std::uint32_t done() const { return done_.load(); }
     FolderResult& failure() { return failure_; }
+    // The failure was memory running out, at this index.
+    bool outOfMemory() const { return outOfMemory_; }
+    std::uint32_t failedIndex() const { return failedIndex_; }
 
 private:
     const std::uint32_t count_;
@@ -147,6 +152,7 @@ private:
     std::condition_variable changed_;
     std::size_t finished_ = 0;
     std::uint32_t failedIndex_ = 0;
+    bool outOfMemory_ = false;
     FolderResult failure_;
 };
 
@@ -159,11 +165,7 @@ std::span<const std::uint8_t> heldBlock(const SampleEntry& entry, RangeCopier* s
         return entry.block();
     if (!source)
         return {};
-    try {
-        scratch.resize(entry.sourceLength);
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
+    scratch.resize(entry.sourceLength);
     const auto got = source->readAt(entry.sourceOffset, scratch);
     if (!got || *got < scratch.size()) {
         changed = got.has_value();
@@ -336,9 +338,18 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
     ParallelRun digests(count, [&](std::uint32_t index, Scratch& scratch, FolderResult& problem) {
         const SampleEntry& entry = *archive.sample(index);
         bool changed = false;
-        const auto block = heldBlock(entry, source, scratch.block, changed);
         const std::string fileName = sampleLabel(index) + ".wav";
-        if (!buildImage(block, entry.size, scratch.image)) {
+        std::span<const std::uint8_t> block;
+        bool built = false;
+        try {
+            block = heldBlock(entry, source, scratch.block, changed);
+            built = buildImage(block, entry.size, scratch.image);
+        } catch (const std::bad_alloc&) {
+            std::vector<std::uint8_t>().swap(scratch.block);
+            std::vector<std::uint8_t>().swap(scratch.image);
+            throw;
+        }
+        if (!built) {
             problem = failure(std::string(message::kErrorExporting), joinPath(folder, fileName));
             if (changed) {
                 problem.reason = describe(WalkError::FileChanged);
@@ -347,6 +358,7 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
             }
             return false;
         }
+        // Both allocate: past here a failure is the run's own catch.
         entries[index].fileName = fileName;
         entries[index].original = blockRemainder(block, scratch.image);
         if (loudness) {
@@ -364,12 +376,10 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
         result.cancelled = true;
         return result;
     }
-    if (digests.failed()) {
-        FolderResult problem = std::move(digests.failure());
-        if (problem.file.empty())
-            problem.file = folder;
-        return problem;
-    }
+    if (digests.failed() && digests.outOfMemory())
+        return failure("not enough memory", joinPath(folder, sampleLabel(digests.failedIndex()) + ".wav"));
+    if (digests.failed())
+        return std::move(digests.failure());
 
     const std::string manifestPath = joinPath(folder, kManifestFileName);
     std::string manifest;
@@ -507,6 +517,7 @@ FolderResult packFolderLocked(const std::string& folder, const std::string& real
     constexpr std::uintmax_t kWindowBytes = std::uintmax_t{64} << 20;
     std::vector<std::vector<std::uint8_t>> restored;
     std::vector<std::string> readProblem;
+    std::vector<char> outOfMemory;
     std::uint32_t windowFirst = 0;
     std::uint32_t windowEnd = 0;
     for (std::uint32_t index = 0; index < count; ++index) {
@@ -530,6 +541,7 @@ FolderResult packFolderLocked(const std::string& folder, const std::string& real
                 const std::uint32_t length = windowEnd - windowFirst;
                 restored.assign(length, {});
                 readProblem.assign(length, {});
+                outOfMemory.assign(length, 0);
                 ParallelRun window(length, [&](std::uint32_t i, Scratch&, FolderResult&) {
                     const ManifestEntry& e = parsed.entries[windowFirst + i];
                     if (!e.original)
@@ -541,8 +553,8 @@ FolderResult packFolderLocked(const std::string& folder, const std::string& real
                                 restored[i] = restoreBlock(*whole, *e.original);
                         }
                     } catch (const std::bad_alloc&) {
-                        restored[i].clear();
-                        readProblem[i] = "not enough memory";
+                        std::vector<std::uint8_t>().swap(restored[i]);
+                        outOfMemory[i] = 1;
                     }
                     return true;
                 });
@@ -556,17 +568,20 @@ FolderResult packFolderLocked(const std::string& folder, const std::string& real
                     return failure("not enough memory", path, {}, entry.line);
                 continue;
             }
-            if (readProblem[slot] == "not enough memory")
+            if (outOfMemory[slot])
                 return failure("not enough memory", path, {}, entry.line);
             std::string reason;
             const auto file = openInFolder(realPath, reason);
             if (!file)
                 return failure(std::string(message::kErrorImporting), path, reason, entry.line);
             std::int32_t taken = 0;
+            errno = 0;
             if (importChanged)
                 taken = importChanged(into, index, path, *file, entry, reason);
             else
                 taken = into.addSample(index, *file);
+            if (taken <= 0 && reason.empty() && errno == ENOMEM)
+                return failure("not enough memory", path, {}, entry.line);
             if (taken <= 0)
                 return failure(std::string(message::importRefusal(taken)), path, reason, entry.line);
         } catch (const std::bad_alloc&) {

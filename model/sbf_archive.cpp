@@ -464,6 +464,7 @@ std::int32_t SbfArchive::takeSample(std::uint32_t index, bool replace, const Imp
         try {
             samples.insert(samples.begin() + index, std::move(entry));
         } catch (const std::bad_alloc&) {
+            errno = ENOMEM;
             return 0;
         }
     }

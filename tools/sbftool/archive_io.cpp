@@ -19,6 +19,11 @@ void reportError(std::ostream& err, std::string_view text, std::string_view file
     err << '\n';
 }
 
+std::string_view memoryShortage()
+{
+    return errno == ENOMEM ? "not enough memory" : "";
+}
+
 bool loadArchive(sbf::SbfArchive& archive, const std::string& path, std::ostream& err, sbf::LoadScope scope)
 {
     if (archive.loadFile(path, scope) != 0)

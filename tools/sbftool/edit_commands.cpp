@@ -9,6 +9,7 @@
 #include "sbf_archive.h"
 #include "wav_inputs.h"
 
+#include <cerrno>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -31,11 +32,12 @@ bool importFiles(sbf::SbfArchive& archive, const std::vector<std::string>& wavPa
             io.err << refusals.str() << "sbftool: interrupted; nothing saved\n";
             return false;
         }
+        errno = 0;
         const std::int32_t result = archive.addSample(position, wavPaths[i]);
         if (result > 0) {
             ++position;
         } else {
-            reportError(refusals, sbf::message::importRefusal(result), wavPaths[i]);
+            reportError(refusals, sbf::message::importRefusal(result), wavPaths[i], memoryShortage());
             allImported = false;
         }
     }
@@ -123,8 +125,9 @@ int replaceSample(const std::string& archivePath, std::uint32_t index, const std
     if (!loadForEdit(edited, archivePath, outputPath, lock, io) ||
         !requireSampleIndex(archive, index, archivePath, io.err))
         return kExitFailure;
+    errno = 0;
     if (const std::int32_t replaced = archive.replaceSample(index, wavPath); replaced <= 0) {
-        reportError(io.err, sbf::message::importRefusal(replaced), wavPath);
+        reportError(io.err, sbf::message::importRefusal(replaced), wavPath, memoryShortage());
         return kExitFailure;
     }
     return save(edited, outputPath, io);
