@@ -158,16 +158,19 @@ std::optional<std::optional<double>> parseLoudness(std::string_view text)
     return std::optional<double>{hundredths(value)};
 }
 
+// A line of millions of tabs is counted, not split: no line has more fields
+// than a full one, plus one to say there are too many.
 std::vector<std::string_view> splitFields(std::string_view line)
 {
     std::vector<std::string_view> fields;
-    for (;;) {
+    while (fields.size() <= kFieldCountWithLoudness) {
         const auto tab = line.find('\t');
         fields.push_back(line.substr(0, tab));
         if (tab == std::string_view::npos)
             return fields;
         line.remove_prefix(tab + 1);
     }
+    return fields;
 }
 
 // Empty on success, else what is wrong with the line.
@@ -289,7 +292,7 @@ ManifestParse parseManifest(std::string_view text)
             entry.original = std::move(remainder);
         } else if (fields.size() != 1) {
             return fail(lineNumber, "expected a file name alone or 8 or 9 fields separated by tabs, found " +
-                                        std::to_string(fields.size()) + " fields");
+                                        std::to_string(std::count(line.begin(), line.end(), '\t') + 1) + " fields");
         }
         result.entries.push_back(std::move(entry));
     }

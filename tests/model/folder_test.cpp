@@ -413,7 +413,8 @@ TEST(Manifest, RefusesDamagedLinesWithTheirNumber)
 // A bad field is quoted, never echoed whole: a huge line gives a short message.
 TEST(Manifest, QuotesOnlyAShortPieceOfABadField)
 {
-    for (const std::string& text : {"sbf-folder " + std::string(1 << 20, '9'), "sbf-folder 1\n" + std::string(1 << 20, 'n')}) {
+    for (const std::string& text : {"sbf-folder " + std::string(1 << 20, '9'), "sbf-folder 1\n" + std::string(1 << 20, 'n'),
+                                    "sbf-folder 1\na" + std::string(1 << 20, '\t')}) {
         const auto parsed = sbf::parseManifest(text);
         EXPECT_FALSE(parsed.ok());
         EXPECT_LT(parsed.error.size(), 120u) << parsed.error.substr(0, 200);
