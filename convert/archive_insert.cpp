@@ -24,6 +24,7 @@ ImportOutcome importAudio(SbfArchive& archive, std::uint32_t index, Placement pl
     // Both model calls leave the archive untouched whenever they refuse.
     const Converted& audio = outcome.conversion.audio;
     const bool inserting = placement == Placement::Insert;
+    errno = 0;
     if (audio.passThrough)
         outcome.dataLength = inserting ? archive.addSample(index, source) : archive.replaceSample(index, source);
     else if (inserting)
@@ -32,7 +33,7 @@ ImportOutcome importAudio(SbfArchive& archive, std::uint32_t index, Placement pl
         outcome.dataLength = archive.replaceDecodedSample(index, audio.frames, audio.sampleRate);
     if (outcome.dataLength <= 0) {
         outcome.dataLength = 0;
-        outcome.error = "The archive cannot take the sample.";
+        outcome.error = errno == ENOMEM ? "Not enough memory to hold the sample." : "The archive cannot take the sample.";
     }
     return outcome;
 }

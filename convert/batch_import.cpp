@@ -3,6 +3,8 @@
 #include "archive_insert.h"
 #include "messages.h"
 
+#include <cerrno>
+
 namespace sbf::convert {
 
 BatchImportResult importBatch(SbfArchive& archive, std::uint32_t at, std::span<const std::string> paths,
@@ -16,11 +18,13 @@ BatchImportResult importBatch(SbfArchive& archive, std::uint32_t at, std::span<c
         }
         const std::uint32_t position = at + result.taken;
         if (!options.conversion) {
+            errno = 0;
             const std::int32_t added = archive.addSample(position, paths[i]);
             if (added > 0)
                 ++result.taken;
             else
-                result.refused.push_back({i, message::importRefusal(added), {}});
+                result.refused.push_back({i, message::importRefusal(added),
+                                          std::string(errno == ENOMEM ? message::kNotEnoughMemory : "")});
             continue;
         }
         ProgressFn step;

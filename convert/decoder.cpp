@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <string_view>
 
 namespace sbf::convert {
 namespace {
@@ -20,13 +21,15 @@ std::optional<std::string> cutShort(SNDFILE* file)
     std::string log(8192, '\0');
     sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
     log.resize(log.find('\0'));
-    for (const char* chunk : {"\ndata : ", "\nSSND : "}) {
-        const std::size_t at = log.find(chunk);
-        if (at == std::string::npos)
-            continue;
-        const std::string line = log.substr(at + 1, log.find('\n', at + 1) - at - 1);
-        if (line.find("should be") != std::string::npos)
-            return "The file is cut short: its audio chunk runs past the end of the file (" + line + ").";
+    // The AIFF parser indents its chunks under FORM, the WAV one does not.
+    std::string_view rest = log;
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+        if ((line.starts_with("data : ") || line.starts_with("SSND : ")) && line.find("should be") != std::string_view::npos)
+            return "The file is cut short: its audio chunk runs past the end of the file (" + std::string(line) + ").";
     }
     return std::nullopt;
 }

@@ -7,6 +7,7 @@
 
 namespace sbf {
 
+class RangeCopier;
 class SbfArchive;
 
 namespace changed_field {
@@ -29,7 +30,27 @@ struct SampleDifference {
 // rest, one found whole elsewhere in b has moved; one whose index holds an
 // unmatched sample in both has changed; the others are only in one of them.
 // Lines by a's index, then those only in b by b's index.
+//
+// Blocks are read a window at a time, those at the same index side by side,
+// the bytes a cut-off block only implies taken as zeros without being read
+// or held: memory stays a few MiB beyond the headers, and a diff reads each
+// block about once (a candidate for a move again, to confirm it).
 std::vector<SampleDifference> diffArchives(const SbfArchive& a, const SbfArchive& b);
+
+struct DiffResult {
+    std::vector<SampleDifference> differences;
+    bool ok = true;
+    // Otherwise: which archive's file failed, where, and why (changed: it
+    // ended inside a block it held when its headers were read).
+    bool inB = false;
+    bool changed = false;
+    std::uint64_t failedAt = 0;
+    int error = 0;
+};
+
+// The same for archives loaded headers-only: their blocks are read from
+// their files through fileA and fileB (null for an archive holding them).
+DiffResult diffArchives(const SbfArchive& a, RangeCopier* fileA, const SbfArchive& b, RangeCopier* fileB);
 
 // One line, without its end:
 //   changed I: FIELD[, FIELD]...   (FIELD: format, size, audio, header, fill)

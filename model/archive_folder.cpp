@@ -1,9 +1,15 @@
 #include "archive_folder.h"
 
 #include "batch_export.h"
+#include "byte_order.h"
 #include "byte_source.h"
+#include "sample_header.h"
 #include "range_copy.h"
 #include "error_text.h"
+#include "file_batch.h"
+#include "folder_lock.h"
+#include "protected_path.h"
+#include "wav_import.h"
 #include "messages.h"
 #include "sample_row.h"
 #include "sample_file.h"
@@ -11,10 +17,13 @@
 #include "wav_image.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -66,10 +75,12 @@ public:
         const unsigned wanted = std::min<unsigned>(kWriters, std::max<std::uint32_t>(count_, 1));
         std::vector<std::jthread> threads;
         try {
+            threads.reserve(wanted);
             for (unsigned i = 0; i < wanted; ++i)
                 threads.emplace_back([this] { work(); });
         } catch (const std::system_error&) {
             // Fewer threads only make it slower.
+        } catch (const std::bad_alloc&) {
         }
         if (threads.empty()) {
             work();
@@ -95,11 +106,22 @@ public:
             const std::uint32_t index = next_.fetch_add(1);
             if (index >= count_)
                 break;
-            if (!work_(index, scratch, problem)) {
+            bool done = false;
+            bool outOfMemory = false;
+            try {
+                done = work_(index, scratch, problem);
+            } catch (const std::bad_alloc&) {
+                // Thrown from a thread it would end the process: it stops
+                // the run instead, noted without allocating anything.
+                outOfMemory = true;
+            }
+            if (!done) {
                 const std::lock_guard lock(mutex_);
                 if (!stopped_.load() || index < failedIndex_) {
                     failedIndex_ = index;
-                    failure_ = std::move(problem);
+                    outOfMemory_ = outOfMemory;
+                    if (!outOfMemory)
+                        std::swap(failure_, problem);
                 }
                 stopped_ = true;
                 break;
@@ -115,6 +137,9 @@ public:
     bool cancelled() const { return cancelled_.load(); }
     std::uint32_t done() const { return done_.load(); }
     FolderResult& failure() { return failure_; }
+    // The failure was memory running out, at this index.
+    bool outOfMemory() const { return outOfMemory_; }
+    std::uint32_t failedIndex() const { return failedIndex_; }
 
 private:
     const std::uint32_t count_;
@@ -127,6 +152,7 @@ private:
     std::condition_variable changed_;
     std::size_t finished_ = 0;
     std::uint32_t failedIndex_ = 0;
+    bool outOfMemory_ = false;
     FolderResult failure_;
 };
 
@@ -139,11 +165,7 @@ std::span<const std::uint8_t> heldBlock(const SampleEntry& entry, RangeCopier* s
         return entry.block();
     if (!source)
         return {};
-    try {
-        scratch.resize(entry.sourceLength);
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
+    scratch.resize(entry.sourceLength);
     const auto got = source->readAt(entry.sourceOffset, scratch);
     if (!got || *got < scratch.size()) {
         changed = got.has_value();
@@ -161,23 +183,38 @@ bool buildImage(std::span<const std::uint8_t> block, std::uint32_t size, std::ve
     return buildWavImage(block, image) == *length;
 }
 
-// The whole file, or nullopt with the reason.
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path, std::string& reason)
+std::string openProblemText(const FileSource& source)
 {
-    FileSource source(path);
-    if (!source.isOpen()) {
-        switch (source.openProblem()) {
-        case OpenProblem::Folder:
-            reason = "is a folder";
-            break;
-        case OpenProblem::NotRegular:
-            reason = "is not a regular file";
-            break;
-        default:
-            reason = errnoText(source.openError());
-        }
-        return std::nullopt;
+    switch (source.openProblem()) {
+    case OpenProblem::Folder:
+        return "is a folder";
+    case OpenProblem::NotRegular:
+        return "is not a regular file";
+    default:
+        return errnoText(source.openError());
     }
+}
+
+// A file in the folder, opened through its links only where the kernel's
+// protected_symlinks rule would follow them. Null with the reason.
+std::unique_ptr<FileSource> openInFolder(const std::string& path, std::string& reason)
+{
+    const auto resolved = resolveProtected(path);
+    if (!resolved) {
+        reason = errnoText(errno);
+        return nullptr;
+    }
+    auto source = std::make_unique<FileSource>(*resolved);
+    if (!source->isOpen()) {
+        reason = openProblemText(*source);
+        return nullptr;
+    }
+    return source;
+}
+
+// The whole of an open file, or nullopt with the reason.
+std::optional<std::vector<std::uint8_t>> readWhole(FileSource& source, std::string& reason)
+{
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(source.size()));
     const auto got = source.readAt(0, bytes);
     if (!got) {
@@ -187,6 +224,49 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path, 
     // A file that shrank since it was opened is taken as it now stands.
     bytes.resize(*got);
     return bytes;
+}
+
+// Whether the file's first bytes say it is as long as the export image
+// they describe: only such a file can give back its block, so no other is
+// read whole to check its digest.
+bool shapedAsImage(FileSource& source)
+{
+    constexpr std::size_t kSizeAt = 40;
+    std::array<std::uint8_t, kSizeAt + 4> head{};
+    const auto got = source.readAt(0, head);
+    return got && *got == head.size() && source.size() >= kWavImageOverhead &&
+           source.size() - kWavImageOverhead == readU32(head, kSizeAt);
+}
+
+bool holdsManifest(const std::string& path)
+{
+    const auto resolved = resolveProtected(path);
+    if (!resolved)
+        return false;
+    FileSource source(*resolved);
+    std::array<std::uint8_t, kManifestHeadLength> head{};
+    const auto got = source.isOpen() ? source.readAt(0, head) : std::nullopt;
+    return got && startsAsManifest(std::string_view(reinterpret_cast<const char*>(head.data()), *got));
+}
+
+// Puts text in place as name, replacing a link there rather than following
+// it, as the WAV files are.
+bool writeFolderFile(const std::string& folder, std::string_view name, const std::string& text, int& error)
+{
+    FileBatch batch(folder);
+    const ByteRun run{reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+    errno = 0;
+    if (batch.isOpen() && batch.write(std::string(name), {&run, 1}) && batch.commit())
+        return true;
+    error = errno;
+    return false;
+}
+
+std::string lockProblem(int error)
+{
+    if (error == EWOULDBLOCK)
+        return "another program is unpacking into this folder or packing it; try again when it has finished";
+    return errnoText(error);
 }
 
 } // namespace
@@ -211,7 +291,9 @@ std::string unpackFolderProblem(const std::string& folder)
         return {};
     if (!fs::is_directory(status))
         return "is not a folder";
-    if (fs::exists(joinPath(folder, kManifestFileName), ec))
+    // Only a file that starts as a manifest says the folder is unpack's: a
+    // file of any other kind under that name is somebody's own.
+    if (holdsManifest(joinPath(folder, kManifestFileName)))
         return {};
     fs::directory_iterator it(folder, ec);
     if (ec)
@@ -228,12 +310,23 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
     constexpr std::string_view kCannotUnpack = "cannot unpack into folder";
     if (folder.empty())
         return failure(std::string(kCannotUnpack), folder, "no folder given");
-    if (auto problem = unpackFolderProblem(folder); !problem.empty())
+    // The folder as named may be a link planted in a shared folder: every
+    // file below goes where its real path says.
+    const auto real = resolveProtected(folder);
+    if (!real)
+        return failure(std::string(kCannotUnpack), folder, errnoText(errno));
+    if (auto problem = unpackFolderProblem(*real); !problem.empty())
         return failure(std::string(kCannotUnpack), folder, std::move(problem));
     std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec || !fs::is_directory(folder, ec))
+    fs::create_directories(*real, ec);
+    if (ec || !fs::is_directory(*real, ec))
         return failure("cannot create folder", folder, ec.message());
+    FolderLock lock;
+    if (!lock.tryLock(*real, true))
+        return failure(std::string(kCannotUnpack), folder, lockProblem(errno));
+    // Checked again under the lock: another unpack may have just finished.
+    if (auto problem = unpackFolderProblem(*real); !problem.empty())
+        return failure(std::string(kCannotUnpack), folder, std::move(problem));
 
     const std::uint32_t count = archive.getSampleCount();
     std::vector<ManifestEntry> entries;
@@ -242,13 +335,22 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
     } catch (const std::bad_alloc&) {
         return failure("not enough memory", folder);
     }
-    // Digests first: the manifest goes down before the files it names.
     ParallelRun digests(count, [&](std::uint32_t index, Scratch& scratch, FolderResult& problem) {
         const SampleEntry& entry = *archive.sample(index);
         bool changed = false;
-        const auto block = heldBlock(entry, source, scratch.block, changed);
-        if (!buildImage(block, entry.size, scratch.image)) {
-            problem = failure(std::string(message::kErrorExporting), joinPath(folder, sampleLabel(index) + ".wav"));
+        const std::string fileName = sampleLabel(index) + ".wav";
+        std::span<const std::uint8_t> block;
+        bool built = false;
+        try {
+            block = heldBlock(entry, source, scratch.block, changed);
+            built = buildImage(block, entry.size, scratch.image);
+        } catch (const std::bad_alloc&) {
+            std::vector<std::uint8_t>().swap(scratch.block);
+            std::vector<std::uint8_t>().swap(scratch.image);
+            throw;
+        }
+        if (!built) {
+            problem = failure(std::string(message::kErrorExporting), joinPath(folder, fileName));
             if (changed) {
                 problem.reason = describe(WalkError::FileChanged);
                 problem.sourceChanged = true;
@@ -256,10 +358,16 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
             }
             return false;
         }
-        entries[index].fileName = sampleLabel(index) + ".wav";
+        // Both allocate: past here a failure is the run's own catch.
+        entries[index].fileName = fileName;
         entries[index].original = blockRemainder(block, scratch.image);
-        if (loudness)
-            entries[index].original->loudness = loudness(scratch.image);
+        if (loudness) {
+            // Outside the range a manifest holds it could not be matched.
+            auto lufs = loudness(scratch.image);
+            if (lufs && !isManifestLoudness(*lufs))
+                lufs.reset();
+            entries[index].original->loudness = lufs;
+        }
         return true;
     });
     digests.run([&progress, count](std::uint32_t, std::uint32_t) { return !progress || progress(0, count); });
@@ -268,6 +376,8 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
         result.cancelled = true;
         return result;
     }
+    if (digests.failed() && digests.outOfMemory())
+        return failure("not enough memory", joinPath(folder, sampleLabel(digests.failedIndex()) + ".wav"));
     if (digests.failed())
         return std::move(digests.failure());
 
@@ -278,12 +388,15 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
     } catch (const std::bad_alloc&) {
         return failure("not enough memory", manifestPath);
     }
-    const auto manifestBytes = std::span(reinterpret_cast<const std::uint8_t*>(manifest.data()), manifest.size());
-    if (const auto written = writeWholeFile(manifestPath, manifestBytes); !written.ok)
-        return failure("cannot write file", manifestPath, written.reason);
+    // The old manifest goes first and the new one in place last, after every
+    // file it names: a run that stops part way leaves a folder that pack
+    // refuses, never one that mixes two archives.
+    int error = 0;
+    if (!writeFolderFile(*real, kManifestFileName, formatUnfinishedManifest(), error))
+        return failure("cannot write file", manifestPath, errnoText(error));
 
     const BatchExportResult written = exportSamples(
-        archive, folder, [&entries](std::uint32_t index) { return entries[index].fileName; }, source,
+        archive, *real, [&entries](std::uint32_t index) { return entries[index].fileName; }, source,
         [&progress, count](std::uint32_t, std::uint32_t files) { return !progress || progress(files, count); });
     FolderResult result;
     using Outcome = BatchExportResult::Outcome;
@@ -309,104 +422,170 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
         break;
     }
     result.done = written.done;
+    if (result.ok && !writeFolderFile(*real, kManifestFileName, manifest, error)) {
+        result = failure("cannot write file", manifestPath, errnoText(error));
+        result.done = written.done;
+    }
     if (result.ok && progress)
         progress(count, count);
     return result;
 }
 
-FolderResult packFolder(const std::string& folder, SbfArchive& into, const FolderProgress& progress,
-                        const ChangedFileImport& importChanged)
+namespace {
+
+// Before any WAV is read: each file's header says how long its block will
+// be, and an archive past what a 32-bit offset addresses is refused. Files
+// that are not WAV (for a conversion) count for nothing here; the save
+// still refuses what they add past the limit.
+std::string tooLargeProblem(const std::string& real, std::span<const ManifestEntry> entries,
+                            std::vector<std::uintmax_t>& sizes)
 {
-    into.clearSamples();
-    const std::string manifestPath = joinPath(folder, kManifestFileName);
+    std::uint64_t total = 0;
+    sizes.assign(entries.size(), 0);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::string reason;
+        const auto source = openInFolder(joinPath(real, entries[i].fileName), reason);
+        if (!source)
+            continue;
+        sizes[i] = source->size();
+        const ImportPlan plan = planImport(*source);
+        if (plan.status == ImportStatus::Accepted)
+            total += blockLength(plan.dataLength).value_or(0);
+    }
+    constexpr std::uint64_t kLargestArchive = 0xFFFFFFFFu;
+    if (total <= kLargestArchive)
+        return {};
+    return "the files the manifest names hold at least " + std::to_string(total) +
+           " bytes of samples, more than the 4294967295 an SBF file can hold";
+}
+
+// The manifest's text, its version line checked before the rest is read.
+std::optional<std::string> readManifest(const std::string& path, FolderResult& problem)
+{
     std::string reason;
-    const auto manifestBytes = readWholeFile(manifestPath, reason);
-    if (!manifestBytes)
-        return failure("cannot read manifest", manifestPath, reason);
-    const ManifestParse parsed = parseManifest(
-        std::string_view(reinterpret_cast<const char*>(manifestBytes->data()), manifestBytes->size()));
+    const auto source = openInFolder(path, reason);
+    if (!source) {
+        problem = failure("cannot read manifest", path, reason);
+        return std::nullopt;
+    }
+    // Enough for the version line and a short piece of a wrong one.
+    std::string head(64, '\0');
+    const auto got = source->readAt(0, std::span(reinterpret_cast<std::uint8_t*>(head.data()), head.size()));
+    if (!got) {
+        problem = failure("cannot read manifest", path, "read error");
+        return std::nullopt;
+    }
+    head.resize(*got);
+    if (!startsAsManifest(head)) {
+        const ManifestParse parsed = parseManifest(head.substr(0, head.find('\n')));
+        problem = failure("damaged manifest", path, parsed.ok() ? "not a manifest" : parsed.error, 1);
+        return std::nullopt;
+    }
+    const auto bytes = readWhole(*source, reason);
+    if (!bytes) {
+        problem = failure("cannot read manifest", path, reason);
+        return std::nullopt;
+    }
+    return std::string(bytes->begin(), bytes->end());
+}
+
+FolderResult packFolderLocked(const std::string& folder, const std::string& real, SbfArchive& into,
+                              const FolderProgress& progress, const ChangedFileImport& importChanged)
+{
+    const std::string manifestPath = joinPath(folder, kManifestFileName);
+    FolderResult problem;
+    const auto manifestText = readManifest(joinPath(real, kManifestFileName), problem);
+    if (!manifestText) {
+        problem.file = manifestPath;
+        return problem;
+    }
+    const ManifestParse parsed = parseManifest(*manifestText);
     if (!parsed.ok())
         return failure("damaged manifest", manifestPath, parsed.error, parsed.errorLine);
+
+    std::vector<std::uintmax_t> sizes;
+    if (auto tooLarge = tooLargeProblem(real, parsed.entries, sizes); !tooLarge.empty())
+        return failure("archive too large", folder, std::move(tooLarge));
 
     const auto count = static_cast<std::uint32_t>(parsed.entries.size());
     // Checking each untouched file's digest and rebuilding its block is the
     // CPU cost of a pack: a window of files at a time is read and rebuilt on
     // a few threads, then taken in the manifest's order. The window is bounded
-    // in bytes, so memory stays near the archive's own size.
+    // in bytes, so memory stays near the archive's own size. A file that
+    // cannot give back its block is imported from the file itself, its
+    // header read before its audio.
     constexpr std::uintmax_t kWindowBytes = std::uintmax_t{64} << 20;
-    std::vector<std::optional<std::vector<std::uint8_t>>> read;
     std::vector<std::vector<std::uint8_t>> restored;
     std::vector<std::string> readProblem;
+    std::vector<char> outOfMemory;
     std::uint32_t windowFirst = 0;
     std::uint32_t windowEnd = 0;
     for (std::uint32_t index = 0; index < count; ++index) {
         if (progress && !progress(index, count)) {
-            into.clearSamples();
             FolderResult result;
             result.cancelled = true;
             result.done = index;
             return result;
         }
-        if (index == windowEnd) {
-            windowFirst = index;
-            std::uintmax_t bytes = 0;
-            do {
-                std::error_code ec;
-                const auto size = fs::file_size(joinPath(folder, parsed.entries[windowEnd].fileName), ec);
-                bytes += ec ? 0 : size;
-                ++windowEnd;
-            } while (windowEnd < count && bytes < kWindowBytes);
-            const std::uint32_t length = windowEnd - windowFirst;
-            read.assign(length, std::nullopt);
-            restored.assign(length, {});
-            readProblem.assign(length, {});
-            ParallelRun window(length, [&](std::uint32_t i, Scratch&, FolderResult&) {
-                const ManifestEntry& entry = parsed.entries[windowFirst + i];
-                try {
-                    read[i] = readWholeFile(joinPath(folder, entry.fileName), readProblem[i]);
-                    if (read[i] && entry.original) {
-                        restored[i] = restoreBlock(*read[i], *entry.original);
-                        if (!restored[i].empty())
-                            read[i].reset();
-                    }
-                } catch (const std::bad_alloc&) {
-                    read[i].reset();
-                    restored[i].clear();
-                    readProblem[i] = "not enough memory";
-                }
-                return true;
-            });
-            window.run({});
-        }
-        const std::uint32_t slot = index - windowFirst;
         const ManifestEntry& entry = parsed.entries[index];
         const std::string path = joinPath(folder, entry.fileName);
-        if (!restored[slot].empty()) {
-            const bool added = into.addBlock(index, restored[slot]) != 0;
-            std::vector<std::uint8_t>().swap(restored[slot]);
-            if (!added) {
-                into.clearSamples();
-                return failure("not enough memory", path, {}, entry.line);
+        const std::string realPath = joinPath(real, entry.fileName);
+        try {
+            if (index == windowEnd) {
+                windowFirst = index;
+                std::uintmax_t bytes = 0;
+                do {
+                    bytes += sizes[windowEnd];
+                    ++windowEnd;
+                } while (windowEnd < count && bytes < kWindowBytes);
+                const std::uint32_t length = windowEnd - windowFirst;
+                restored.assign(length, {});
+                readProblem.assign(length, {});
+                outOfMemory.assign(length, 0);
+                ParallelRun window(length, [&](std::uint32_t i, Scratch&, FolderResult&) {
+                    const ManifestEntry& e = parsed.entries[windowFirst + i];
+                    if (!e.original)
+                        return true;
+                    try {
+                        const auto file = openInFolder(joinPath(real, e.fileName), readProblem[i]);
+                        if (file && shapedAsImage(*file)) {
+                            if (const auto whole = readWhole(*file, readProblem[i]))
+                                restored[i] = restoreBlock(*whole, *e.original);
+                        }
+                    } catch (const std::bad_alloc&) {
+                        std::vector<std::uint8_t>().swap(restored[i]);
+                        outOfMemory[i] = 1;
+                    }
+                    return true;
+                });
+                window.run({});
             }
-            continue;
-        }
-        auto& bytes = read[slot];
-        if (!bytes) {
-            into.clearSamples();
-            return failure(std::string(message::kErrorImporting), path, readProblem[slot], entry.line);
-        }
-        std::int32_t taken = 0;
-        reason.clear();
-        if (importChanged) {
-            taken = importChanged(into, index, path, *bytes, entry, reason);
-        } else {
-            MemorySource source(*bytes);
-            taken = into.addSample(index, source);
-        }
-        bytes.reset();
-        if (taken <= 0) {
-            into.clearSamples();
-            return failure(std::string(message::importRefusal(taken)), path, reason, entry.line);
+            const std::uint32_t slot = index - windowFirst;
+            if (!restored[slot].empty()) {
+                const bool added = into.addBlock(index, restored[slot]) != 0;
+                std::vector<std::uint8_t>().swap(restored[slot]);
+                if (!added)
+                    return failure("not enough memory", path, {}, entry.line);
+                continue;
+            }
+            if (outOfMemory[slot])
+                return failure("not enough memory", path, {}, entry.line);
+            std::string reason;
+            const auto file = openInFolder(realPath, reason);
+            if (!file)
+                return failure(std::string(message::kErrorImporting), path, reason, entry.line);
+            std::int32_t taken = 0;
+            errno = 0;
+            if (importChanged)
+                taken = importChanged(into, index, path, *file, entry, reason);
+            else
+                taken = into.addSample(index, *file);
+            if (taken <= 0 && reason.empty() && errno == ENOMEM)
+                return failure("not enough memory", path, {}, entry.line);
+            if (taken <= 0)
+                return failure(std::string(message::importRefusal(taken)), path, reason, entry.line);
+        } catch (const std::bad_alloc&) {
+            return failure("not enough memory", path, {}, entry.line);
         }
     }
     if (progress)
@@ -414,6 +593,30 @@ FolderResult packFolder(const std::string& folder, SbfArchive& into, const Folde
     FolderResult result;
     result.ok = true;
     result.done = count;
+    return result;
+}
+
+} // namespace
+
+FolderResult packFolder(const std::string& folder, SbfArchive& into, const FolderProgress& progress,
+                        const ChangedFileImport& importChanged)
+{
+    into.clearSamples();
+    const auto real = resolveProtected(folder);
+    if (!real)
+        return failure("cannot read manifest", joinPath(folder, kManifestFileName), errnoText(errno));
+    FolderLock lock;
+    // A folder that cannot be opened is reported by the manifest's read.
+    if (!lock.tryLock(*real, false) && errno == EWOULDBLOCK)
+        return failure("cannot pack folder", folder, lockProblem(EWOULDBLOCK));
+    FolderResult result;
+    try {
+        result = packFolderLocked(folder, *real, into, progress, importChanged);
+    } catch (const std::bad_alloc&) {
+        result = failure("not enough memory", joinPath(folder, kManifestFileName));
+    }
+    if (!result.ok)
+        into.clearSamples();
     return result;
 }
 

@@ -12,6 +12,7 @@
 
 namespace sbf {
 
+class ByteSource;
 class RangeCopier;
 class SbfArchive;
 
@@ -45,8 +46,15 @@ using ImageLoudness = std::function<std::optional<double>(std::span<const std::u
 
 // Writes "Sample N.wav" for every sample, each byte for byte what export
 // writes, and the manifest. The folder is created when missing; one that holds
-// files but no manifest is refused. The manifest is written first, so a run
-// that stops part way can be repeated; every WAV file there is whole. With
+// files but no manifest is refused. The folder argument and the links under
+// it are followed only where the kernel's protected_symlinks rule would
+// follow them; links named "Sample N.wav" or like the manifest are replaced.
+// The old manifest is replaced first by one that pack refuses, the new one
+// put in place after the last file, so a run that stops part way can be
+// repeated and is never packed; every WAV file there is whole. Files the new
+// manifest does not name are left as they are (pack never reads them). The
+// folder is locked (flock) for the whole run; a folder another unpack or a
+// pack holds is refused. With
 // loudness, the manifest records each sample's loudness as well. The files
 // are put in place in batches, each flushed to disk at once. An archive
 // loaded headers-only needs source, a copier over its file still open, to
@@ -56,13 +64,18 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
 
 // Takes a file whose digest no longer matches: inserts it at index and returns
 // addSample's result; on a refusal it may say why in reason. The default
-// imports the file's bytes strictly.
+// imports the file strictly. source is the file, open, read only as needed.
 using ChangedFileImport =
     std::function<std::int32_t(SbfArchive& archive, std::uint32_t index, const std::string& path,
-                               std::span<const std::uint8_t> bytes, const ManifestEntry& entry, std::string& reason)>;
+                               ByteSource& source, const ManifestEntry& entry, std::string& reason)>;
 
 // Builds into, which is cleared first, from the folder's manifest. On failure
-// into is left empty.
+// into is left empty. Checks come before reads: the manifest's version line
+// before the rest of it, every file's header (and the total past what an
+// archive can hold) before any audio, a file's shape before reading it
+// whole for its digest. Holds the folder's lock shared: a folder an unpack
+// is writing is refused. Running out of memory is a failure naming the file
+// and line, never an exception.
 FolderResult packFolder(const std::string& folder, SbfArchive& into, const FolderProgress& progress = {},
                         const ChangedFileImport& importChanged = {});
 

@@ -1,5 +1,8 @@
 #include "atomic_file.h"
 
+#include "protected_path.h"
+#include "stream_write.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -12,12 +15,27 @@
 namespace sbf {
 namespace {
 
-std::string folderOf(const std::string& path)
+// What stands at the end of a save target's chain of links.
+struct Target {
+    std::string path;
+    bool stream = false;
+    std::string refusal;
+};
+
+bool isStreamNode(mode_t mode)
 {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    return S_ISFIFO(mode) || S_ISCHR(mode);
+}
+
+std::string kindRefusal(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "is a folder";
+    if (S_ISSOCK(mode))
+        return "is a socket";
+    if (S_ISBLK(mode))
+        return "is a block device";
+    return "is not a regular file";
 }
 
 std::optional<std::string> readLink(const std::string& path)
@@ -30,33 +48,33 @@ std::optional<std::string> readLink(const std::string& path)
     return buffer;
 }
 
-// The kernel's protected_symlinks rule: anyone may plant a link in a sticky
-// world-writable folder, so such a link is trusted only from the folder's
-// owner or from ourselves.
-bool mayFollow(const struct stat& link, const std::string& folder)
+// The file a save to path must replace or write through: path itself, or
+// where its chain of links ends (existing or not). Nullopt, with errno set,
+// when a link may not be followed or the chain does not end.
+std::optional<Target> resolveTarget(std::string path)
 {
-    struct stat dir {};
-    if (::stat(folder.c_str(), &dir) != 0)
-        return false;
-    const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
-    return !shared || link.st_uid == dir.st_uid || link.st_uid == ::geteuid();
-}
-
-// The file a save to path must replace: path itself, or where its chain of
-// links ends (existing or not). Nullopt, with errno set, when a link may not
-// be followed or the chain does not end.
-std::optional<std::string> resolveTarget(std::string path)
-{
+    if (path == "-")
+        return Target{path, true, {}};
     constexpr int kMostLinks = 40; // the kernel's own limit
     for (int hop = 0; hop < kMostLinks; ++hop) {
         struct stat link {};
-        if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
-            return path;
+        if (::lstat(path.c_str(), &link) != 0 || S_ISREG(link.st_mode))
+            return Target{path, false, {}};
+        if (!S_ISLNK(link.st_mode)) {
+            if (isStreamNode(link.st_mode))
+                return Target{path, true, {}};
+            return Target{path, false, kindRefusal(link.st_mode)};
+        }
         const std::string folder = folderOf(path);
         if (!mayFollow(link, folder)) {
             errno = EACCES;
             return std::nullopt;
         }
+        // A link the kernel resolves itself (/dev/stdout to a pipe) names
+        // no path to walk: such a stream is opened through the link.
+        struct stat end {};
+        if (::stat(path.c_str(), &end) == 0 && isStreamNode(end.st_mode))
+            return Target{path, true, {}};
         const auto next = readLink(path);
         if (!next || next->empty())
             return std::nullopt;
@@ -94,7 +112,18 @@ AtomicFile::AtomicFile(const std::string& target)
     const auto resolved = resolveTarget(target);
     if (!resolved)
         return;
-    target_ = *resolved;
+    target_ = resolved->path;
+    if (!resolved->refusal.empty()) {
+        refusal_ = resolved->refusal;
+        errno = refusal_ == "is a folder" ? EISDIR : EINVAL;
+        return;
+    }
+    if (resolved->stream) {
+        stream_ = true;
+        fd_ = target_ == "-" ? ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3)
+                             : ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        return;
+    }
     const auto slash = target_.find_last_of('/');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     // The temporary name adds 22 bytes to the target's; a long name is cut so
@@ -177,7 +206,7 @@ bool AtomicFile::writeRuns(std::span<const ByteRun> runs, RangeCopier* source)
 {
     if (fd_ < 0 || failed_)
         return false;
-    if (!writeRunsAt(fd_, written_, runs, source)) {
+    if (!(stream_ ? writeRunsToStream(fd_, runs, source) : writeRunsAt(fd_, written_, runs, source))) {
         failed_ = true;
         return false;
     }
@@ -189,6 +218,8 @@ bool AtomicFile::reserve(std::uint64_t bytes)
 {
     if (fd_ < 0 || failed_)
         return false;
+    if (stream_)
+        return true;
     if (!reserveSpace(fd_, written_, bytes)) {
         failed_ = true;
         return false;
@@ -201,6 +232,12 @@ bool AtomicFile::commit(const std::function<bool()>& stillWanted)
     if (fd_ < 0 || failed_) {
         discard();
         return false;
+    }
+    if (stream_) {
+        // What was written is gone already: there is nothing to abandon.
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        return closed;
     }
     struct stat existing {};
     if (::stat(target_.c_str(), &existing) == 0) {
@@ -225,6 +262,12 @@ bool AtomicFile::commit(const std::function<bool()>& stillWanted)
     temp_.clear();
     syncFolder(folderOf(target_));
     return true;
+}
+
+std::string targetRefusal(const std::string& path)
+{
+    const auto resolved = resolveTarget(path);
+    return resolved ? resolved->refusal : std::string();
 }
 
 } // namespace sbf

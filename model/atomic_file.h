@@ -19,12 +19,21 @@ public:
     // world-writable folder (/tmp) a link is followed only when it belongs to
     // the folder's owner or to us, as the kernel does for open(): otherwise
     // the file does not open and errno is EACCES.
+    //
+    // A FIFO or a character device (a pipe to a player, /dev/null, a
+    // terminal) is written through as a stream, in order and without a
+    // temporary file; so is "-", standard output. Anything else that is not
+    // a regular file (a folder, a socket, a block device) is never replaced:
+    // the file does not open, and refusal() names what the target is.
     explicit AtomicFile(const std::string& target);
     ~AtomicFile(); // removes the temporary file unless committed
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
+    bool isStream() const { return stream_; }
+    // "is a folder", "is a socket", "is a block device", or empty.
+    const std::string& refusal() const { return refusal_; }
     // False once any write has failed; later writes are skipped.
     bool write(std::span<const std::uint8_t> bytes);
     // Runs in a file are copied from source (see writeRunsAt).
@@ -47,9 +56,15 @@ private:
     std::string target_;
     std::string tempPrefix_;
     std::string temp_; // empty while the file has no name
+    std::string refusal_;
     int fd_ = -1;
+    bool stream_ = false;
     bool failed_ = false;
     std::uint64_t written_ = 0;
 };
+
+// What refuses path as a save target ("is a folder", "is a socket", "is a
+// block device"), or empty when it may be written.
+std::string targetRefusal(const std::string& path);
 
 } // namespace sbf

@@ -19,9 +19,20 @@ constexpr std::string_view kColumnsLine = "# file\trate\tcode\tlength\tword\thea
 // The loudness column came later: lines without it still read.
 constexpr std::size_t kFieldCount = 8;
 constexpr std::size_t kFieldCountWithLoudness = 9;
-// Far beyond what 16-bit audio measures, so no real value is refused.
-constexpr double kQuietestLoudness = -200.0;
-constexpr double kLoudestLoudness = 20.0;
+// EBU R128's range: its gate drops anything quieter, and a match to a level
+// outside it would turn a take into noise or clip it.
+constexpr double kQuietestLoudness = -70.0;
+constexpr double kLoudestLoudness = 0.0;
+constexpr std::string_view kUnfinishedLine = "# unpack did not finish: unpack the archive again";
+// A bad field is quoted only this far, however long the line.
+constexpr std::size_t kLongestQuote = 24;
+
+std::string quoted(std::string_view text)
+{
+    if (text.size() <= kLongestQuote)
+        return std::string(text);
+    return std::string(text.substr(0, kLongestQuote)) + "...";
+}
 constexpr std::size_t kMaxFill = 31;
 
 int hexValue(char c)
@@ -142,21 +153,24 @@ std::optional<std::optional<double>> parseLoudness(std::string_view text)
     double value = 0.0;
     const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
     if (text.empty() || parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() ||
-        !(value >= kQuietestLoudness && value <= kLoudestLoudness))
+        !isManifestLoudness(value))
         return std::nullopt;
     return std::optional<double>{hundredths(value)};
 }
 
+// A line of millions of tabs is counted, not split: no line has more fields
+// than a full one, plus one to say there are too many.
 std::vector<std::string_view> splitFields(std::string_view line)
 {
     std::vector<std::string_view> fields;
-    for (;;) {
+    while (fields.size() <= kFieldCountWithLoudness) {
         const auto tab = line.find('\t');
         fields.push_back(line.substr(0, tab));
         if (tab == std::string_view::npos)
             return fields;
         line.remove_prefix(tab + 1);
     }
+    return fields;
 }
 
 // Empty on success, else what is wrong with the line.
@@ -196,12 +210,32 @@ std::string parseRemainder(std::span<const std::string_view> fields, BlockRemain
     if (fields.size() > kFieldCount) {
         out.loudness = parseLoudness(fields[8]);
         if (!out.loudness)
-            return "the loudness is not '-' or a level in LUFS such as -23.50";
+            return "the loudness is not '-' or a level in LUFS from -70.00 to 0.00, such as -23.50";
     }
     return {};
 }
 
 } // namespace
+
+bool isManifestLoudness(double lufs)
+{
+    // Compared as written, to hundredths: -0.004 is written 0.00.
+    const double kept = hundredths(lufs);
+    return kept >= kQuietestLoudness && kept <= kLoudestLoudness;
+}
+
+std::string formatUnfinishedManifest()
+{
+    return std::string(kManifestVersionLine) + "\n" + std::string(kUnfinishedLine) + "\n";
+}
+
+bool startsAsManifest(std::string_view head)
+{
+    if (!head.starts_with(kManifestVersionLine))
+        return false;
+    head.remove_prefix(kManifestVersionLine.size());
+    return head.empty() || head.starts_with('\n') || head.starts_with("\r\n") || head == "\r";
+}
 
 bool isPlainFileName(std::string_view name)
 {
@@ -234,16 +268,20 @@ ManifestParse parseManifest(std::string_view text)
             if (line == kManifestVersionLine)
                 continue;
             if (line.starts_with(kVersionWord))
-                return fail(1, "manifest version " + std::string(line.substr(kVersionWord.size())) +
+                return fail(1, "manifest version " + quoted(line.substr(kVersionWord.size())) +
                                    " is not supported (this program reads version 1)");
             return fail(1, "not a manifest: the first line is not \"" + std::string(kManifestVersionLine) + "\"");
         }
+        if (lineNumber == 2 && line == kUnfinishedLine)
+            return fail(2, "the unpack that wrote this folder did not finish; unpack the archive again");
         if (line.empty() || line.starts_with('#'))
             continue;
 
         const auto fields = splitFields(line);
         if (!isPlainFileName(fields[0]))
             return fail(lineNumber, "the file name must be a plain name inside the folder");
+        if (fields[0].size() > kLongestFileName)
+            return fail(lineNumber, "the file name is longer than " + std::to_string(kLongestFileName) + " bytes");
         ManifestEntry entry;
         entry.fileName = std::string(fields[0]);
         entry.line = lineNumber;
@@ -254,7 +292,7 @@ ManifestParse parseManifest(std::string_view text)
             entry.original = std::move(remainder);
         } else if (fields.size() != 1) {
             return fail(lineNumber, "expected a file name alone or 8 or 9 fields separated by tabs, found " +
-                                        std::to_string(fields.size()) + " fields");
+                                        std::to_string(std::count(line.begin(), line.end(), '\t') + 1) + " fields");
         }
         result.entries.push_back(std::move(entry));
     }

@@ -55,6 +55,24 @@ struct ManifestParse {
 ManifestParse parseManifest(std::string_view text);
 std::string formatManifest(std::span<const ManifestEntry> entries);
 
+// What unpack puts in place of the old manifest before it writes any file,
+// and replaces with the new one only after the last: a folder left by an
+// unpack that did not finish is refused by pack (at line 2) and may be
+// unpacked into again.
+std::string formatUnfinishedManifest();
+
+// Whether a file starting with head (its first bytes, or all of a shorter
+// file) is a manifest: its first line is the version line.
+bool startsAsManifest(std::string_view head);
+// Enough of a file's start for startsAsManifest.
+inline constexpr std::size_t kManifestHeadLength = 14;
+
+// A loudness a manifest records: EBU R128's range, -70 to 0 LUFS.
+bool isManifestLoudness(double lufs);
+
+// Longest file name a manifest line may hold, the file systems' own limit.
+inline constexpr std::size_t kLongestFileName = 255;
+
 // A name a manifest line may use: one plain file name inside the folder.
 bool isPlainFileName(std::string_view name);
 

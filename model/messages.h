@@ -15,6 +15,9 @@ inline constexpr std::string_view kErrorExporting = "Error Exporting Sample";
 inline constexpr std::string_view kErrorLoadingPatch = "Error Loading SBF Patch";
 inline constexpr std::string_view kErrorSavingPatch = "Error Saving SBF Patch";
 
+// Why an import failed when the model reports it through errno (ENOMEM).
+inline constexpr std::string_view kNotEnoughMemory = "not enough memory";
+
 // The refusal for a checkSample, addSample or replaceSample result of 0 or below.
 constexpr std::string_view importRefusal(std::int32_t result)
 {

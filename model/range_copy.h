@@ -30,6 +30,9 @@ public:
     std::optional<std::size_t> readAt(std::uint64_t from, std::span<std::uint8_t> dst) const;
     // Where the source ended short.
     std::uint64_t changedAt() const { return changedAt_; }
+    // For a writer that reads through readAt: the source ended at `at`, as a
+    // copy would have found; returns false.
+    bool noteSourceEnded(std::uint64_t at) { return sourceEnded(at); }
     // Whether copy_file_range was refused and the buffer took over.
     bool fellBack() const { return method_ == CopyMethod::Buffered; }
 

@@ -14,7 +14,7 @@ FileWriteResult writeWholeFile(const std::string& path, std::span<const std::uin
     errno = 0;
     AtomicFile file(path);
     if (!file.isOpen() || !file.write(bytes) || !file.commit())
-        return {false, errnoText(errno)};
+        return {false, file.refusal().empty() ? errnoText(errno) : file.refusal()};
     return {true, {}};
 }
 
@@ -30,7 +30,7 @@ FileWriteResult exportSampleFile(const SbfArchive& archive, std::uint32_t index,
     errno = 0;
     AtomicFile file(path);
     if (!file.isOpen() || !file.reserve(parts->length()) || !file.writeRuns(runs) || !file.commit())
-        return {false, errnoText(errno)};
+        return {false, file.refusal().empty() ? errnoText(errno) : file.refusal()};
     return {true, {}};
 }
 

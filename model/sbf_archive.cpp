@@ -457,6 +457,7 @@ std::int32_t SbfArchive::placeBuiltBlock(std::uint32_t index, bool replace, cons
         try {
             samples.insert(samples.begin() + index, std::move(entry));
         } catch (const std::bad_alloc&) {
+            errno = ENOMEM;
             return 0;
         }
     }

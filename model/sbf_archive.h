@@ -127,7 +127,8 @@ public:
     // 0: cannot be imported; -1: format refused; L + 8 for an acceptable file.
     std::int32_t checkSample(const std::string& filename) const;
     std::int32_t checkSample(ByteSource& source) const;
-    // 0, -1, or L for a sample inserted at index (count appends).
+    // 0, -1, or L for a sample inserted at index (count appends). 0 with
+    // errno ENOMEM when memory ran out (the callers set errno to 0 first).
     std::int32_t addSample(std::uint32_t index, const std::string& filename);
     std::int32_t addSample(std::uint32_t index, ByteSource& source);
     // 0 or L, for a sample made from 16-bit mono frames already decoded: the

@@ -1,6 +1,7 @@
 #include "wav_import.h"
 
 #include "riff_chunks.h"
+#include <cerrno>
 
 #include <algorithm>
 #include <cstring>
@@ -61,6 +62,8 @@ std::unique_ptr<std::uint8_t[]> allocateBlock(const ImportPlan& plan, std::span<
     std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[*length]);
     if (block)
         bytes = std::span<std::uint8_t>(block.get(), *length);
+    else
+        errno = ENOMEM; // the caller tells a memory shortage from a refusal
     return block;
 }
 

@@ -34,8 +34,8 @@ struct ImportPlan {
 ImportPlan planImport(ByteSource& source);
 
 // The block of an accepted plan: header, audio, and as fill whatever follows
-// the audio in the file (zero past its end). Null when memory runs out or the
-// file cannot be read.
+// the audio in the file (zero past its end). Null when memory runs out (errno
+// ENOMEM) or the file cannot be read.
 std::unique_ptr<std::uint8_t[]> buildImportedBlock(const ImportPlan& plan, ByteSource& source);
 
 // The plan a canonical 16-bit mono PCM WAV file of frameCount frames at

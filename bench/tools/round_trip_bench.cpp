@@ -3,8 +3,9 @@
 // against what a user compares them with. unpack: export-all (the same files
 // without a manifest) and a copy of the same 20,000 WAV files followed by one
 // `sync -f`. pack of an untouched folder: create from the same folder, and a
-// durable copy of the archive's bytes. Each figure is the median of a few
-// repetitions in one run.
+// durable copy of the archive's bytes. diff of the archive against a copy
+// with one sample changed: reading both files once. Each figure is the
+// median of a few repetitions in one run.
 #include "archive_folder.h"
 #include "big_archive.h"
 #include "edit_commands.h"
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -160,6 +162,60 @@ void BM_CopyArchiveDurably(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->bytes));
 }
 
+// The archive and a copy of it with one byte of the middle sample's audio
+// changed, made once.
+const std::string& changedCopy()
+{
+    static const std::string path = [] {
+        const std::string copy = data->scratch("changed.sbf");
+        std::vector<std::uint8_t> buffer(kCopyChunk);
+        copyFile(data->archive, copy, false, buffer);
+        sbf::SbfArchive archive;
+        if (archive.loadFile(copy, sbf::LoadScope::headersOnly()) == 0)
+            throw std::runtime_error("cannot load the copy");
+        const std::uint64_t at = archive.sample(kSamples / 2)->sourceOffset + 40;
+        const int fd = ::open(copy.c_str(), O_RDWR | O_CLOEXEC);
+        std::uint8_t byte = 0;
+        if (fd < 0 || ::pread(fd, &byte, 1, static_cast<off_t>(at)) != 1)
+            throw std::runtime_error("cannot read the copy");
+        byte ^= 0x5A;
+        if (::pwrite(fd, &byte, 1, static_cast<off_t>(at)) != 1)
+            throw std::runtime_error("cannot change the copy");
+        ::close(fd);
+        return copy;
+    }();
+    return path;
+}
+
+void BM_Diff(benchmark::State& state)
+{
+    const std::string& changed = changedCopy();
+    for (auto _ : state) {
+        std::ostringstream err;
+        // 1: the archives differ, as they do here.
+        if (runCommand("diff", {data->archive, changed}, err) != 1)
+            state.SkipWithError(("diff failed: " + err.str()).c_str());
+    }
+    state.SetBytesProcessed(state.iterations() * 2 * static_cast<std::int64_t>(data->bytes));
+}
+
+// Reference for diff: both files read once through one buffer.
+void BM_ReadBothFiles(benchmark::State& state)
+{
+    const std::string& changed = changedCopy();
+    std::vector<std::uint8_t> buffer(kCopyChunk);
+    for (auto _ : state) {
+        for (const std::string& path : {data->archive, changed}) {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            ssize_t n = 0;
+            while ((n = ::read(fd, buffer.data(), buffer.size())) > 0)
+                benchmark::DoNotOptimize(buffer.data());
+            ::close(fd);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * 2 * static_cast<std::int64_t>(data->bytes));
+}
+
 #define ROUND_TRIP_BENCHMARK(name)                                                                            \
     BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(kRepetitions) \
         ->ReportAggregatesOnly(true)
@@ -171,6 +227,8 @@ ROUND_TRIP_BENCHMARK(BM_CopyWavFilesThenSync);
 ROUND_TRIP_BENCHMARK(BM_Pack);
 ROUND_TRIP_BENCHMARK(BM_Create);
 ROUND_TRIP_BENCHMARK(BM_CopyArchiveDurably);
+ROUND_TRIP_BENCHMARK(BM_Diff);
+ROUND_TRIP_BENCHMARK(BM_ReadBothFiles);
 
 } // namespace
 

@@ -97,6 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const auto& d, const auto& p) {
                     sbftest::writeFile(p, cut(toneFileBytes(d, "t.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24), 0.5));
                 }},
+        BadCase{"TruncatedAiff", "cut.aiff",
+                [](const auto& d, const auto& p) {
+                    sbftest::writeFile(p, cut(toneFileBytes(d, "t.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16), 0.5));
+                }},
         BadCase{"TruncatedFlac", "cut.flac",
                 [](const auto& d, const auto& p) {
                     sbftest::writeFile(p, cut(toneFileBytes(d, "t.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16), 0.5));

@@ -391,6 +391,12 @@ TEST(Manifest, RefusesDamagedLinesWithTheirNumber)
         {"LoudnessWithExponent", "sbf-folder 1\n" + good + "\t-2e1", 2},
         {"LoudnessOutOfRange", "sbf-folder 1\n" + good + "\t-1000.00", 2},
         {"LoudnessEmpty", "sbf-folder 1\n" + good + "\t", 2},
+        // EBU R128's range: a match to -200 would turn a take into dither.
+        {"LoudnessBelowTheGate", "sbf-folder 1\n# c\n" + good + "\t-200.00", 3},
+        {"LoudnessJustBelowTheGate", "sbf-folder 1\n" + good + "\t-70.01", 2},
+        {"LoudnessAboveFullScale", "sbf-folder 1\n" + good + "\t0.01", 2},
+        {"UnfinishedUnpack", sbf::formatUnfinishedManifest() + good + "\n", 2},
+        {"NameLongerThanAFileSystemTakes", "sbf-folder 1\n" + std::string(256, 'a'), 2},
         {"TenFields", "sbf-folder 1\n" + good + "\t-23.00\tmore", 2},
     };
     for (const auto& c : cases) {
@@ -402,6 +408,30 @@ TEST(Manifest, RefusesDamagedLinesWithTheirNumber)
     }
     EXPECT_TRUE(sbf::parseManifest("sbf-folder 1\n" + good).ok());
     EXPECT_TRUE(sbf::parseManifest("sbf-folder 1\n" + good + "\t-7.5").ok());
+    for (const char* edge : {"\t-70.00", "\t0.00", "\t-0.00"})
+        EXPECT_TRUE(sbf::parseManifest("sbf-folder 1\n" + good + edge).ok()) << edge;
+    EXPECT_TRUE(sbf::parseManifest("sbf-folder 1\n" + std::string(255, 'a')).ok());
+}
+
+// A bad field is quoted, never echoed whole: a huge line gives a short message.
+TEST(Manifest, QuotesOnlyAShortPieceOfABadField)
+{
+    for (const std::string& text : {"sbf-folder " + std::string(1 << 20, '9'), "sbf-folder 1\n" + std::string(1 << 20, 'n'),
+                                    "sbf-folder 1\na" + std::string(1 << 20, '\t')}) {
+        const auto parsed = sbf::parseManifest(text);
+        EXPECT_FALSE(parsed.ok());
+        EXPECT_LT(parsed.error.size(), 120u) << parsed.error.substr(0, 200);
+    }
+}
+
+TEST(Manifest, OnlyAVersionLineStartsOne)
+{
+    for (const char* head : {"sbf-folder 1", "sbf-folder 1\n", "sbf-folder 1\r\n# file", "sbf-folder 1\nSample"})
+        EXPECT_TRUE(sbf::startsAsManifest(head)) << head;
+    for (const char* head : {"", "sbf-folder", "sbf-folder 12", "sbf-folder 1 ", "root:x:0:0:root:/root:/bin/bash",
+                             "\0\0\0\0"})
+        EXPECT_FALSE(sbf::startsAsManifest(head)) << head;
+    EXPECT_TRUE(sbf::startsAsManifest(sbf::formatUnfinishedManifest()));
 }
 
 TEST(Unpack, RefusesAFolderThatIsNotOurs)
@@ -508,6 +538,20 @@ Bytes withByte(Bytes bytes, std::size_t at, std::uint8_t value)
 const Bytes kA = block(100, 0x10);
 const Bytes kB = block(40, 0x20);
 const Bytes kC = block(fields("JUNK", 70), 0x30);
+// A block whose audio ends in zeros, written out, and the same cut off by
+// the end of its file: a load implies the zeros it lacks.
+Bytes zeroTail()
+{
+    Bytes bytes = block(200, 0x40);
+    std::fill(bytes.begin() + 32 + 50, bytes.end(), std::uint8_t{0});
+    return bytes;
+}
+Bytes cutTail()
+{
+    Bytes bytes = zeroTail();
+    bytes.resize(32 + 50);
+    return bytes;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DiffTest,
@@ -522,7 +566,11 @@ INSTANTIATE_TEST_SUITE_P(
         DiffCase{"Swapped", concat({kA, kB, kC}), concat({kA, kC, kB}), {"moved 1 to 2", "moved 2 to 1"}},
         DiffCase{"Added", concat({kA, kB}), concat({kA, kB, kC}), {"only in B: 2"}},
         DiffCase{"Removed", concat({kA, kB, kC}), concat({kA, kC}), {"only in A: 1", "moved 2 to 1"}},
-        DiffCase{"CopyAdded", concat({kA, kB}), concat({kB, kA, kA}), {"moved 0 to 1", "moved 1 to 0", "only in B: 2"}}),
+        DiffCase{"CopyAdded", concat({kA, kB}), concat({kB, kA, kA}), {"moved 0 to 1", "moved 1 to 0", "only in B: 2"}},
+        DiffCase{"ImpliedZerosEqualWrittenOnes", concat({kA, zeroTail()}), concat({kA, cutTail()}), {}},
+        DiffCase{"ImpliedZerosMove", concat({zeroTail(), kA}), concat({kA, cutTail()}), {"moved 0 to 1", "moved 1 to 0"}},
+        DiffCase{"ByteInTheImpliedTail", withByte(zeroTail(), 200, 0x01), cutTail(), {"changed 0: audio"}},
+        DiffCase{"ByteInTheImpliedFill", withByte(zeroTail(), 232, 0x01), cutTail(), {"changed 0: fill"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace

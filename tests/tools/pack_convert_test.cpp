@@ -180,6 +180,27 @@ TEST_F(PackConvertTest, LoudnessMatchNeedsAManifestThatRecordsIt)
     EXPECT_EQ(sbf::convert::sampleRate(*loadArchive(out), 1), 11025u);
 }
 
+// A recorded rate no conversion reaches is refused at its line; 0 Hz as 1 Hz
+// is, rather than quietly keeping the file's own rate.
+TEST_F(PackConvertTest, RateMatchToAnImpossibleRateIsRefused)
+{
+    editSampleOne();
+    const std::string manifest = folder + "/sbf-manifest.tsv";
+    const std::string text = readText(manifest);
+    const auto line = text.find("Sample 1.wav\t11025\t");
+    ASSERT_NE(line, std::string::npos);
+    for (const char* rate : {"0", "1"}) {
+        std::string edited = text;
+        edited.replace(line + std::string("Sample 1.wav\t").size(), 5, rate);
+        writeText(manifest, edited);
+        const RunResult r = runTool({"pack", folder, out, "--convert", "--rate", "match"});
+        EXPECT_EQ(r.status, 1) << rate;
+        EXPECT_THAT(r.err, HasSubstr(folder + "/Sample 1.wav, line 4: The sample rate " + std::string(rate) +
+                                     " Hz is out of range."));
+        EXPECT_FALSE(fileExists(out));
+    }
+}
+
 TEST_F(PackConvertTest, UndecodableChangeNamesTheFileAndLeavesTheOutputAlone)
 {
     writeFile(folder + "/Sample 0.wav", sbftest::noise(4000, 0x5A));

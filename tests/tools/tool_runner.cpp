@@ -126,7 +126,26 @@ RunResult runTool(const std::vector<std::string>& args, const RunOptions& option
 
     pid_t pid = -1;
     int spawned = 0;
-    {
+    if (options.addressSpaceLimit) {
+        // posix_spawn cannot lower a limit in the child alone; between fork
+        // and exec only async-signal-safe calls are made.
+        const rlimit cap{static_cast<rlim_t>(*options.addressSpaceLimit), static_cast<rlim_t>(*options.addressSpaceLimit)};
+        const int stdoutFd = options.stdoutFile.empty()
+                                 ? outPipe[1]
+                                 : ::open(options.stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        pid = ::fork();
+        if (pid == 0) {
+            const int devNull = ::open("/dev/null", O_RDONLY);
+            if (devNull < 0 || ::dup2(devNull, 0) < 0 || ::dup2(stdoutFd, 1) < 0 || ::dup2(errPipe[1], 2) < 0 ||
+                ::setrlimit(RLIMIT_AS, &cap) != 0)
+                ::_exit(127);
+            ::execve(SBFTOOL_PATH, argv.data(), envp.data());
+            ::_exit(127);
+        }
+        spawned = pid < 0 ? errno : 0;
+        if (!options.stdoutFile.empty() && stdoutFd >= 0)
+            ::close(stdoutFd);
+    } else {
         const FileSizeLimit limit(options.fileSizeLimit);
         spawned = posix_spawn(&pid, SBFTOOL_PATH, &actions, nullptr, argv.data(), envp.data());
     }

@@ -26,6 +26,9 @@ struct RunOptions {
     std::string stdoutFile;
     // Standard error on a pseudo-terminal, as when a person watches.
     bool stderrTerminal = false;
+    // Largest address space the child may have (RLIMIT_AS), in bytes: a
+    // machine short of memory. Set in the child after fork, before exec.
+    std::optional<std::uint64_t> addressSpaceLimit;
 };
 
 inline RunOptions withFileSizeLimit(std::uint64_t bytes)

@@ -1,5 +1,6 @@
 #include "archive_io.h"
 
+#include "atomic_file.h"
 #include "error_text.h"
 #include "interruption.h"
 #include "messages.h"
@@ -16,6 +17,11 @@ void reportError(std::ostream& err, std::string_view text, std::string_view file
     if (!reason.empty())
         err << ": " << reason;
     err << '\n';
+}
+
+std::string_view memoryShortage()
+{
+    return errno == ENOMEM ? sbf::message::kNotEnoughMemory : std::string_view();
 }
 
 bool loadArchive(sbf::SbfArchive& archive, const std::string& path, std::ostream& err, sbf::LoadScope scope)
@@ -76,8 +82,11 @@ bool saveArchive(const sbf::SbfArchive& archive, const std::string& path, std::o
             reportLoadFailure(sourcePath, failure, err);
         } else if (interruption() != 0)
             err << "sbftool: interrupted; nothing saved\n";
-        else
-            reportError(err, sbf::message::kErrorSaving, path, sbf::errnoText(errno));
+        else {
+            const int error = errno;
+            const std::string refusal = sbf::targetRefusal(path);
+            reportError(err, sbf::message::kErrorSaving, path, refusal.empty() ? sbf::errnoText(error) : refusal);
+        }
         return false;
     }
     forgetInterruption();

@@ -15,6 +15,9 @@
 namespace sbftool {
 
 void reportError(std::ostream& err, std::string_view text, std::string_view file, std::string_view reason = {});
+// "not enough memory" when errno says a model call failed for want of it,
+// else empty: the reason for a refusal that gives none of its own.
+std::string_view memoryShortage();
 
 // On failure says why the file could not be read (missing, a folder, where
 // the walk stopped) after the editor's "Error Loading SBF File".

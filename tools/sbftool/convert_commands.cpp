@@ -112,7 +112,7 @@ std::string newFileProblem(std::string_view option)
 sbf::ChangedFileImport changedFileConversion(const Target& target, std::ostream& notes)
 {
     return [&target, &notes](sbf::SbfArchive& archive, std::uint32_t index, const std::string& path,
-                             std::span<const std::uint8_t> bytes, const sbf::ManifestEntry& entry,
+                             sbf::ByteSource& source, const sbf::ManifestEntry& entry,
                              std::string& reason) -> std::int32_t {
         cv::ConvertOptions options = optionsFor(target);
         const auto& original = entry.original;
@@ -121,9 +121,8 @@ sbf::ChangedFileImport changedFileConversion(const Target& target, std::ostream&
                 reason = newFileProblem("--rate");
                 return 0;
             }
-            // A rate of 0 cannot be matched; the file keeps its own, as replace does.
-            if (original->sampleRate != 0)
-                options.sampleRate = original->sampleRate;
+            // A rate of 0 is out of range, and refused as such as 1 Hz is.
+            options.sampleRate = original->sampleRate;
         }
         if (target.loudness == Target::Loudness::Match) {
             if (!original) {
@@ -140,7 +139,6 @@ sbf::ChangedFileImport changedFileConversion(const Target& target, std::ostream&
                 notes << "sbftool: " << path
                       << ": the original sample was too quiet to measure its loudness; no gain applied\n";
         }
-        sbf::MemorySource source(bytes);
         const auto outcome = cv::importAudio(archive, index, cv::Placement::Insert, source, options, &notInterrupted);
         if (outcome.cancelled()) {
             reason = "interrupted";

@@ -8,6 +8,7 @@
 #include "usage.h"
 #include "wav_inputs.h"
 
+#include <cerrno>
 #include <optional>
 #include <ostream>
 
@@ -51,8 +52,9 @@ int replaceSample(const std::string& archivePath, std::uint32_t index, const std
     return editArchive(archivePath, outputPath, sbf::LoadScope::headersOnly(), io, [&](sbf::SbfArchive& archive) {
         if (!requireSampleIndex(archive, index, archivePath, io.err))
             return kExitFailure;
+        errno = 0;
         if (const std::int32_t replaced = archive.replaceSample(index, wavPath); replaced <= 0) {
-            reportError(io.err, sbf::message::importRefusal(replaced), wavPath);
+            reportError(io.err, sbf::message::importRefusal(replaced), wavPath, memoryShortage());
             return kExitFailure;
         }
         return kExitSuccess;

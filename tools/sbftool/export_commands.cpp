@@ -7,11 +7,13 @@
 #include "interruption.h"
 #include "messages.h"
 #include "progress.h"
+#include "protected_path.h"
 #include "sample_row.h"
 #include "wav_image.h"
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <system_error>
 
@@ -75,23 +77,29 @@ int exportAll(const std::string& archivePath, const std::string& folder, ToolIo&
     if (!loadArchive(archive, source, archivePath, io.err, sbf::LoadScope::headersOnly()))
         return kExitFailure;
 
+    // The folder as named may be a link planted in a shared folder: the
+    // files go where its real path says, or nowhere.
+    const auto real = folder.empty() ? std::nullopt : sbf::resolveProtected(folder);
+    if (!folder.empty() && !real) {
+        reportError(io.err, "cannot create folder", folder, sbf::errnoText(errno));
+        return kExitFailure;
+    }
     std::error_code ec;
-    if (!folder.empty())
-        std::filesystem::create_directories(folder, ec);
-    if (folder.empty() || ec || !std::filesystem::is_directory(folder, ec)) {
+    if (real)
+        std::filesystem::create_directories(*real, ec);
+    if (!real || ec || !std::filesystem::is_directory(*real, ec)) {
         io.err << "sbftool: cannot create folder: " << folder;
         if (ec)
             io.err << ": " << ec.message();
         io.err << '\n';
         return kExitFailure;
     }
-    const std::string prefix = folder.ends_with('/') ? folder : folder + '/';
 
     const std::uint32_t count = archive.getSampleCount();
     Progress progress(io.showProgress ? &io.err : nullptr, "exporting", count);
     sbf::RangeCopier copier(source.fd());
     const sbf::BatchExportResult result =
-        sbf::exportSamples(archive, folder, exportFileName, &copier, [&progress](std::uint32_t, std::uint32_t written) {
+        sbf::exportSamples(archive, *real, exportFileName, &copier, [&progress](std::uint32_t, std::uint32_t written) {
             progress.update(written);
             return interruption() == 0;
         });

@@ -3,6 +3,8 @@
 #include "archive_diff.h"
 #include "archive_folder.h"
 #include "archive_io.h"
+#include "error_text.h"
+#include "messages.h"
 #include "interruption.h"
 #include "progress.h"
 #include "sample_audio.h"
@@ -96,14 +98,34 @@ int packFolderTo(const std::string& folder, const std::string& outPath, const sb
 
 int runDiff(const CommandSpec&, const Invocation& invocation, ToolIo& io)
 {
+    // Headers only: the blocks are compared from the files a window at a
+    // time, so neither archive is ever held whole.
+    const std::string& pathA = invocation.operands[0];
+    const std::string& pathB = invocation.operands[1];
     sbf::SbfArchive a;
     sbf::SbfArchive b;
-    if (!loadArchive(a, invocation.operands[0], io.err) || !loadArchive(b, invocation.operands[1], io.err))
+    sbf::FileSource fileA(pathA);
+    sbf::FileSource fileB(pathB);
+    if (!loadArchive(a, fileA, pathA, io.err, sbf::LoadScope::headersOnly()) ||
+        !loadArchive(b, fileB, pathB, io.err, sbf::LoadScope::headersOnly()))
         return kExitFailure;
-    const auto differences = sbf::diffArchives(a, b);
-    for (const auto& difference : differences)
+    sbf::RangeCopier copierA(fileA.fd());
+    sbf::RangeCopier copierB(fileB.fd());
+    const sbf::DiffResult result = sbf::diffArchives(a, &copierA, b, &copierB);
+    if (!result.ok) {
+        const std::string& path = result.inB ? pathB : pathA;
+        sbf::LoadFailure failure;
+        if (result.changed) {
+            failure.walk = {sbf::WalkError::FileChanged, result.failedAt};
+            reportLoadFailure(path, failure, io.err);
+        } else {
+            reportError(io.err, sbf::message::kErrorLoading, path, sbf::errnoText(result.error));
+        }
+        return kExitFailure;
+    }
+    for (const auto& difference : result.differences)
         io.out << sbf::differenceText(difference) << '\n';
-    return differences.empty() ? kExitSuccess : kExitFailure;
+    return result.differences.empty() ? kExitSuccess : kExitFailure;
 }
 
 } // namespace sbftool

@@ -18,6 +18,10 @@ namespace {
 
 using namespace sbftool;
 
+// The file a command works on, named when memory runs out where no closer
+// report caught it.
+std::string workingOn;
+
 int run(const std::vector<std::string>& args, ToolIo& io)
 {
     if (args.empty())
@@ -50,6 +54,8 @@ int run(const std::vector<std::string>& args, ToolIo& io)
         io.out << commandHelp(*spec);
         return kExitSuccess;
     }
+    if (!parsed.invocation.operands.empty())
+        workingOn = parsed.invocation.operands.front();
     const CommandRunner run = parsed.invocation.conversion ? spec->convert.run : spec->run;
     return run(*spec, parsed.invocation, io);
 }
@@ -65,7 +71,11 @@ int main(int argc, char** argv)
     try {
         status = run(std::vector<std::string>(argv + 1, argv + argc), io);
     } catch (const std::bad_alloc&) {
-        std::cerr << "sbftool: not enough memory\n";
+        // Unwinding has removed every temporary file: nothing was written.
+        std::cerr << "sbftool: not enough memory";
+        if (!workingOn.empty())
+            std::cerr << ": " << workingOn;
+        std::cerr << '\n';
     } catch (const std::exception& e) {
         std::cerr << "sbftool: " << e.what() << '\n';
     }

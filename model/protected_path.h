@@ -1,0 +1,24 @@
+#pragma once
+// The kernel's protected_symlinks rule, applied whether or not the system
+// enables it: anyone may plant a link in a sticky world-writable folder
+// (/tmp), so a link there is followed only when it belongs to the folder's
+// owner or to us.
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+
+namespace sbf {
+
+// The folder holding path ("." for a bare name, "/" for the root's entries).
+std::string folderOf(const std::string& path);
+
+// Whether a link with these attributes, found in folder, may be followed.
+bool mayFollow(const struct stat& link, const std::string& folder);
+
+// path with every link along it followed where the rule allows: an absolute
+// path of real folders, ending in the part that does not exist yet (if any).
+// Nullopt with errno set: EACCES for a link that may not be followed, ELOOP
+// for a chain that does not end.
+std::optional<std::string> resolveProtected(const std::string& path);
+
+} // namespace sbf
