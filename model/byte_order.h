@@ -20,6 +20,12 @@ inline std::uint32_t readU32(std::span<const std::uint8_t> bytes, std::size_t of
            (static_cast<std::uint32_t>(bytes[offset + 3]) << 24);
 }
 
+inline std::uint64_t readU64(std::span<const std::uint8_t> bytes, std::size_t offset)
+{
+    return static_cast<std::uint64_t>(readU32(bytes, offset)) |
+           (static_cast<std::uint64_t>(readU32(bytes, offset + 4)) << 32);
+}
+
 inline void writeU16(std::span<std::uint8_t> bytes, std::size_t offset, std::uint16_t value)
 {
     bytes[offset] = static_cast<std::uint8_t>(value);
@@ -32,6 +38,12 @@ inline void writeU32(std::span<std::uint8_t> bytes, std::size_t offset, std::uin
     bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
     bytes[offset + 2] = static_cast<std::uint8_t>(value >> 16);
     bytes[offset + 3] = static_cast<std::uint8_t>(value >> 24);
+}
+
+inline void writeU64(std::span<std::uint8_t> bytes, std::size_t offset, std::uint64_t value)
+{
+    writeU32(bytes, offset, static_cast<std::uint32_t>(value));
+    writeU32(bytes, offset + 4, static_cast<std::uint32_t>(value >> 32));
 }
 
 // A four-character code as the 32-bit little-endian value of its bytes.

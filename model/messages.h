@@ -12,6 +12,8 @@ inline constexpr std::string_view kNoSamples = "SBF has no samples";
 inline constexpr std::string_view kErrorImporting = "Error Importing Sample";
 inline constexpr std::string_view kUnsupportedFormat = "Unsupported sample format. Ensure 16bit Mono RIFF.";
 inline constexpr std::string_view kErrorExporting = "Error Exporting Sample";
+inline constexpr std::string_view kErrorLoadingPatch = "Error Loading SBF Patch";
+inline constexpr std::string_view kErrorSavingPatch = "Error Saving SBF Patch";
 
 // The refusal for a checkSample, addSample or replaceSample result of 0 or below.
 constexpr std::string_view importRefusal(std::int32_t result)

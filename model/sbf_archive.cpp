@@ -479,19 +479,23 @@ std::vector<std::uint8_t> wholeBlock(const SampleEntry& entry)
     return bytes;
 }
 
-std::int32_t SbfArchive::addBlock(std::uint32_t index, std::span<const std::uint8_t> block)
+namespace {
+
+// An owned copy of a block as a load would take it: the marker, a size other
+// than 0 and the block length that size gives. Null block when refused.
+SampleEntry blockEntry(std::span<const std::uint8_t> block)
 {
-    if (index > samples.size() || block.size() < kSampleHeaderSize || !startsWithMarker(block))
-        return 0;
+    SampleEntry entry;
+    if (block.size() < kSampleHeaderSize || !startsWithMarker(block))
+        return entry;
     const auto header = SampleHeader::parse(block.first<kSampleHeaderSize>());
     const auto length = blockLength(header.size);
     if (header.size == 0 || !length || *length != block.size() ||
         header.size > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
-        return 0;
-    SampleEntry entry;
+        return entry;
     entry.owned.reset(new (std::nothrow) std::uint8_t[block.size()]);
     if (!entry.owned)
-        return 0;
+        return entry;
     std::copy(block.begin(), block.end(), entry.owned.get());
     entry.stored = entry.owned.get();
     entry.storedLength = static_cast<std::uint32_t>(block.size());
@@ -499,13 +503,56 @@ std::int32_t SbfArchive::addBlock(std::uint32_t index, std::span<const std::uint
     entry.byteRate = header.format.byteRate;
     entry.size = header.size;
     entry.tag = scanTag(block.first<kSampleHeaderSize>());
+    return entry;
+}
+
+} // namespace
+
+std::int32_t SbfArchive::addBlock(std::uint32_t index, std::span<const std::uint8_t> block)
+{
+    if (index > samples.size())
+        return 0;
+    SampleEntry entry = blockEntry(block);
+    if (!entry.stored)
+        return 0;
+    const std::uint32_t size = entry.size;
     try {
         samples.insert(samples.begin() + index, std::move(entry));
     } catch (const std::bad_alloc&) {
         return 0;
     }
     getOffsets();
-    return static_cast<std::int32_t>(header.size);
+    return static_cast<std::int32_t>(size);
+}
+
+bool SbfArchive::rebuildSamples(std::span<const RebuildItem> order)
+{
+    std::vector<SampleEntry> rebuilt;
+    std::vector<SampleEntry> fresh;
+    try {
+        std::vector<bool> named(samples.size(), false);
+        for (const RebuildItem& item : order) {
+            if (!item.block.empty()) {
+                fresh.push_back(blockEntry(item.block));
+                if (!fresh.back().stored)
+                    return false;
+            } else if (item.index >= samples.size() || named[item.index]) {
+                return false;
+            } else {
+                named[item.index] = true;
+            }
+        }
+        rebuilt.reserve(order.size());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // Nothing can fail from here on.
+    auto next = fresh.begin();
+    for (const RebuildItem& item : order)
+        rebuilt.push_back(item.block.empty() ? std::move(samples[item.index]) : std::move(*next++));
+    samples.swap(rebuilt);
+    getOffsets();
+    return true;
 }
 
 void SbfArchive::swapSamples(SbfArchive& other)

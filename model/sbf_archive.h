@@ -152,6 +152,16 @@ public:
     // load would take it: the marker, a size other than 0 and the block length
     // that size gives.
     std::int32_t addBlock(std::uint32_t index, std::span<const std::uint8_t> block);
+    // Builds the list anew in one pass, in the order given: each item either
+    // names a sample held now (each at most once; those not named go) or
+    // gives a new block, taken as addBlock takes it. False, changing nothing,
+    // for an index out of range or named twice, a block addBlock refuses, or
+    // no memory.
+    struct RebuildItem {
+        std::uint32_t index = 0;
+        std::span<const std::uint8_t> block; // empty: the sample at index
+    };
+    bool rebuildSamples(std::span<const RebuildItem> order);
     // Exchanges the samples of two archives: a finished build takes the
     // place of what a window shows without a copy.
     void swapSamples(SbfArchive& other);

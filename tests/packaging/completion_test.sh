@@ -66,6 +66,15 @@ cases=(
   "sbftool move a.sbf 0 |down up"
   "sbftool move a.sbf 0 u|up"
   "sbftool move a.sbf 0 up |"
+  "sbftool patch |apply check create info"
+  "sbftool patch c|check create"
+  "sbftool patch create |a.sbf sub"
+  "sbftool patch create a.sbf a.sbf |sub"
+  "sbftool patch apply a.sbf |sub"
+  "sbftool patch apply a.sbf x.sbfpatch -o |a.sbf sub"
+  "sbftool patch apply a.sbf x.sbfpatch --on-conflict |fail first last"
+  "sbftool patch apply a.sbf --|--choose --help --on-conflict --output --partial"
+  "sbftool patch info |sub"
 )
 failures=0
 for entry in "${cases[@]}"; do

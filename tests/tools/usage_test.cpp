@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<UsageCase>& p) { return std::string(p.param.name); });
 
 const std::vector<std::string> kCommands = {"list",   "verify",  "export", "export-all", "create", "add",
-                                            "replace", "remove", "move",   "check",      "play"};
+                                            "replace", "remove", "move",   "check",      "play",   "patch"};
 
 TEST(Help, ToolHelpNamesEveryCommandOnStdout)
 {

@@ -3,6 +3,7 @@
 #include "command_line.h"
 #include "convert_commands.h"
 #include "interruption.h"
+#include "patch_commands.h"
 #include "progress.h"
 #include "tool_io.h"
 #include "usage.h"
@@ -45,6 +46,8 @@ int run(const std::vector<std::string>& args, ToolIo& io)
     if (!spec)
         return usageError(io, "unknown command: " + first, toolUsage());
     std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (spec->name == "patch")
+        return runPatchCommand(*spec, std::move(rest), io);
     ConversionRequest conversion;
     if (takesConversion(spec->name)) {
         if (const std::string error = takeConversionOptions(spec->name, rest, conversion); !error.empty())

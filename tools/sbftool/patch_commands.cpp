@@ -1,0 +1,430 @@
+#include "patch_commands.h"
+
+#include "archive_io.h"
+#include "archive_lock.h"
+#include "archive_patch.h"
+#include "command_line.h"
+#include "interruption.h"
+#include "messages.h"
+#include "range_copy.h"
+
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <sstream>
+
+namespace sbftool {
+namespace {
+
+struct PatchOptions {
+    std::optional<std::string> output;
+    std::optional<std::string> onConflict;
+    std::optional<std::string> choose;
+    bool partial = false;
+};
+
+bool optionNamed(const std::string& arg, std::string_view option)
+{
+    return arg == option || (arg.starts_with(option) && arg.size() > option.size() && arg[option.size()] == '=');
+}
+
+// Takes the patch options out of args, up to "--"; a usage error or "".
+std::string takePatchOptions(std::vector<std::string>& args, PatchOptions& options)
+{
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") {
+            rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+            break;
+        }
+        std::optional<std::string>* slot = nullptr;
+        std::string_view name;
+        if (arg == "-o" || optionNamed(arg, "--output")) {
+            slot = &options.output;
+            name = arg == "-o" ? "-o" : "--output";
+        } else if (optionNamed(arg, "--on-conflict")) {
+            slot = &options.onConflict;
+            name = "--on-conflict";
+        } else if (optionNamed(arg, "--choose")) {
+            slot = &options.choose;
+            name = "--choose";
+        } else if (arg == "--partial") {
+            options.partial = true;
+            continue;
+        } else {
+            rest.push_back(arg);
+            continue;
+        }
+        if (*slot)
+            return "option " + std::string(name) + " given twice";
+        if (arg.size() > name.size() && arg[name.size()] == '=')
+            *slot = arg.substr(name.size() + 1);
+        else if (i + 1 < args.size())
+            *slot = args[++i];
+        else
+            return "option " + std::string(name) + " needs a value";
+    }
+    args = std::move(rest);
+    return {};
+}
+
+std::uint32_t dataLength(std::span<const std::uint8_t> block)
+{
+    return sbf::readU32(block, sbf::header_field::size);
+}
+
+// What an operation does, in the indices of the patch's own base.
+std::string operationText(const sbf::ArchivePatch& patch, const sbf::PatchOperation& op)
+{
+    const auto base = [&patch](std::uint32_t reference) {
+        return std::to_string(patch.references[reference].baseIndex);
+    };
+    const auto place = [&](std::uint32_t anchor) {
+        return anchor == sbf::kAtStart ? std::string("at start") : "after " + base(anchor);
+    };
+    const auto size = [&](std::uint32_t block) {
+        return " (" + std::to_string(dataLength(patch.block(block))) + " bytes)";
+    };
+    switch (op.action) {
+    case sbf::PatchAction::Change: return "change " + base(op.reference) + size(op.block);
+    case sbf::PatchAction::Remove: return "remove " + base(op.reference);
+    case sbf::PatchAction::Move:
+        return "move " + base(op.reference) + (op.anchor == sbf::kAtStart ? " to start" : " after " + base(op.anchor));
+    case sbf::PatchAction::Add: return "add " + place(op.anchor) + size(op.block);
+    }
+    return {};
+}
+
+std::string patchName(const std::vector<std::string>& paths, std::uint32_t patch)
+{
+    return paths[patch] + " (" + std::to_string(patch + 1) + ")";
+}
+
+// One line per sample a patch needs and the target lacks, and per conflict.
+void reportPlan(const sbf::PatchPlan& plan, const std::vector<sbf::ArchivePatch>& patches,
+                const std::vector<std::string>& paths, std::ostream& out)
+{
+    for (const sbf::MissingSample& m : plan.missing)
+        out << "missing " << m.baseIndex << ": " << patchName(paths, m.patch) << ": "
+            << operationText(patches[m.patch], patches[m.patch].operations[m.operation]) << '\n';
+    for (const sbf::PatchConflict& conflict : plan.conflicts) {
+        out << "conflict " << conflict.sample << ':';
+        const char* separator = " ";
+        for (const sbf::ConflictSide& side : conflict.sides) {
+            out << separator;
+            for (std::size_t i = 0; i < side.patches.size(); ++i)
+                out << (i ? ", " : "") << patchName(paths, side.patches[i]);
+            const sbf::ArchivePatch& first = patches[side.patches.front()];
+            const sbf::PatchOperation& op = first.operations[side.operation];
+            switch (side.action) {
+            case sbf::PatchAction::Change:
+                out << ": change (" << dataLength(first.block(op.block)) << " bytes)";
+                break;
+            case sbf::PatchAction::Remove: out << ": remove"; break;
+            case sbf::PatchAction::Move:
+                out << ": move " << (side.after ? "after " + std::to_string(*side.after) : std::string("to start"));
+                break;
+            case sbf::PatchAction::Add: break;
+            }
+            separator = "; ";
+        }
+        out << '\n';
+    }
+}
+
+bool readPatches(const std::vector<std::string>& paths, std::vector<sbf::ArchivePatch>& patches, std::ostream& err)
+{
+    bool ok = true;
+    for (const std::string& path : paths) {
+        sbf::PatchDecoding read = sbf::readPatchFile(path);
+        if (!read.patch) {
+            reportError(err, sbf::message::kErrorLoadingPatch, path, read.error);
+            ok = false;
+        } else {
+            patches.push_back(std::move(*read.patch));
+        }
+    }
+    return ok;
+}
+
+void reportReadFailure(const std::string& path, const sbf::ArchiveBlocks& blocks, std::ostream& err)
+{
+    sbf::LoadFailure failure;
+    failure.walk = blocks.readFailure();
+    reportLoadFailure(path, failure, err);
+}
+
+// "SAMPLE CHOICE" per line; CHOICE is a patch's number, its name as given,
+// or "base". Reports the first bad line.
+bool readChoices(const std::string& path, const std::vector<std::string>& patchPaths, sbf::PatchChoices& choices,
+                 std::ostream& err)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        reportError(err, "cannot read the choices", path);
+        return false;
+    }
+    std::string line;
+    for (std::size_t number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const auto start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#')
+            continue;
+        const auto bad = [&](const std::string& reason) {
+            reportError(err, "cannot read the choices", path, "line " + std::to_string(number) + ": " + reason);
+            return false;
+        };
+        const auto gap = line.find_first_of(" \t", start);
+        const auto sample = parseIndex(std::string_view(line).substr(start, gap - start));
+        const auto choiceStart = gap == std::string::npos ? gap : line.find_first_not_of(" \t", gap);
+        if (!sample || choiceStart == std::string::npos)
+            return bad("expected a sample number and a patch (its number or name) or \"base\"");
+        std::string choice = line.substr(choiceStart);
+        while (!choice.empty() && (choice.back() == ' ' || choice.back() == '\t'))
+            choice.pop_back();
+        std::optional<std::uint32_t> patch;
+        if (choice == "base") {
+            patch = sbf::kKeepBase;
+        } else if (const auto n = parseIndex(choice); n && *n >= 1 && *n <= patchPaths.size()) {
+            patch = *n - 1;
+        } else {
+            for (std::uint32_t p = 0; p < patchPaths.size(); ++p)
+                if (patchPaths[p] == choice)
+                    patch = p;
+        }
+        if (!patch)
+            return bad("no patch " + choice + " was given");
+        if (!choices.perSample.emplace(*sample, *patch).second)
+            return bad("sample " + std::to_string(*sample) + " is chosen twice");
+    }
+    if (in.bad()) {
+        reportError(err, "cannot read the choices", path);
+        return false;
+    }
+    return true;
+}
+
+int createPatchFile(const std::string& basePath, const std::string& moddedPath, const std::string& outPath,
+                    ToolIo& io)
+{
+    sbf::FileSource baseFile(basePath);
+    sbf::FileSource moddedFile(moddedPath);
+    sbf::SbfArchive base;
+    sbf::SbfArchive modded;
+    if (!loadArchive(base, baseFile, basePath, io.err, sbf::LoadScope::headersOnly()) ||
+        !loadArchive(modded, moddedFile, moddedPath, io.err, sbf::LoadScope::headersOnly()))
+        return kExitFailure;
+    sbf::ArchiveBlocks baseBlocks(base, &baseFile);
+    sbf::ArchiveBlocks moddedBlocks(modded, &moddedFile);
+    const auto patch = sbf::createPatch(baseBlocks, moddedBlocks);
+    if (!patch) {
+        if (!baseBlocks.readFailure().ok())
+            reportReadFailure(basePath, baseBlocks, io.err);
+        else
+            reportReadFailure(moddedPath, moddedBlocks, io.err);
+        return kExitFailure;
+    }
+    if (interruption() != 0) {
+        io.err << "sbftool: interrupted; nothing saved\n";
+        return kExitFailure;
+    }
+    std::string error;
+    if (!sbf::writePatchFile(outPath, *patch, error)) {
+        reportError(io.err, sbf::message::kErrorSavingPatch, outPath, error);
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
+
+int showPatch(const std::string& path, ToolIo& io)
+{
+    std::vector<sbf::ArchivePatch> patches;
+    if (!readPatches({path}, patches, io.err))
+        return kExitFailure;
+    const sbf::ArchivePatch& patch = patches.front();
+    io.out << "base " << patch.baseCount << " samples sha256 " << sbf::hexText(patch.baseDigest) << '\n'
+           << "result " << patch.resultCount << " samples\n";
+    for (const sbf::PatchOperation& op : patch.operations)
+        io.out << operationText(patch, op) << '\n';
+    return kExitSuccess;
+}
+
+// The archive a plan is made against, its file kept open for the save.
+struct Target {
+    sbf::FileSource file;
+    sbf::SbfArchive archive;
+    explicit Target(const std::string& path) : file(path) {}
+};
+
+int checkPatches(const std::string& basePath, const std::vector<std::string>& patchPaths, ToolIo& io)
+{
+    std::vector<sbf::ArchivePatch> patches;
+    if (!readPatches(patchPaths, patches, io.err))
+        return kExitFailure;
+    Target target(basePath);
+    if (!loadArchive(target.archive, target.file, basePath, io.err, sbf::LoadScope::headersOnly()))
+        return kExitFailure;
+    sbf::ArchiveBlocks blocks(target.archive, &target.file);
+    const auto plan = sbf::planPatches(blocks, patches);
+    if (!plan) {
+        reportReadFailure(basePath, blocks, io.err);
+        return kExitFailure;
+    }
+    // Only an archive of the same count can be the one a patch was made on.
+    std::optional<sbf::Sha256Digest> identity;
+    for (std::uint32_t p = 0; p < patches.size(); ++p) {
+        bool same = false;
+        if (patches[p].baseCount == blocks.count()) {
+            if (!identity)
+                identity = blocks.samplesDigest();
+            if (!identity) {
+                reportReadFailure(basePath, blocks, io.err);
+                return kExitFailure;
+            }
+            same = *identity == patches[p].baseDigest;
+        }
+        io.out << patchName(patchPaths, p) << ": made on "
+               << (same ? "this archive" : "another version (" + std::to_string(patches[p].baseCount) + " samples)")
+               << '\n';
+    }
+    reportPlan(*plan, patches, patchPaths, io.out);
+    const bool applies = plan->missing.empty() && plan->conflicts.empty();
+    if (applies)
+        io.out << "applies\n";
+    else
+        io.out << "does not apply: " << plan->missing.size() << " missing, " << plan->conflicts.size()
+               << " conflicts\n";
+    return applies ? kExitSuccess : kExitFailure;
+}
+
+int applyPatches(const std::string& basePath, const std::vector<std::string>& patchPaths,
+                 const PatchOptions& options, ToolIo& io)
+{
+    sbf::PatchChoices choices;
+    choices.partial = options.partial;
+    if (options.onConflict == "first")
+        choices.rule = sbf::ConflictRule::First;
+    else if (options.onConflict == "last")
+        choices.rule = sbf::ConflictRule::Last;
+    if (options.choose && !readChoices(*options.choose, patchPaths, choices, io.err))
+        return kExitFailure;
+    std::vector<sbf::ArchivePatch> patches;
+    if (!readPatches(patchPaths, patches, io.err))
+        return kExitFailure;
+
+    // As the edit commands: an exclusive lock across the save when it goes
+    // in place, a shared one while the headers are read otherwise.
+    const std::string& outPath = *options.output;
+    const bool inPlace = sameFile(basePath, outPath);
+    ArchiveLock lock;
+    if (!lock.acquire(basePath, inPlace, io.err)) {
+        io.err << "sbftool: interrupted; nothing saved\n";
+        return kExitFailure;
+    }
+    Target target(basePath);
+    if (!loadArchive(target.archive, target.file, basePath, io.err, sbf::LoadScope::headersOnly()))
+        return kExitFailure;
+    if (!inPlace)
+        lock.release();
+
+    sbf::ArchiveBlocks blocks(target.archive, &target.file);
+    const auto plan = sbf::planPatches(blocks, patches);
+    if (!plan) {
+        reportReadFailure(basePath, blocks, io.err);
+        return kExitFailure;
+    }
+    reportPlan(*plan, patches, patchPaths, io.out);
+    const sbf::PlanExecution result = sbf::executePlan(*plan, patches, choices);
+    switch (result.problem) {
+    case sbf::PlanExecution::Problem::None: break;
+    case sbf::PlanExecution::Problem::Missing:
+        io.err << "sbftool: nothing written: " << plan->missing.size() << " operations need samples " << basePath
+               << " does not hold (--partial leaves them out)\n";
+        return kExitFailure;
+    case sbf::PlanExecution::Problem::Conflicts:
+        io.err << "sbftool: nothing written: " << plan->conflicts.size()
+               << " conflicts (choose with --on-conflict first|last or --choose FILE)\n";
+        return kExitFailure;
+    case sbf::PlanExecution::Problem::Choice:
+        reportError(io.err, "cannot use the choices", options.choose.value_or(""), result.error);
+        return kExitFailure;
+    }
+    if (!sbf::buildPatched(target.archive, patches, result.order)) {
+        io.err << "sbftool: not enough memory\n";
+        return kExitFailure;
+    }
+    sbf::RangeCopier copier(target.file.fd());
+    return saveEdited(target.archive, outPath, io, &copier, basePath);
+}
+
+int runSubcommand(const CommandSpec& spec, const std::vector<std::string>& operands, const PatchOptions& options,
+                  ToolIo& io)
+{
+    const std::string& sub = operands[0];
+    const std::vector<std::string> rest(operands.begin() + 1, operands.end());
+    const auto needs = [&](std::size_t least, std::size_t most) -> std::string {
+        if (rest.size() < least)
+            return "too few arguments for patch " + sub;
+        if (rest.size() > most)
+            return "too many arguments for patch " + sub;
+        return {};
+    };
+    std::string problem;
+    if (sub == "create")
+        problem = needs(3, 3);
+    else if (sub == "apply")
+        problem = needs(2, SIZE_MAX);
+    else if (sub == "info")
+        problem = needs(1, 1);
+    else if (sub == "check")
+        problem = needs(2, SIZE_MAX);
+    else
+        problem = "unknown patch command: " + sub + " (create, apply, info or check)";
+    if (problem.empty() && sub != "apply" && (options.output || options.onConflict || options.choose || options.partial))
+        problem = "-o, --on-conflict, --choose and --partial work only with patch apply";
+    if (problem.empty() && sub == "apply") {
+        if (!options.output)
+            problem = "patch apply needs -o OUT.sbf";
+        else if (options.onConflict && *options.onConflict != "fail" && *options.onConflict != "first" &&
+                 *options.onConflict != "last")
+            problem = "--on-conflict needs fail, first or last: " + *options.onConflict;
+    }
+    if (!problem.empty())
+        return usageError(io, problem, commandUsage(spec));
+    if (sub == "create")
+        return createPatchFile(rest[0], rest[1], rest[2], io);
+    if (sub == "info")
+        return showPatch(rest[0], io);
+    const std::vector<std::string> patchPaths(rest.begin() + 1, rest.end());
+    if (sub == "check")
+        return checkPatches(rest[0], patchPaths, io);
+    return applyPatches(rest[0], patchPaths, options, io);
+}
+
+} // namespace
+
+int runPatchCommand(const CommandSpec& spec, std::vector<std::string> args, ToolIo& io)
+{
+    PatchOptions options;
+    if (const std::string error = takePatchOptions(args, options); !error.empty())
+        return usageError(io, error, commandUsage(spec));
+    const ParsedArguments parsed = parseArguments(spec, args);
+    if (!parsed.error.empty())
+        return usageError(io, parsed.error, commandUsage(spec));
+    if (parsed.invocation.help) {
+        io.out << commandHelp(spec);
+        return kExitSuccess;
+    }
+    return runSubcommand(spec, parsed.invocation.operands, options, io);
+}
+
+int runPatch(const CommandSpec& spec, const Invocation& invocation, ToolIo& io)
+{
+    PatchOptions options;
+    options.output = invocation.output;
+    return runSubcommand(spec, invocation.operands, options, io);
+}
+
+} // namespace sbftool
