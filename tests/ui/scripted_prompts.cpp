@@ -84,6 +84,23 @@ bool ScriptedPrompts::chooseConversion(SBFManager::AudioImportDialog& dialog)
     return conversion ? conversion(dialog) : true;
 }
 
+std::optional<int> ScriptedPrompts::chooseAnswer(const QString& question, const QStringList&)
+{
+    questions.append(question);
+    if (answerIndexes.empty())
+        return std::nullopt;
+    const int next = answerIndexes.front();
+    answerIndexes.pop_front();
+    if (next < 0)
+        return std::nullopt;
+    return next;
+}
+
+bool ScriptedPrompts::chooseConflictSides(SBFManager::PatchConflictsDialog& dialog)
+{
+    return conflictSides ? conflictSides(dialog) : false;
+}
+
 std::unique_ptr<SBFManager::Progress> ScriptedPrompts::startProgress(const QString& title, const QString&, int, int)
 {
     progressTitles.append(title);
