@@ -31,6 +31,8 @@ std::optional<QStringList> ScriptedPrompts::chooseFiles(QFileDialog& dialog)
     dialogsShown.append(dialog.objectName());
     if (audioFiles && dialog.objectName() == QStringLiteral("openFileDialogAudio"))
         return audioFiles(dialog);
+    if (patchFiles && dialog.objectName() == QStringLiteral("openFileDialogPatches"))
+        return patchFiles(dialog);
     if (acceptProposal) {
         acceptProposal = false;
         dialog.setDirectory(proposalFolder);

@@ -31,6 +31,8 @@ public:
     QString proposalFolder;
     // Answers the audio file dialog instead of the queue when set.
     std::function<std::optional<QStringList>(QFileDialog&)> audioFiles;
+    // Answers the patches' file dialog (several files) instead of the queue when set.
+    std::function<std::optional<QStringList>(QFileDialog&)> patchFiles;
     // Object names of the file dialogs shown, in order; those with no answer.
     QStringList dialogsShown;
     int unansweredDialogs = 0;
