@@ -12,7 +12,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPushButton>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -75,27 +75,29 @@ PatchConflictsDialog::PatchConflictsDialog(const sbf::PatchPlan& plan, std::span
         auto* play = new QWidget;
         auto* playRow = new QHBoxLayout(play);
         playRow->setContentsMargins(0, 0, 0, 0);
-        auto* base = new QPushButton(QStringLiteral("Base"));
+        auto* base = new QToolButton;
+        base->setText(QStringLiteral("Base"));
         base->setObjectName(QStringLiteral("playBase"));
         base->setToolTip(QStringLiteral("Play sample %1 as it is").arg(conflict.sample));
-        connect(base, &QPushButton::clicked, this, [&player, sample = conflict.sample] { player.playSample(sample, false); });
+        connect(base, &QToolButton::clicked, this,
+                [&player, sample = conflict.sample] { player.playSample(sample, false); });
         playRow->addWidget(base);
 
         auto* keep = new QComboBox;
         keep->addItem(QStringLiteral("Base"), QVariant::fromValue(sbf::kKeepBase));
         for (const sbf::ConflictSide& side : conflict.sides) {
             const QString label = sidePatches(side, names);
-            keep->addItem(label + QStringLiteral(": ") + sideAction(side, patches),
-                          QVariant::fromValue(side.patches.front()));
+            keep->addItem(label, QVariant::fromValue(side.patches.front()));
             // A removal has nothing to hear; a move sounds as the base does.
             if (side.action != sbf::PatchAction::Change)
                 continue;
             const sbf::ArchivePatch& patch = patches[side.patches.front()];
             const std::span<const std::uint8_t> block = patch.block(patch.operations[side.operation].block);
-            auto* button = new QPushButton(QString::number(side.patches.front() + 1));
+            auto* button = new QToolButton;
+            button->setText(QString::number(side.patches.front() + 1));
             button->setObjectName(QStringLiteral("playPatch%1").arg(side.patches.front() + 1));
             button->setToolTip(QStringLiteral("Play the sample as %1 makes it").arg(label));
-            connect(button, &QPushButton::clicked, this, [&player, block] { player.playBlock(block); });
+            connect(button, &QToolButton::clicked, this, [&player, block] { player.playBlock(block); });
             playRow->addWidget(button);
         }
         playRow->addStretch();
@@ -119,7 +121,7 @@ PatchConflictsDialog::PatchConflictsDialog(const sbf::PatchPlan& plan, std::span
     layout->addWidget(rows_);
     layout->addWidget(buttons);
     const DialogUnits units(fontMetrics());
-    resize(units.size(560, 260));
+    resize(units.size(640, 260));
 }
 
 int PatchConflictsDialog::rowCount() const

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 #include <QTreeView>
 #include <QUndoStack>
@@ -255,9 +256,9 @@ private slots:
                     return false;
             }
             // Each side that brings a block has it to play.
-            return dialog.findChildren<QPushButton*>(QStringLiteral("playPatch1")).size() == 2 &&
-                   dialog.findChildren<QPushButton*>(QStringLiteral("playPatch2")).size() == 1 &&
-                   dialog.findChildren<QPushButton*>(QStringLiteral("playBase")).size() == 2;
+            return dialog.findChildren<QToolButton*>(QStringLiteral("playPatch1")).size() == 2 &&
+                   dialog.findChildren<QToolButton*>(QStringLiteral("playPatch2")).size() == 1 &&
+                   dialog.findChildren<QToolButton*>(QStringLiteral("playBase")).size() == 2;
         };
         applyPatches(ui, {voices, screams});
         QVERIFY2(ui.messages.isEmpty(), qPrintable(ui.messages.join('\n')));
