@@ -48,7 +48,8 @@ QString readFailure(const QString& path, const sbf::ArchiveBlocks& blocks)
 
 QString missingLine(const sbf::MissingSample& missing, const QStringList& names)
 {
-    const QString name = QStringLiteral("%1 (%2)").arg(names.value(static_cast<int>(missing.patch))).arg(missing.patch + 1);
+    const QString name =
+        QStringLiteral("%1 (%2)").arg(names.value(static_cast<int>(missing.patch))).arg(missing.patch + 1);
     return missing.asAnchor ? QStringLiteral("sample %1, where %2 places a sample").arg(missing.baseIndex).arg(name)
                             : QStringLiteral("sample %1, which %2 changes").arg(missing.baseIndex).arg(name);
 }
