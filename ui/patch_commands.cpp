@@ -90,8 +90,8 @@ void SBFManagerDialog::createPatchToolStripMenuItem_Click()
     const auto& opened = document_->openedFile();
     if (opened) {
         const auto answer = prompts_->chooseAnswer(
-            QStringLiteral("Make a patch of what?"),
-            {QStringLiteral("The edits since the archive was opened"), QStringLiteral("Against another archive…")});
+            QStringLiteral("Create a patch of the archive shown:"),
+            {QStringLiteral("the edits since the archive was opened"), QStringLiteral("against another archive…")});
         if (!answer)
             return;
         if (*answer == 0) {
