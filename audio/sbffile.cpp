@@ -15,6 +15,9 @@
 namespace sbf {
 namespace {
 
+// What playingIndex() says while a block of no sample plays.
+constexpr std::uint32_t kNoSample = 0xFFFFFFFFu;
+
 void report(AudioStartupReporter reporter)
 {
     (reporter ? reporter : reportAudioStartupOnStderr)(kAudioStartupFailure);
@@ -72,18 +75,31 @@ void sbffile::playFrom(std::uint32_t index, std::uint64_t firstFrame)
     const SampleEntry* entry = sample(index);
     if (!entry)
         return;
+    playImageOf(entry->block(), entry->size, index, firstFrame);
+}
+
+void sbffile::playBlock(std::span<const std::uint8_t> block)
+{
+    if (block.size() < kSampleHeaderSize)
+        return;
+    playImageOf(block, getSize(block.first<kSampleHeaderSize>()), kNoSample, 0);
+}
+
+void sbffile::playImageOf(std::span<const std::uint8_t> block, std::uint32_t size, std::uint32_t index,
+                          std::uint64_t firstFrame)
+{
     if (sourceVoice) {
         sourceVoice->destroy();
         sourceVoice = nullptr;
     }
     playImage.reset();
-    const auto length = wavImageLength(entry->size);
+    const auto length = wavImageLength(size);
     if (!length)
         return;
     playImage.reset(new (std::nothrow) std::uint8_t[*length]());
     if (!playImage)
         return;
-    buildWavImage(entry->block(), {playImage.get(), *length});
+    buildWavImage(block, {playImage.get(), *length});
     // Set first: the position may be asked as soon as the voice starts.
     playedIndex_ = index;
     playedFirstFrame_ = firstFrame;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace sbf {
 
@@ -46,6 +47,9 @@ public:
     // Plays the sample once from the given frame on (a frame past its end
     // plays nothing).
     void playSampleFrom(std::uint32_t index, std::uint64_t firstFrame);
+    // Plays a block that is no sample of the archive (one a patch brings);
+    // while it plays, playingIndex() names no sample.
+    void playBlock(std::span<const std::uint8_t> block);
     // The frame of the playing sample being heard, counted from the sample's
     // start; nullopt when nothing plays. For the play cursor.
     std::optional<std::uint64_t> playingFrame() const;
@@ -73,6 +77,8 @@ public:
 private:
     void PlayWave(audio::AudioEngine* pXaudio2, const std::uint8_t* sndBuf, std::uint32_t size, bool loop);
     void playFrom(std::uint32_t index, std::uint64_t firstFrame);
+    void playImageOf(std::span<const std::uint8_t> block, std::uint32_t size, std::uint32_t index,
+                     std::uint64_t firstFrame);
     void startVoice(audio::AudioEngine* pXaudio2, const std::uint8_t* sndBuf, std::uint32_t size,
                     std::uint64_t firstFrame);
 

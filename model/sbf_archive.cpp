@@ -473,8 +473,6 @@ std::vector<std::uint8_t> wholeBlock(const SampleEntry& entry)
     return bytes;
 }
 
-namespace {
-
 // An owned copy of a block as a load would take it: the marker, a size other
 // than 0 and the block length that size gives. Null block when refused.
 SampleEntry blockEntry(std::span<const std::uint8_t> block)
@@ -499,8 +497,6 @@ SampleEntry blockEntry(std::span<const std::uint8_t> block)
     entry.tag = scanTag(block.first<kSampleHeaderSize>());
     return entry;
 }
-
-} // namespace
 
 std::int32_t SbfArchive::addBlock(std::uint32_t index, std::span<const std::uint8_t> block)
 {
@@ -555,6 +551,12 @@ void SbfArchive::swapSamples(SbfArchive& other)
     samples.swap(other.samples);
     std::swap(arena_, other.arena_);
     std::swap(allBlocksLoaded_, other.allBlocksLoaded_);
+}
+
+void SbfArchive::exchangeSamples(std::vector<SampleEntry>& entries)
+{
+    samples.swap(entries);
+    getOffsets();
 }
 
 void SbfArchive::removeSample(std::uint32_t index)

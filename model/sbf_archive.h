@@ -64,6 +64,9 @@ struct SampleEntry {
 
 // The whole block, the bytes not held filled in with their zeros.
 std::vector<std::uint8_t> wholeBlock(const SampleEntry& entry);
+// An entry owning a copy of block, taken as addBlock takes it; without
+// stored when the block is refused or memory runs out.
+SampleEntry blockEntry(std::span<const std::uint8_t> block);
 
 // How much of a file a load reads.
 struct LoadScope {
@@ -163,6 +166,9 @@ public:
     // Exchanges the samples of two archives: a finished build takes the
     // place of what a window shows without a copy.
     void swapSamples(SbfArchive& other);
+    // Exchanges the sample list with entries, blocks and all, and recounts
+    // the offsets: an edit that rearranges everything at once, undoably.
+    void exchangeSamples(std::vector<SampleEntry>& entries);
 
     void removeSample(std::uint32_t index);
     void moveSampleUp(std::uint32_t index);

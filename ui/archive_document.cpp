@@ -110,6 +110,7 @@ void ArchiveDocument::setFilePath(const QString& path)
 
 void ArchiveDocument::clear()
 {
+    opened_.reset();
     rememberDiskState({});
     file_->clearSamples();
     startAfresh(QString(), QString());
@@ -123,6 +124,9 @@ bool ArchiveDocument::load(const QString& path)
         // Taken before reading: a change while the file is read counts too.
         rememberDiskState(modelPath(path));
         loaded = file_->loadFile(modelPath(path));
+        opened_.reset();
+        if (loaded != 0 && diskStamp_)
+            opened_ = OpenedFile{stampedPath_, *diskStamp_};
         if (loaded != 0)
             startAfresh(path, QFileInfo(path).fileName());
     }
@@ -256,6 +260,21 @@ sbf::SampleEntry ArchiveDocument::replaceRow(std::uint32_t row, sbf::SampleEntry
     --editing_;
     editDone(row);
     return old;
+}
+
+void ArchiveDocument::rearrangeRows(const std::function<void(std::vector<sbf::SampleEntry>&)>& rearrange,
+                                    std::vector<std::uint32_t> labels, std::optional<std::uint32_t> currentAfter)
+{
+    ++editing_;
+    emit rowsAboutToBeReset();
+    std::vector<sbf::SampleEntry> entries;
+    file_->exchangeSamples(entries);
+    rearrange(entries);
+    file_->exchangeSamples(entries);
+    labels_ = std::move(labels);
+    emit rowsReset();
+    --editing_;
+    editDone(currentAfter);
 }
 
 void ArchiveDocument::trade(Shown& held)

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,13 @@ public:
     // The folder of the file opened or saved last, empty for none.
     QString folder() const { return folder_; }
     bool isModified() const;
+    // The file last opened, as it was on disk then (what "the edits since it
+    // was opened" are measured against); nullopt after New or a failed load.
+    struct OpenedFile {
+        std::string path;
+        sbf::FileStamp stamp;
+    };
+    const std::optional<OpenedFile>& openedFile() const { return opened_; }
 
     // New: no samples, no file, nothing to undo.
     void clear();
@@ -82,6 +90,10 @@ public:
     void moveRow(std::uint32_t from, std::uint32_t to);
     // Puts entry in place of the row's sample, labelled as given; returns the old one.
     sbf::SampleEntry replaceRow(std::uint32_t row, sbf::SampleEntry&& entry, std::uint32_t label);
+    // Every row at once: rearrange gets the samples held now and leaves the
+    // new list in their place (it must not throw); the rows labelled as given.
+    void rearrangeRows(const std::function<void(std::vector<sbf::SampleEntry>&)>& rearrange,
+                       std::vector<std::uint32_t> labels, std::optional<std::uint32_t> currentAfter);
 
     // What the document shows of one archive, traded whole by a rebuild.
     struct Shown {
@@ -133,6 +145,7 @@ private:
     // The archive file as it was when opened or last saved.
     std::string stampedPath_;
     std::optional<sbf::FileStamp> diskStamp_;
+    std::optional<OpenedFile> opened_;
     // While an edit is under way the rows and the archive may disagree; the
     // view's own moves of its focus then say nothing about the current sample.
     int editing_ = 0;

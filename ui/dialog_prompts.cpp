@@ -1,12 +1,14 @@
 #include "dialog_prompts.h"
 
 #include "audio_import_dialog.h"
+#include "patch_conflicts_dialog.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QProgressDialog>
+#include <QPushButton>
 
 namespace SBFManager {
 namespace {
@@ -87,6 +89,27 @@ void DialogPrompts::showInformation(const QString& text)
 }
 
 bool DialogPrompts::chooseConversion(AudioImportDialog& dialog)
+{
+    return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<int> DialogPrompts::chooseAnswer(const QString& question, const QStringList& answers)
+{
+    QMessageBox box(QMessageBox::Question, QString(), question, QMessageBox::Cancel, owner_);
+    QList<QAbstractButton*> buttons;
+    for (const QString& answer : answers)
+        buttons.append(box.addButton(answer, QMessageBox::AcceptRole));
+    if (!buttons.isEmpty())
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    const auto chosen = buttons.indexOf(box.clickedButton());
+    if (chosen < 0)
+        return std::nullopt;
+    return static_cast<int>(chosen);
+}
+
+bool DialogPrompts::chooseConflictSides(PatchConflictsDialog& dialog)
 {
     return dialog.exec() == QDialog::Accepted;
 }

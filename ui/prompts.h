@@ -14,6 +14,7 @@ class QFileDialog;
 namespace SBFManager {
 
 class AudioImportDialog;
+class PatchConflictsDialog;
 
 // A long task under way; the user may cancel it.
 class Progress {
@@ -42,6 +43,12 @@ public:
     // The conversion choices of Import Audio and Replace with Audio; true
     // when the user accepts them.
     virtual bool chooseConversion(AudioImportDialog& dialog) = 0;
+    // A question with several answers besides Cancel: the index of the
+    // one chosen, nullopt for Cancel.
+    virtual std::optional<int> chooseAnswer(const QString& question, const QStringList& answers) = 0;
+    // A side for each collision of the patches being applied; true when the
+    // user accepts them.
+    virtual bool chooseConflictSides(PatchConflictsDialog& dialog) = 0;
     // Progress from 0 to maximum; shown after minimumDuration milliseconds.
     virtual std::unique_ptr<Progress> startProgress(const QString& title, const QString& label, int maximum,
                                                     int minimumDuration) = 0;

@@ -109,6 +109,11 @@ private:
     void exportAllToolStripMenuItem_Click();
     void rebuildFromFolderToolStripMenuItem_Click();
 
+    // Mod patches made from the edits and applied (patch_commands.cpp).
+    void createPatchCommands();
+    void createPatchToolStripMenuItem_Click();
+    void applyPatchesToolStripMenuItem_Click();
+
     // Sample editing (edit_commands.cpp).
     void buttonAdd_Click();
     void buttonUP_Click();
@@ -140,6 +145,8 @@ private:
     QAction* saveToolStripMenuItem = nullptr;
     QAction* exportAllToolStripMenuItem = nullptr;
     QAction* rebuildFromFolderToolStripMenuItem = nullptr;
+    QAction* createPatchToolStripMenuItem = nullptr;
+    QAction* applyPatchesToolStripMenuItem = nullptr;
     QAction* exitToolStripMenuItem = nullptr;
     QMenu* actionsToolStripMenuItem = nullptr;
     QAction* exportToolStripMenuItem = nullptr;
@@ -174,6 +181,9 @@ private:
     QFileDialog* openFileDialogImport = nullptr;
     QFileDialog* openFileDialogAudio = nullptr;
     QFileDialog* folderBrowserDialog = nullptr;
+    QFileDialog* saveFileDialogPatch = nullptr;
+    QFileDialog* openFileDialogPatches = nullptr;
+    QFileDialog* openFileDialogPatchBase = nullptr;
 
     // The pane's height while it is hidden or waits for the window to grow.
     int waveformHeight_ = 0;

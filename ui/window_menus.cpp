@@ -144,6 +144,7 @@ void SBFManagerDialog::createFolderCommands()
     connect(exportAllToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::exportAllToolStripMenuItem_Click);
     connect(rebuildFromFolderToolStripMenuItem, &QAction::triggered, this,
             &SBFManagerDialog::rebuildFromFolderToolStripMenuItem_Click);
+    createPatchCommands();
     // Export All needs samples, as Save does.
     connect(fileToolStripMenuItem, &QMenu::aboutToShow, this,
             [this] { exportAllToolStripMenuItem->setEnabled(document_->sampleCount() != 0); });

@@ -167,7 +167,7 @@ private slots:
         ui.open("four.sbf", fixture::archive(kFour));
         const QString folder = QFileInfo(ui.path("four.sbf")).absolutePath();
         const auto dialogs = ui.window().findChildren<QFileDialog*>();
-        QCOMPARE(dialogs.size(), 6);
+        QCOMPARE(dialogs.size(), 9);
         for (QFileDialog* dialog : dialogs)
             QVERIFY2(dialog->directory().absolutePath() == folder, qPrintable(dialog->objectName()));
     }

@@ -31,6 +31,8 @@ std::optional<QStringList> ScriptedPrompts::chooseFiles(QFileDialog& dialog)
     dialogsShown.append(dialog.objectName());
     if (audioFiles && dialog.objectName() == QStringLiteral("openFileDialogAudio"))
         return audioFiles(dialog);
+    if (patchFiles && dialog.objectName() == QStringLiteral("openFileDialogPatches"))
+        return patchFiles(dialog);
     if (acceptProposal) {
         acceptProposal = false;
         dialog.setDirectory(proposalFolder);
@@ -82,6 +84,23 @@ void ScriptedPrompts::showInformation(const QString& text)
 bool ScriptedPrompts::chooseConversion(SBFManager::AudioImportDialog& dialog)
 {
     return conversion ? conversion(dialog) : true;
+}
+
+std::optional<int> ScriptedPrompts::chooseAnswer(const QString& question, const QStringList&)
+{
+    questions.append(question);
+    if (answerIndexes.empty())
+        return std::nullopt;
+    const int next = answerIndexes.front();
+    answerIndexes.pop_front();
+    if (next < 0)
+        return std::nullopt;
+    return next;
+}
+
+bool ScriptedPrompts::chooseConflictSides(SBFManager::PatchConflictsDialog& dialog)
+{
+    return conflictSides ? conflictSides(dialog) : false;
 }
 
 std::unique_ptr<SBFManager::Progress> ScriptedPrompts::startProgress(const QString& title, const QString&, int, int)

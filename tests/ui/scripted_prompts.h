@@ -19,6 +19,8 @@ public:
     void showError(const QString& text) override;
     void showInformation(const QString& text) override;
     bool chooseConversion(SBFManager::AudioImportDialog& dialog) override;
+    std::optional<int> chooseAnswer(const QString& question, const QStringList& answers) override;
+    bool chooseConflictSides(SBFManager::PatchConflictsDialog& dialog) override;
     std::unique_ptr<SBFManager::Progress> startProgress(const QString& title, const QString& label, int maximum,
                                                         int minimumDuration) override;
 
@@ -29,6 +31,8 @@ public:
     QString proposalFolder;
     // Answers the audio file dialog instead of the queue when set.
     std::function<std::optional<QStringList>(QFileDialog&)> audioFiles;
+    // Answers the patches' file dialog (several files) instead of the queue when set.
+    std::function<std::optional<QStringList>(QFileDialog&)> patchFiles;
     // Object names of the file dialogs shown, in order; those with no answer.
     QStringList dialogsShown;
     int unansweredDialogs = 0;
@@ -43,6 +47,11 @@ public:
 
     // Sets the conversion choices; false cancels. Accepts as shown when unset.
     std::function<bool(SBFManager::AudioImportDialog&)> conversion;
+    // Questions with several answers: the queued indexes (Cancel when none
+    // is queued or one is -1); each question is recorded in questions.
+    std::deque<int> answerIndexes;
+    // Sets the side of each patch conflict; false cancels. Cancels when unset.
+    std::function<bool(SBFManager::PatchConflictsDialog&)> conflictSides;
     // Asked at each progress step: true presses Cancel.
     std::function<bool()> cancelProgress;
     // Titles of the progress displays started, in order.
