@@ -38,16 +38,6 @@ std::string kindRefusal(mode_t mode)
     return "is not a regular file";
 }
 
-std::optional<std::string> readLink(const std::string& path)
-{
-    std::string buffer(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
-    if (n < 0 || static_cast<std::size_t>(n) >= buffer.size())
-        return std::nullopt;
-    buffer.resize(static_cast<std::size_t>(n));
-    return buffer;
-}
-
 // The file a save to path must replace or write through: path itself, or
 // where its chain of links ends (existing or not). Nullopt, with errno set,
 // when a link may not be followed or the chain does not end.

@@ -10,16 +10,6 @@ namespace {
 
 constexpr int kMostLinks = 40; // the kernel's own limit
 
-std::optional<std::string> readLink(const std::string& path)
-{
-    std::string buffer(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
-    if (n < 0 || static_cast<std::size_t>(n) >= buffer.size())
-        return std::nullopt;
-    buffer.resize(static_cast<std::size_t>(n));
-    return buffer;
-}
-
 // Pushes path's parts so that the first is on top.
 void pushParts(std::vector<std::string>& pending, const std::string& path)
 {
@@ -36,6 +26,16 @@ void pushParts(std::vector<std::string>& pending, const std::string& path)
 }
 
 } // namespace
+
+std::optional<std::string> readLink(const std::string& path)
+{
+    std::string buffer(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= buffer.size())
+        return std::nullopt;
+    buffer.resize(static_cast<std::size_t>(n));
+    return buffer;
+}
 
 std::string folderOf(const std::string& path)
 {

@@ -12,6 +12,9 @@ namespace sbf {
 // The folder holding path ("." for a bare name, "/" for the root's entries).
 std::string folderOf(const std::string& path);
 
+// The text of the link at path; nullopt when it is no link or cannot be read.
+std::optional<std::string> readLink(const std::string& path);
+
 // Whether a link with these attributes, found in folder, may be followed.
 bool mayFollow(const struct stat& link, const std::string& folder);
 
