@@ -3,6 +3,7 @@
 // copy of the result with dd (bs=4M conv=fsync) in the same run. The goal:
 // at most 1.3 times the copy.
 #include "big_archive.h"
+#include "command_line.h"
 #include "patch_commands.h"
 #include "range_copy.h"
 #include "sbf_archive.h"
@@ -67,12 +68,24 @@ void writeMod(const std::string& archive, const std::string& path, bool first)
         throw std::runtime_error("cannot write " + path);
 }
 
+// sbftool patch ARGS, in this process, through the tool's own parse.
+int runPatch(const std::vector<std::string>& args, sbftool::ToolIo& io)
+{
+    const sbftool::CommandSpec& spec = *sbftool::findCommand("patch");
+    const sbftool::ParsedArguments parsed = sbftool::parseArguments(spec, args);
+    if (!parsed.error.empty()) {
+        io.err << parsed.error;
+        return 2;
+    }
+    return sbftool::runPatch(spec, parsed.invocation, io);
+}
+
 void makePatch(const std::string& base, const std::string& mod, const std::string& patch)
 {
     std::ostringstream out;
     std::ostringstream err;
     sbftool::ToolIo io{out, err, false};
-    if (sbftool::runPatchCommand(*sbftool::findCommand("patch"), {"create", base, mod, patch}, io) != 0)
+    if (runPatch({"create", base, mod, patch}, io) != 0)
         throw std::runtime_error("patch create failed: " + err.str());
 }
 
@@ -94,8 +107,7 @@ public:
         std::ostringstream out;
         std::ostringstream err;
         sbftool::ToolIo io{out, err, false};
-        if (sbftool::runPatchCommand(*sbftool::findCommand("patch"),
-                                     {"apply", archive, patches[0], patches[1], "-o", result}, io) != 0)
+        if (runPatch({"apply", archive, patches[0], patches[1], "-o", result}, io) != 0)
             throw std::runtime_error("patch apply failed: " + err.str());
         resultBytes = fs::file_size(result);
     }

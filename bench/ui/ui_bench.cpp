@@ -84,6 +84,8 @@ public:
     void showError(const QString&) override {}
     void showInformation(const QString&) override {}
     bool chooseConversion(SBFManager::AudioImportDialog&) override { return false; }
+    std::optional<int> chooseAnswer(const QString&, const QStringList&) override { return std::nullopt; }
+    bool chooseConflictSides(SBFManager::PatchConflictsDialog&) override { return false; }
     std::unique_ptr<SBFManager::Progress> startProgress(const QString&, const QString&, int, int) override
     {
         return nullptr;
