@@ -12,13 +12,7 @@
 #include <functional>
 #include <sys/resource.h>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define SBF_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define SBF_SANITIZED 1
-#endif
-#endif
+#include "sanitized.h"
 
 namespace {
 
