@@ -50,6 +50,7 @@ cases=(
   "sbftool export a.sbf 0 |b.wav sub"
   "sbftool export-all a.sbf |sub"
   "sbftool list a.sbf |"
+  "sbftool list a.sbf --format |csv json tsv"
   "sbftool create new.sbf |b.wav sub"
   "sbftool create new.sbf b.wav |b.wav sub"
   "sbftool add a.sbf b.wav |b.wav sub"

@@ -3,12 +3,15 @@
 #include "tool_runner.h"
 
 #include "archive_walk.h"
+#include "sha256.h"
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <functional>
+#include <sstream>
 #include <string>
 
 namespace tooltest {
@@ -81,6 +84,134 @@ TEST(List, PrintsNothingForAnArchiveWithoutSamples)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
+}
+
+// --- list --format ----------------------------------------------------------
+
+// Two samples of different formats, after junk: 2205 frames at 22050 Hz, and
+// 1000 frames of 8-bit audio at 11025 Hz (0.0907 s).
+Bytes twoFormats()
+{
+    sbftest::HeaderFields eightBit;
+    eightBit.sampleRate = 11025;
+    eightBit.byteRate = 11025;
+    eightBit.blockAlign = 1;
+    eightBit.bitsPerSample = 8;
+    eightBit.chunkCode = "JUNK";
+    return concat({junk(3), block(audio(4410, 1)), sbftest::blockWith(eightBit, audio(1000, 2))});
+}
+
+struct FormatCase {
+    const char* format;
+    std::string expected;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << c.format;
+}
+
+class ListFormat : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(ListFormat, PrintsEveryPropertyUnderNamedColumns)
+{
+    TempDir dir;
+    writeFile(dir / "a.sbf", twoFormats());
+    const RunResult r = runTool({"list", dir / "a.sbf", "--format", GetParam().format});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ListFormat,
+    testing::Values(
+        FormatCase{"tsv", "index\tlabel\ttag\toffset\tsize\trate\tchannels\tbits\tframes\tduration\n"
+                          "0\tSample 0\tDATA\t3\t4410\t22050\t1\t16\t2205\t0.100\n"
+                          "1\tSample 1\tJUNK\t4451\t1000\t11025\t1\t8\t1000\t0.091\n"},
+        FormatCase{"csv", "index,label,tag,offset,size,rate,channels,bits,frames,duration\n"
+                          "0,Sample 0,DATA,3,4410,22050,1,16,2205,0.100\n"
+                          "1,Sample 1,JUNK,4451,1000,11025,1,8,1000,0.091\n"},
+        FormatCase{"json", "[\n"
+                           " {\"index\": 0, \"label\": \"Sample 0\", \"tag\": \"DATA\", \"offset\": 3, \"size\": 4410, "
+                           "\"rate\": 22050, \"channels\": 1, \"bits\": 16, \"frames\": 2205, \"duration\": 0.100},\n"
+                           " {\"index\": 1, \"label\": \"Sample 1\", \"tag\": \"JUNK\", \"offset\": 4451, \"size\": 1000, "
+                           "\"rate\": 11025, \"channels\": 1, \"bits\": 8, \"frames\": 1000, \"duration\": 0.091}\n"
+                           "]\n"}),
+    [](const testing::TestParamInfo<FormatCase>& param) { return std::string(param.param.format); });
+
+TEST(ListFormat, AnEmptyArchiveGivesTheColumnsAlone)
+{
+    TempDir dir;
+    writeFile(dir / "empty.sbf", {});
+    EXPECT_EQ(runTool({"list", dir / "empty.sbf", "--format", "csv"}).out,
+              "index,label,tag,offset,size,rate,channels,bits,frames,duration\n");
+    EXPECT_EQ(runTool({"list", dir / "empty.sbf", "--format", "json"}).out, "[]\n");
+}
+
+TEST(ListFormat, HashIsTheDigestOfTheExportedFileEvenForACutOffBlock)
+{
+    // The last block ends 100 bytes early: its image has zeros there, as the
+    // exported file has.
+    TempDir dir;
+    const Bytes first = block(audio(300, 1));
+    Bytes cut = block(audio(640, 2));
+    cut.resize(cut.size() - 100);
+    writeFile(dir / "a.sbf", concat({first, cut}));
+
+    const RunResult r = runTool({"list", dir / "a.sbf", "--hash"});
+
+    ASSERT_EQ(r.status, 0) << r.err;
+    Bytes whole = block(audio(640, 2));
+    std::fill(whole.end() - 100, whole.end(), 0);
+    EXPECT_EQ(r.out, "index\tlabel\ttag\toffset\tsize\trate\tchannels\tbits\tframes\tduration\tsha256\n"
+                     "0\tSample 0\tDATA\t0\t300\t22050\t1\t16\t150\t0.007\t" +
+                         sbf::sha256Hex(exportImage(first)) +
+                         "\n"
+                         "1\tSample 1\tDATA\t352\t640\t22050\t1\t16\t320\t0.015\t" +
+                         sbf::sha256Hex(exportImage(whole)) + "\n");
+    const RunResult exported = runTool({"export", dir / "a.sbf", "1", dir / "one.wav"});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(sbf::sha256Hex(readFile(dir / "one.wav")), sbf::sha256Hex(exportImage(whole)));
+}
+
+TEST(ListFormat, LoudnessIsEmptyForSilenceAndNullInJson)
+{
+    // A full-scale square wave at 441 Hz, then silence.
+    Bytes square;
+    for (int i = 0; i < 22050; ++i) {
+        const std::int16_t value = (i / 25) % 2 ? 16000 : -16000;
+        square.push_back(static_cast<std::uint8_t>(value & 0xFF));
+        square.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+    }
+    TempDir dir;
+    writeFile(dir / "a.sbf", concat({sbftest::blockWith({}, square), sbftest::blockWith({}, Bytes(4410, 0))}));
+
+    const RunResult tsv = runTool({"list", dir / "a.sbf", "--loudness", "--format", "tsv"});
+    ASSERT_EQ(tsv.status, 0) << tsv.err;
+    std::vector<std::string> lines;
+    std::istringstream in(tsv.out);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_THAT(lines[0], testing::EndsWith("\tduration\tloudness"));
+    const double lufs = std::stod(lines[1].substr(lines[1].rfind('\t') + 1));
+    EXPECT_GT(lufs, -10.0);
+    EXPECT_LT(lufs, 0.0);
+    EXPECT_THAT(lines[2], testing::EndsWith("\t0.100\t"));
+
+    const RunResult json = runTool({"list", dir / "a.sbf", "--loudness", "--format", "json"});
+    EXPECT_THAT(json.out, HasSubstr("\"duration\": 0.100, \"loudness\": null}"));
+}
+
+TEST(ListFormat, AnUnknownFormatIsAUsageError)
+{
+    TempDir dir;
+    writeFile(dir / "a.sbf", block(audio(100, 1)));
+    const RunResult r = runTool({"list", dir / "a.sbf", "--format", "xml"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(r.err, HasSubstr("unknown format \"xml\" (tsv, csv or json)"));
 }
 
 struct UnreadableCase {

@@ -3,6 +3,8 @@
 #include "archive_io.h"
 #include "archive_walk.h"
 #include "byte_source.h"
+#include "property_listing.h"
+#include "usage.h"
 #include "sample_row.h"
 
 #include <ostream>
@@ -81,9 +83,20 @@ int verifyArchive(const std::string& archivePath, ToolIo& io)
     return clean ? kExitSuccess : kExitFailure;
 }
 
-int runList(const CommandSpec&, const Invocation& invocation, ToolIo& io)
+int runList(const CommandSpec& spec, const Invocation& invocation, ToolIo& io)
 {
-    return listArchive(invocation.operands[0], io);
+    if (invocation.named.empty())
+        return listArchive(invocation.operands[0], io);
+    ListFormat format = ListFormat::Tsv;
+    if (const auto it = invocation.named.find("--format"); it != invocation.named.end()) {
+        const auto parsed = parseListFormat(it->second);
+        if (!parsed)
+            return usageError(io, "unknown format \"" + it->second + "\" (tsv, csv or json)",
+                              commandUsage(spec));
+        format = *parsed;
+    }
+    const PropertyColumns columns{invocation.named.contains("--hash"), invocation.named.contains("--loudness")};
+    return listProperties(invocation.operands[0], format, columns, io);
 }
 
 int runVerify(const CommandSpec&, const Invocation& invocation, ToolIo& io)

@@ -1,0 +1,31 @@
+#include "sample_image.h"
+
+#include "byte_source.h"
+#include "sbf_archive.h"
+#include "wav_image.h"
+
+namespace sbf {
+
+SampleImageResult buildSampleImage(const SampleEntry& entry, ByteSource* file, std::vector<std::uint8_t>& blockScratch,
+                                   std::vector<std::uint8_t>& image)
+{
+    std::span<const std::uint8_t> block = entry.block();
+    if (entry.sourceLength != 0) {
+        if (!file)
+            return SampleImageResult::Unreadable;
+        blockScratch.resize(entry.sourceLength);
+        const auto got = file->readAt(entry.sourceOffset, blockScratch);
+        if (!got)
+            return SampleImageResult::Unreadable;
+        if (*got < blockScratch.size())
+            return SampleImageResult::FileChanged;
+        block = blockScratch;
+    }
+    const auto length = wavImageLength(entry.size);
+    if (!length || block.empty())
+        return SampleImageResult::Unreadable;
+    image.assign(*length, 0);
+    return buildWavImage(block, image) == *length ? SampleImageResult::Built : SampleImageResult::Unreadable;
+}
+
+} // namespace sbf

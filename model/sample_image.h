@@ -1,0 +1,23 @@
+#pragma once
+// A sample's WAV image (what export writes) built from its block as held, or
+// read from the file the archive's headers were loaded from.
+#include <cstdint>
+#include <vector>
+
+namespace sbf {
+
+class ByteSource;
+struct SampleEntry;
+
+enum class SampleImageResult {
+    Built,
+    Unreadable,  // no block held and no file, a read error, or a header no image can be built from
+    FileChanged, // the file holds fewer bytes than when it was loaded
+};
+
+// image receives the whole image; blockScratch holds the block when it is read
+// from file. Both are reused between calls. May throw std::bad_alloc.
+SampleImageResult buildSampleImage(const SampleEntry& entry, ByteSource* file, std::vector<std::uint8_t>& blockScratch,
+                                   std::vector<std::uint8_t>& image);
+
+} // namespace sbf

@@ -1,0 +1,26 @@
+#pragma once
+// What a sample's header says about its sound, for the properties the
+// editor and sbftool's list show. Read from the header alone.
+#include <cstdint>
+#include <string>
+
+namespace sbf {
+
+class SbfArchive;
+
+struct SampleProperties {
+    std::uint32_t index = 0;
+    std::string label;  // "Sample N"
+    std::string tag;    // "DATA", "JUNK", "CUE" or "NONE"
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0; // data bytes, as the header claims
+    std::uint32_t rate = 0;
+    std::uint16_t channels = 0;
+    std::uint16_t bits = 0;
+    std::uint64_t frames = 0;  // size / block align; 0 when the header gives no block align
+    double duration = 0.0;     // frames / rate, in seconds; 0 without a rate
+};
+
+SampleProperties sampleProperties(const SbfArchive& archive, std::uint32_t index);
+
+} // namespace sbf
