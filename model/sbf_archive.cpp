@@ -17,12 +17,22 @@ namespace {
 
 constexpr std::size_t kReadChunk = std::size_t{16} << 20;
 
+// What the list and the properties show of a block, kept so that a load of
+// the headers alone can show them.
+void takeFormat(SampleEntry& entry, const PcmFormat& format)
+{
+    entry.sampleRate = format.sampleRate;
+    entry.byteRate = format.byteRate;
+    entry.channels = format.channels;
+    entry.bitsPerSample = format.bitsPerSample;
+    entry.blockAlign = format.blockAlign;
+}
+
 SampleEntry entryFor(const BlockInfo& info)
 {
     const auto header = SampleHeader::parse(std::span<const std::uint8_t, kSampleHeaderSize>(info.header));
     SampleEntry entry;
-    entry.sampleRate = header.format.sampleRate;
-    entry.byteRate = header.format.byteRate;
+    takeFormat(entry, header.format);
     entry.size = header.size;
     entry.offset = static_cast<std::uint32_t>(info.offset);
     entry.tag = scanTag(info.header);
@@ -445,8 +455,7 @@ std::int32_t SbfArchive::placeBuiltBlock(std::uint32_t index, bool replace, cons
         return 0;
     SampleEntry entry;
     entry.owned = std::move(block);
-    entry.sampleRate = plan.sampleRate;
-    entry.byteRate = plan.byteRate;
+    takeFormat(entry, PcmFormat::parse(plan.formatBlock));
     entry.size = plan.dataLength;
     entry.stored = entry.owned.get();
     entry.storedLength = entry.fullLength();
@@ -491,8 +500,7 @@ SampleEntry blockEntry(std::span<const std::uint8_t> block)
     std::copy(block.begin(), block.end(), entry.owned.get());
     entry.stored = entry.owned.get();
     entry.storedLength = static_cast<std::uint32_t>(block.size());
-    entry.sampleRate = header.format.sampleRate;
-    entry.byteRate = header.format.byteRate;
+    takeFormat(entry, header.format);
     entry.size = header.size;
     entry.tag = scanTag(block.first<kSampleHeaderSize>());
     return entry;
@@ -587,6 +595,42 @@ bool SbfArchive::insertSample(std::uint32_t index, SampleEntry&& entry)
     }
     getOffsets();
     return true;
+}
+
+bool SbfArchive::setDeclaredRate(std::uint32_t index, std::uint32_t sampleRate, std::uint32_t byteRate)
+{
+    if (index >= samples.size() || sampleRate == 0)
+        return false;
+    SampleEntry& entry = samples[index];
+    if (entry.storedLength < kSampleHeaderSize || entry.sourceLength != 0)
+        return false;
+    // Blocks loaded with the file live in its shared arena; the changed one
+    // gets bytes of its own.
+    if (!entry.owned) {
+        std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[entry.storedLength]);
+        if (!copy)
+            return false;
+        std::copy_n(entry.stored, entry.storedLength, copy.get());
+        entry.owned = std::move(copy);
+        entry.stored = entry.owned.get();
+    }
+    auto header = std::span<std::uint8_t, kSampleHeaderSize>(entry.owned.get(), kSampleHeaderSize);
+    PcmFormat format = PcmFormat::parse(header.first<PcmFormat::kSize>());
+    format.sampleRate = sampleRate;
+    format.byteRate = byteRate;
+    format.writeTo(header.first<PcmFormat::kSize>());
+    takeFormat(entry, format);
+    return true;
+}
+
+std::optional<std::uint32_t> SbfArchive::byteRateAt(std::uint32_t index, std::uint32_t sampleRate) const
+{
+    if (index >= samples.size())
+        return std::nullopt;
+    const std::uint64_t byteRate = std::uint64_t{sampleRate} * samples[index].blockAlign;
+    if (byteRate > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+    return static_cast<std::uint32_t>(byteRate);
 }
 
 void SbfArchive::moveSampleUp(std::uint32_t index)

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ std::string describe(const LoadFailure& failure);
 struct SampleEntry {
     std::uint32_t sampleRate = 0;
     std::uint32_t byteRate = 0;
+    std::uint16_t channels = 0;
+    std::uint16_t bitsPerSample = 0;
+    std::uint16_t blockAlign = 0;
     std::uint32_t offset = 0;
     std::uint32_t size = 0;
     std::uint32_t tag = 0;
@@ -183,6 +187,15 @@ public:
 
     // Null for an index out of range.
     const SampleEntry* sample(std::uint32_t index) const;
+
+    // The rate and byte rate the sample's header declares, which say how fast
+    // its audio plays; the audio stays as it is. False, changing nothing, for
+    // an index out of range, a block not held (a headers-only load must hold
+    // this one), a rate of 0 or no memory.
+    bool setDeclaredRate(std::uint32_t index, std::uint32_t sampleRate, std::uint32_t byteRate);
+    // sampleRate times the header's block align; nullopt when that does not
+    // fit 32 bits or the index is out of range.
+    std::optional<std::uint32_t> byteRateAt(std::uint32_t index, std::uint32_t sampleRate) const;
 
 protected:
     WavHeader wavHeader;

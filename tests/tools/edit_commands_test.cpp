@@ -318,12 +318,49 @@ INSTANTIATE_TEST_SUITE_P(
                     "sbftool: sample index 3 is out of range: ARCHIVE (3 samples)\n"},
         RefusedCase{"MoveOutOfRange", {"move", "ARCHIVE", "7", "down"},
                     "sbftool: sample index 7 is out of range: ARCHIVE (3 samples)\n"},
+        RefusedCase{"SetRateOutOfRange", {"set-rate", "ARCHIVE", "3", "44100"},
+                    "sbftool: sample index 3 is out of range: ARCHIVE (3 samples)\n"},
         RefusedCase{"MoveFirstUp", {"move", "ARCHIVE", "0", "up"}, "sbftool: sample 0 is already the first: ARCHIVE\n"},
         RefusedCase{"MoveLastDown", {"move", "ARCHIVE", "2", "down"},
                     "sbftool: sample 2 is already the last: ARCHIVE\n"},
         RefusedCase{"SaveIntoMissingFolder", {"remove", "ARCHIVE", "0", "-o", "DIR/nowhere/x.sbf"},
                     "sbftool: Error Saving SBF File: DIR/nowhere/x.sbf: No such file or directory\n"}),
     [](const testing::TestParamInfo<RefusedCase>& p) { return std::string(p.param.name); });
+
+// --- set-rate -----------------------------------------------------------------
+
+TEST_F(EditTest, SetRateChangesOnlyThatSamplesRateAndByteRate)
+{
+    Bytes expected = original();
+    const std::size_t at = imported(0).size();
+    const auto setU32 = [&expected](std::size_t offset, std::uint32_t value) {
+        for (std::size_t i = 0; i < 4; ++i)
+            expected[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    setU32(at + 4, 44100);
+    setU32(at + 8, 88200);
+
+    const RunResult inPlace = runTool({"set-rate", archive, "1", "44100"});
+    ASSERT_EQ(inPlace.status, 0) << inPlace.err;
+    EXPECT_EQ(inPlace.out + inPlace.err, "");
+    EXPECT_EQ(readFile(archive), expected);
+
+    // Back again, to another file: the original bytes exactly.
+    const RunResult back = runTool({"set-rate", archive, "1", "22050", "-o", dir / "back.sbf"});
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(readFile(dir / "back.sbf"), original());
+    EXPECT_EQ(readFile(archive), expected);
+}
+
+TEST_F(EditTest, SetRateRefusesARateNoPlayerTakesAsAUsageError)
+{
+    for (const char* rate : {"999", "384001", "0", "fast"}) {
+        const RunResult r = runTool({"set-rate", archive, "1", rate});
+        EXPECT_EQ(r.status, 2) << rate;
+        EXPECT_THAT(r.err, HasSubstr(std::string("RATE must be a rate from 1000 to 384000 Hz: ") + rate)) << rate;
+    }
+    expectUnchanged();
+}
 
 TEST_F(EditTest, RemovingTheOnlySampleIsRefusedLikeSavingAnEmptyArchive)
 {

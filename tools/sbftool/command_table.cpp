@@ -1,6 +1,7 @@
 #include "command_table.h"
 
 #include "check_command.h"
+#include "conversion.h"
 #include "convert_commands.h"
 #include "edit_commands.h"
 #include "export_commands.h"
@@ -22,6 +23,12 @@ std::string str(std::string_view text)
 {
     return std::string(text);
 }
+
+constexpr NamedOption kListOptions[] = {
+    {"--format", "", true},
+    {"--hash", "", false},
+    {"--loudness", "", false},
+};
 
 constexpr NamedOption kPatchOptions[] = {
     {"--output", "-o", true},
@@ -58,15 +65,32 @@ constexpr std::string_view kCheckRateLines =
 // Rows: name, synopsis, summary, details, operands (fewest, most), -o OUT,
 // --at INDEX, --convert, runner.
 const CommandSpec kCommands[] = {
-    {"list", "list ARCHIVE", "list the samples as the editor shows them",
+    {"list", "list ARCHIVE [--format tsv|csv|json] [--hash] [--loudness]",
+     "list the samples as the editor shows them",
      "Prints one line per sample: the five texts of the editor's row (number,\n"
      "header tag, offset, size, length) separated by one tab, for example\n"
      "  Sample 1<TAB>DATA<TAB>672<TAB>640 bytes<TAB>0.29 secs\n"
      "Offsets are the positions at which the headers stand in the file.\n"
-     "Nothing else is printed on standard output.\n",
+     "Nothing else is printed on standard output.\n"
+     "\n"
+     "With --format, prints the samples' properties for other programs instead:\n"
+     "a header line of column names, then one line per sample (json: an array\n"
+     "of objects, one per sample, with the same names):\n"
+     "  index label tag offset size rate channels bits frames duration\n"
+     "size in bytes of audio, rate in Hz, frames = size / block align, duration\n"
+     "in seconds with three decimals.\n"
+     "\n"
+     "Options:\n"
+     "  --format tsv|csv|json  tab-separated, comma-separated (RFC 4180) or JSON\n"
+     "  --hash             adds sha256: the SHA-256 of the sample's WAV file as\n"
+     "                     export writes it (what sha256sum shows for it)\n"
+     "  --loudness         adds loudness: EBU R128 integrated loudness in LUFS\n"
+     "                     (empty, json: null, for silence)\n"
+     "Given without --format, --hash and --loudness print tsv.\n",
      1, 1, false, false,
      {},
-     runList},
+     runList,
+     kListOptions},
     {"verify", "verify ARCHIVE", "report what a reader finds in the file",
      "Walks ARCHIVE as the editor's reader does and prints what it finds, one\n"
      "line each, fields separated by one space, numbers in decimal:\n"
@@ -89,13 +113,15 @@ const CommandSpec kCommands[] = {
      "Exit status: 0 for a clean file, 1 otherwise.\n",
      1, 1, false, false,
      {},
-     runVerify},
+     runVerify,
+     {}},
     {"export", "export ARCHIVE INDEX OUT.wav", "write one sample as a WAV file",
      "Writes the sample's WAV image, byte for byte as the editor's Export does.\n"
      "OUT.wav is replaced only once the new file is completely written.\n",
      3, 3, false, false,
      {},
-     runExport},
+     runExport,
+     {}},
     {"export-all", "export-all ARCHIVE DIR", "write every sample as DIR/Sample N.wav",
      "Writes every sample as DIR/Sample N.wav, N being its index, creating DIR\n"
      "if needed; existing files of those names are replaced. Each file is\n"
@@ -105,7 +131,8 @@ const CommandSpec kCommands[] = {
      "complete (a few of higher index may have been written as well).\n",
      2, 2, false, false,
      {},
-     runExportAll},
+     runExportAll,
+     {}},
     {"unpack", "unpack ARCHIVE DIR", "write every sample and a manifest into DIR",
      "Writes every sample as DIR/Sample N.wav, byte for byte what export writes,\n"
      "and DIR/sbf-manifest.tsv, which keeps per sample what a WAV file cannot\n"
@@ -116,7 +143,8 @@ const CommandSpec kCommands[] = {
      "rebuilds the archive; untouched samples come back byte for byte.\n",
      2, 2, false, false,
      {},
-     runUnpack},
+     runUnpack,
+     {}},
     {"pack", "pack DIR OUT.sbf", "build an archive from an unpacked folder",
      "Builds OUT.sbf from DIR/sbf-manifest.tsv, one sample per line in the\n"
      "manifest's order. A WAV file whose SHA-256 still matches gives back its\n"
@@ -127,7 +155,8 @@ const CommandSpec kCommands[] = {
      "reported with the file (and line); nothing is written.\n",
      2, 2, false, false,
      {.accepted = true, .match = true, .help = kPackRateLines, .run = runPackConverted},
-     runPack},
+     runPack,
+     {}},
     {"diff", "diff A.sbf B.sbf", "compare the samples of two archives",
      "Compares the samples' blocks (header, audio, fill); bytes between blocks\n"
      "do not count. Prints one line per difference:\n"
@@ -143,7 +172,8 @@ const CommandSpec kCommands[] = {
      "2 usage error.\n",
      2, 2, false, false,
      {},
-     runDiff},
+     runDiff,
+     {}},
     {"patch", "patch create|apply|info|check", "make, apply and inspect mod patches",
      "A patch holds only what a modded archive changes against its base: the\n"
      "changed and new blocks, and which base samples are removed or moved.\n"
@@ -196,32 +226,48 @@ const CommandSpec kCommands[] = {
      "refused, each refusal is reported and nothing is written.\n",
      2, kMany, false, false,
      {.accepted = true, .match = false, .help = kPlainRateLines, .run = runCreateConverted},
-     runCreate},
+     runCreate,
+     {}},
     {"add", "add ARCHIVE WAV... [--at INDEX] [-o OUT]", "insert WAV files (default: at the end)",
      "Inserts the WAV files, in the order given, so that the first takes\n"
      "position INDEX (0 to the sample count; default: the end). If any file is\n"
      "refused, each refusal is reported and nothing is saved.\n",
      2, kMany, true, true,
      {.accepted = true, .match = false, .help = kPlainRateLines, .run = runAddConverted},
-     runAdd},
+     runAdd,
+     {}},
     {"replace", "replace ARCHIVE INDEX WAV [-o OUT]", "replace a sample with a WAV file",
      "Puts the WAV file in place of sample INDEX. A refused file changes\n"
      "nothing.\n",
      3, 3, true, false,
      {.accepted = true, .match = true, .help = kReplaceRateLines, .run = runReplaceConverted},
-     runReplace},
+     runReplace,
+     {}},
     {"remove", "remove ARCHIVE INDEX [-o OUT]", "remove a sample",
      "Removes sample INDEX. Removing the only sample is refused, as the editor\n"
      "refuses to save an archive without samples.\n",
      2, 2, true, false,
      {},
-     runRemove},
+     runRemove,
+     {}},
     {"move", "move ARCHIVE INDEX up|down [-o OUT]", "swap a sample with its neighbour",
      "Exchanges sample INDEX with the one before it (up) or after it (down).\n"
      "Moving the first sample up or the last one down is an error.\n",
      3, 3, true, false,
      {},
-     runMove},
+     runMove,
+     {}},
+    {"set-rate", "set-rate ARCHIVE INDEX RATE [-o OUT]", "change the rate a sample plays at",
+     "Changes the rate (in Hz) sample INDEX declares, and the byte rate that\n"
+     "follows from it, without resampling: the audio bytes stay as they are, so\n"
+     "the sound plays faster or slower (and higher or lower). For a sound that\n"
+     "plays at the wrong speed. RATE runs from " + std::to_string(sbf::convert::kLowestRate) + " to " +
+         std::to_string(sbf::convert::kHighestRate) + " Hz. Saves like\n"
+     "the other edits: in place, or to OUT with -o.\n",
+     3, 3, true, false,
+     {},
+     runSetRate,
+     {}},
     {"check", "check WAV...", "tell whether WAV files can be imported",
      "Prints one line per file: \"FILE: ok\", or \"FILE: \" followed by the\n"
      "editor's refusal, \"" + str(sbf::message::kErrorImporting) + "\" or \"" +
@@ -231,13 +277,15 @@ const CommandSpec kCommands[] = {
      "Exit status: 0 when every file can be imported, 1 otherwise.\n",
      1, kMany, false, false,
      {.accepted = true, .match = false, .help = kCheckRateLines, .run = runCheckConverted},
-     runCheck},
+     runCheck,
+     {}},
     {"play", "play ARCHIVE INDEX", "play a sample and wait for its end",
      "Plays sample INDEX on the default audio device and returns when it has\n"
      "finished.\n",
      2, 2, false, false,
      {},
-     runPlay},
+     runPlay,
+     {}},
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "archive_edit.h"
 #include "archive_io.h"
+#include "conversion.h"
 #include "file_import.h"
 #include "messages.h"
 #include "sbf_archive.h"
@@ -94,6 +95,26 @@ int moveSample(const std::string& archivePath, std::uint32_t index, Direction di
     });
 }
 
+int setSampleRate(const std::string& archivePath, std::uint32_t index, std::uint32_t rate,
+                  const std::string& outputPath, ToolIo& io)
+{
+    return editArchive(archivePath, outputPath, sbf::LoadScope::headersAnd(index), io, [&](sbf::SbfArchive& archive) {
+        if (!requireSampleIndex(archive, index, archivePath, io.err))
+            return kExitFailure;
+        const auto byteRate = archive.byteRateAt(index, rate);
+        if (!byteRate) {
+            io.err << "sbftool: a rate of " << rate << " Hz gives sample " << index
+                   << " a byte rate beyond 32 bits: " << archivePath << '\n';
+            return kExitFailure;
+        }
+        if (!archive.setDeclaredRate(index, rate, *byteRate)) {
+            reportError(io.err, "not enough memory", archivePath);
+            return kExitFailure;
+        }
+        return kExitSuccess;
+    });
+}
+
 bool insertionOperand(const CommandSpec& spec, const Invocation& invocation, ToolIo& io,
                       std::optional<std::uint32_t>& at)
 {
@@ -134,6 +155,21 @@ int runRemove(const CommandSpec& spec, const Invocation& invocation, ToolIo& io)
     if (!index)
         return kExitUsage;
     return removeSample(invocation.operands[0], *index, outputPath(invocation), io);
+}
+
+int runSetRate(const CommandSpec& spec, const Invocation& invocation, ToolIo& io)
+{
+    const auto index = indexOperand(spec, invocation, 1, io);
+    if (!index)
+        return kExitUsage;
+    const std::string& text = invocation.operands[2];
+    const auto rate = parseIndex(text);
+    if (!rate || *rate < sbf::convert::kLowestRate || *rate > sbf::convert::kHighestRate)
+        return usageError(io,
+                          "RATE must be a rate from " + std::to_string(sbf::convert::kLowestRate) + " to " +
+                              std::to_string(sbf::convert::kHighestRate) + " Hz: " + text,
+                          commandUsage(spec));
+    return setSampleRate(invocation.operands[0], *index, *rate, outputPath(invocation), io);
 }
 
 int runMove(const CommandSpec& spec, const Invocation& invocation, ToolIo& io)

@@ -36,6 +36,10 @@ int replaceSample(const std::string& archivePath, std::uint32_t index, const std
 
 int removeSample(const std::string& archivePath, std::uint32_t index, const std::string& outputPath, ToolIo& io);
 
+// Changes the rate sample index declares, and its byte rate with it; the
+// audio bytes stay as they are.
+int setSampleRate(const std::string& archivePath, std::uint32_t index, std::uint32_t rate,
+                  const std::string& outputPath, ToolIo& io);
 int moveSample(const std::string& archivePath, std::uint32_t index, Direction direction,
                const std::string& outputPath, ToolIo& io);
 
@@ -49,5 +53,6 @@ int runAdd(const CommandSpec& spec, const Invocation& invocation, ToolIo& io);
 int runReplace(const CommandSpec& spec, const Invocation& invocation, ToolIo& io);
 int runRemove(const CommandSpec& spec, const Invocation& invocation, ToolIo& io);
 int runMove(const CommandSpec& spec, const Invocation& invocation, ToolIo& io);
+int runSetRate(const CommandSpec& spec, const Invocation& invocation, ToolIo& io);
 
 } // namespace sbftool
