@@ -162,7 +162,6 @@ TEST_P(MemoryLimitTest, SaysNotEnoughMemoryWithTheFileAndWritesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Commands, MemoryLimitTest,
     testing::Values(MemoryCase{"Add", {"add", "@/game.sbf", "@/big.wav", "-o", "@/out.sbf"}, "out.sbf"},
-                    MemoryCase{"Create", {"create", "@/out.sbf", "@/big.wav"}, "out.sbf"},
                     MemoryCase{"Replace", {"replace", "@/game.sbf", "0", "@/big.wav", "-o", "@/out.sbf"}, "out.sbf"},
                     MemoryCase{"AddConverted", {"add", "@/game.sbf", "@/big.wav", "--convert", "-o", "@/out.sbf"},
                                "out.sbf"},
@@ -187,6 +186,34 @@ TEST(MemoryLimit, HeadersAndStreamsFitUnderTheCap)
         EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
     }
     EXPECT_EQ(fs::file_size(dir / "all/Sample 0.wav"), 52 + 300 * kMiB);
+#endif
+}
+
+// create writes each block as its file is read: twice the cap in audio goes
+// through, the audio where the file had it.
+TEST(MemoryLimit, CreateStreamsUnderTheCap)
+{
+#ifdef SBF_SANITIZED
+    GTEST_SKIP() << "sanitizer runtimes reserve more address space than the cap allows";
+#else
+    TempDir dir;
+    sparseWav(dir / "a.wav", 300 * kMiB);
+    sparseWav(dir / "b.wav", 20 * kMiB);
+    {
+        std::fstream patch(dir / "a.wav", std::ios::in | std::ios::out | std::ios::binary);
+        patch.seekp(44 + 200 * kMiB);
+        patch.write("audio", 5);
+    }
+    const RunResult r = runTool({"create", dir / "out.sbf", dir / "a.wav", dir / "b.wav"}, capped(160 * kMiB));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string out = dir / "out.sbf";
+    ASSERT_EQ(fs::file_size(out), 32 + 300 * kMiB + 32 + 20 * kMiB);
+    std::ifstream in(out, std::ios::binary);
+    std::string at(5, '\0');
+    in.seekg(32 + 200 * kMiB);
+    in.read(at.data(), 5);
+    EXPECT_EQ(at, "audio");
+    EXPECT_FALSE(hasTemporaryFile(dir.path().string()));
 #endif
 }
 
