@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tooltest {
 namespace {
 
@@ -24,6 +26,12 @@ void PrintTo(const ArchiveCase& c, std::ostream* os)
     *os << c.name;
 }
 
+Bytes withFill(Bytes block)
+{
+    std::fill(block.end() - 20, block.end(), std::uint8_t{0xAB});
+    return block;
+}
+
 std::vector<ArchiveCase> archiveCases()
 {
     const Bytes last = block(audio(500, 0x50), {kJunk});
@@ -34,6 +42,9 @@ std::vector<ArchiveCase> archiveCases()
                                 block(audio(99, 0x21)), block(audio(2, 0x31)), sbftest::junk(12)})},
         {"CutOffLast", concat({block(audio(300, 0x12)), block(audio(51, 0x22)),
                                Bytes(last.begin(), last.begin() + 200)})},
+        // Large enough that pack checks it in pieces and copies it from the
+        // file; the mended code and the fill come from the manifest.
+        {"LargeWithFill", concat({block(audio(40, 0x13)), withFill(block(audio((5u << 20) + 5, 0x23), {kJunk}))})},
     };
 }
 
