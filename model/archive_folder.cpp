@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -64,12 +65,31 @@ struct Scratch {
 
 // Runs work(index, scratch) for every index on a few threads; the calling
 // thread reports progress and may cancel. Stops at the first failure, keeping
-// the one of lowest index.
+// the one of lowest index. Another thread may wait for a prefix of the
+// indexes to be done (waitFor) or cancel.
 class ParallelRun {
 public:
     using Work = std::function<bool(std::uint32_t index, Scratch& scratch, FolderResult& failure)>;
 
-    ParallelRun(std::uint32_t count, Work work) : count_(count), work_(std::move(work)) {}
+    ParallelRun(std::uint32_t count, Work work) : count_(count), work_(std::move(work)), finishedAt_(count, 0) {}
+
+    void cancel()
+    {
+        cancelled_ = true;
+        const std::lock_guard lock(mutex_);
+        changed_.notify_all();
+    }
+
+    // Waits until every index below end is done; false when the run failed
+    // below end, was cancelled, or ended without reaching it.
+    bool waitFor(std::uint32_t end)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] {
+            return prefixDone_ >= end || cancelled_.load() || ended_ || (stopped_.load() && failedIndex_ < end);
+        });
+        return prefixDone_ >= end && !cancelled_.load();
+    }
 
     void run(const FolderProgress& progress)
     {
@@ -85,16 +105,19 @@ public:
         }
         if (threads.empty()) {
             work();
-            return;
+        } else {
+            std::unique_lock lock(mutex_);
+            while (finished_ < threads.size()) {
+                lock.unlock();
+                if (progress && !progress(done_.load(), count_))
+                    cancelled_ = true;
+                lock.lock();
+                changed_.wait_for(lock, std::chrono::milliseconds(50));
+            }
         }
-        std::unique_lock lock(mutex_);
-        while (finished_ < threads.size()) {
-            lock.unlock();
-            if (progress && !progress(done_.load(), count_))
-                cancelled_ = true;
-            lock.lock();
-            changed_.wait_for(lock, std::chrono::milliseconds(50));
-        }
+        const std::lock_guard lock(mutex_);
+        ended_ = true;
+        changed_.notify_all();
     }
 
     void work()
@@ -125,9 +148,15 @@ public:
                         std::swap(failure_, problem);
                 }
                 stopped_ = true;
+                changed_.notify_all();
                 break;
             }
             ++done_;
+            const std::lock_guard lock(mutex_);
+            finishedAt_[index] = 1;
+            while (prefixDone_ < count_ && finishedAt_[prefixDone_])
+                ++prefixDone_;
+            changed_.notify_all();
         }
         const std::lock_guard lock(mutex_);
         ++finished_;
@@ -155,6 +184,10 @@ private:
     std::uint32_t failedIndex_ = 0;
     bool outOfMemory_ = false;
     FolderResult failure_;
+    // Guarded by mutex_: which indexes are done, and how many from 0 on.
+    std::vector<char> finishedAt_;
+    std::uint32_t prefixDone_ = 0;
+    bool ended_ = false;
 };
 
 // The block's bytes that exist: held, or read from the archive's file into
@@ -336,69 +369,88 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
     } catch (const std::bad_alloc&) {
         return failure("not enough memory", folder);
     }
-    ParallelRun digests(count, [&](std::uint32_t index, Scratch& scratch, FolderResult& problem) {
-        const SampleEntry& entry = *archive.sample(index);
-        bool changed = false;
-        const std::string fileName = sampleLabel(index) + ".wav";
-        std::span<const std::uint8_t> block;
-        bool built = false;
-        try {
-            block = heldBlock(entry, source, scratch.block, changed);
-            built = buildImage(block, entry.size, scratch.image);
-        } catch (const std::bad_alloc&) {
-            std::vector<std::uint8_t>().swap(scratch.block);
-            std::vector<std::uint8_t>().swap(scratch.image);
-            throw;
-        }
-        if (!built) {
-            problem = failure(std::string(message::kErrorExporting), joinPath(folder, fileName));
-            if (changed) {
-                problem.reason = describe(WalkError::FileChanged);
-                problem.sourceChanged = true;
-                problem.changedAt = entry.sourceOffset;
+    std::optional<ParallelRun> digests;
+    try {
+        digests.emplace(count, [&](std::uint32_t index, Scratch& scratch, FolderResult& problem) {
+            const SampleEntry& entry = *archive.sample(index);
+            bool changed = false;
+            const std::string fileName = sampleLabel(index) + ".wav";
+            std::span<const std::uint8_t> block;
+            bool built = false;
+            try {
+                block = heldBlock(entry, source, scratch.block, changed);
+                built = buildImage(block, entry.size, scratch.image);
+            } catch (const std::bad_alloc&) {
+                std::vector<std::uint8_t>().swap(scratch.block);
+                std::vector<std::uint8_t>().swap(scratch.image);
+                throw;
             }
+            if (!built) {
+                problem = failure(std::string(message::kErrorExporting), joinPath(folder, fileName));
+                if (changed) {
+                    problem.reason = describe(WalkError::FileChanged);
+                    problem.sourceChanged = true;
+                    problem.changedAt = entry.sourceOffset;
+                }
+                return false;
+            }
+            // Both allocate: past here a failure is the run's own catch.
+            entries[index].fileName = fileName;
+            entries[index].original = blockRemainder(block, scratch.image);
+            if (loudness) {
+                // Outside the range a manifest holds it could not be matched.
+                auto lufs = loudness(scratch.image);
+                if (lufs && !isManifestLoudness(*lufs))
+                    lufs.reset();
+                entries[index].original->loudness = lufs;
+            }
+            return true;
+        });
+    } catch (const std::bad_alloc&) {
+        return failure("not enough memory", folder);
+    }
+    // The digests and loudness run on their own threads while the files are
+    // copied; a batch of files goes in place only once every digest up to its
+    // end is in, and the old manifest gives way to one pack refuses just
+    // before the first. So a block that cannot be read, found by either, still
+    // leaves no file behind in a folder that had none.
+    std::jthread digestThread;
+    try {
+        digestThread = std::jthread([&digests] { digests->run({}); });
+    } catch (const std::system_error&) {
+        digests->run({});
+    }
+    const std::string manifestPath = joinPath(folder, kManifestFileName);
+    bool marked = false;
+    bool gateRefused = false;
+    int error = 0;
+    const auto beforeCommit = [&](std::uint32_t end) {
+        if (!digests->waitFor(end)) {
+            gateRefused = true;
             return false;
         }
-        // Both allocate: past here a failure is the run's own catch.
-        entries[index].fileName = fileName;
-        entries[index].original = blockRemainder(block, scratch.image);
-        if (loudness) {
-            // Outside the range a manifest holds it could not be matched.
-            auto lufs = loudness(scratch.image);
-            if (lufs && !isManifestLoudness(*lufs))
-                lufs.reset();
-            entries[index].original->loudness = lufs;
+        if (!marked && !writeFolderFile(*real, kManifestFileName, formatUnfinishedManifest(), error)) {
+            gateRefused = true;
+            return false;
         }
+        marked = true;
         return true;
-    });
-    digests.run([&progress, count](std::uint32_t, std::uint32_t) { return !progress || progress(0, count); });
-    if (digests.cancelled()) {
-        FolderResult result;
-        result.cancelled = true;
-        return result;
-    }
-    if (digests.failed() && digests.outOfMemory())
-        return failure("not enough memory", joinPath(folder, sampleLabel(digests.failedIndex()) + ".wav"));
-    if (digests.failed())
-        return std::move(digests.failure());
-
-    const std::string manifestPath = joinPath(folder, kManifestFileName);
-    std::string manifest;
-    try {
-        manifest = formatManifest(entries);
-    } catch (const std::bad_alloc&) {
-        return failure("not enough memory", manifestPath);
-    }
-    // The old manifest goes first and the new one in place last, after every
-    // file it names: a run that stops part way leaves a folder that pack
-    // refuses, never one that mixes two archives.
-    int error = 0;
-    if (!writeFolderFile(*real, kManifestFileName, formatUnfinishedManifest(), error))
+    };
+    const BatchExportResult written = exportSamples(
+        archive, *real, [](std::uint32_t index) { return sampleLabel(index) + ".wav"; }, source,
+        [&progress, count](std::uint32_t, std::uint32_t files) { return !progress || progress(files, count); },
+        beforeCommit);
+    if (!written.ok())
+        digests->cancel();
+    if (digestThread.joinable())
+        digestThread.join();
+    if (digests->failed() && digests->outOfMemory())
+        return failure("not enough memory", joinPath(folder, sampleLabel(digests->failedIndex()) + ".wav"));
+    if (digests->failed())
+        return std::move(digests->failure());
+    if (gateRefused && error != 0)
         return failure("cannot write file", manifestPath, errnoText(error));
 
-    const BatchExportResult written = exportSamples(
-        archive, *real, [&entries](std::uint32_t index) { return entries[index].fileName; }, source,
-        [&progress, count](std::uint32_t, std::uint32_t files) { return !progress || progress(files, count); });
     FolderResult result;
     using Outcome = BatchExportResult::Outcome;
     const std::string failedPath = written.failedName.empty() ? folder : joinPath(folder, written.failedName);
@@ -423,7 +475,15 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
         break;
     }
     result.done = written.done;
-    if (result.ok && !writeFolderFile(*real, kManifestFileName, manifest, error)) {
+    if (!result.ok)
+        return result;
+    std::string manifest;
+    try {
+        manifest = formatManifest(entries);
+    } catch (const std::bad_alloc&) {
+        return failure("not enough memory", manifestPath);
+    }
+    if (!writeFolderFile(*real, kManifestFileName, manifest, error)) {
         result = failure("cannot write file", manifestPath, errnoText(error));
         result.done = written.done;
     }
