@@ -8,6 +8,7 @@
 #include "range_copy.h"
 #include "error_text.h"
 #include "file_batch.h"
+#include "file_stamp.h"
 #include "folder_lock.h"
 #include "protected_path.h"
 #include "wav_import.h"
@@ -599,8 +600,9 @@ public:
     }
 
     // Smaller files are read whole once for their digest and written from
-    // there; larger ones would cost their size in memory.
-    std::uint64_t streamedFrom() const override { return std::uint64_t{4} << 20; }
+    // there; larger ones would cost their size, three times over while the
+    // block is rebuilt, on each of the threads.
+    std::uint64_t streamedFrom() const override { return std::uint64_t{1} << 20; }
     bool addBlock(std::uint32_t, std::span<const std::uint8_t> block) override
     {
         return opened() && noted(out_->addBlock(block, block.size()));
@@ -688,6 +690,7 @@ struct Restored {
     std::vector<std::uint8_t> block;
     std::optional<RestoredPieces> pieces;
     std::unique_ptr<FileSource> file; // kept open for the pieces' copy
+    std::optional<FileStamp> stamp;    // as it was before its digest was taken
     std::string readProblem;
     bool outOfMemory = false;
 };
@@ -754,6 +757,7 @@ FolderResult packFolderLocked(const std::string& folder, const std::string& real
                         auto file = openInFolder(joinPath(real, e.fileName), r.readProblem);
                         if (file && shapedAsImage(*file)) {
                             if (file->size() >= streamedFrom) {
+                                r.stamp = stampFile(joinPath(real, e.fileName));
                                 r.pieces = restorePieces(*file, *e.original, scratch.block);
                                 if (r.pieces)
                                     r.file = std::move(file);
@@ -773,9 +777,15 @@ FolderResult packFolderLocked(const std::string& folder, const std::string& real
             Restored& r = restored[index - windowFirst];
             if (!r.block.empty() || r.pieces) {
                 const bool added = r.pieces ? sink.addRestored(*r.pieces, *r.file) : sink.addBlock(index, r.block);
+                // The audio was copied after its digest was taken: the file
+                // must not have been rewritten in between.
+                const bool steady = !r.pieces || (r.stamp && stampFile(realPath) == r.stamp);
                 r = Restored{};
                 if (!added)
                     return sinkFailure(sink, path, entry.line);
+                if (!steady)
+                    return failure(std::string(message::kErrorImporting), path, describe(WalkError::FileChanged),
+                                   entry.line);
                 continue;
             }
             if (r.outOfMemory)
