@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -181,14 +182,26 @@ void spawnChecked(benchmark::State& state, std::vector<std::string> args)
 
 void spawnMeasured(benchmark::State& state, std::vector<std::string> args)
 {
-    struct rusage usage {};
+    // Through time(1): a program started straight from this one would count
+    // this process's memory as its own from the moment it replaces the copy.
+    char report[] = "/tmp/sbf-bench-peak-XXXXXX";
+    const int fd = ::mkstemp(report);
+    if (fd < 0) {
+        state.SkipWithError("cannot make a temporary file");
+        return;
+    }
+    ::close(fd);
     const std::string name = args[0];
+    args.insert(args.begin(), {"time", "-f", "%M", "-o", report});
+    struct rusage usage {};
     if (spawnWaiting(std::move(args), usage) != 0)
         state.SkipWithError((name + " failed").c_str());
-    // ru_maxrss is in KiB.
-    const double peak = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    std::ifstream in(report);
+    double kib = 0;
+    in >> kib;
+    ::unlink(report);
     auto& counter = state.counters["peak_MiB"];
-    counter = std::max(static_cast<double>(counter), peak);
+    counter = std::max(static_cast<double>(counter), kib / 1024.0);
 }
 
 void timeExportAll(benchmark::State& state, const std::string& archive, const std::string& folder,

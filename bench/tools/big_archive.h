@@ -44,7 +44,7 @@ void runChecked(benchmark::State& state, int status, const std::ostringstream& e
 // Runs a program to its end with its output thrown away.
 void spawnChecked(benchmark::State& state, std::vector<std::string> args);
 // The same, adding the program's peak resident memory to the "peak_MiB"
-// counter (the largest over the runs).
+// counter (the largest over the runs), as time(1) reports it.
 void spawnMeasured(benchmark::State& state, std::vector<std::string> args);
 
 } // namespace sbfbench
