@@ -1,5 +1,6 @@
 #include "archive_folder.h"
 
+#include "archive_stream.h"
 #include "batch_export.h"
 #include "byte_order.h"
 #include "byte_source.h"
@@ -7,6 +8,7 @@
 #include "range_copy.h"
 #include "error_text.h"
 #include "file_batch.h"
+#include "file_stamp.h"
 #include "folder_lock.h"
 #include "protected_path.h"
 #include "wav_import.h"
@@ -25,6 +27,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -63,12 +66,31 @@ struct Scratch {
 
 // Runs work(index, scratch) for every index on a few threads; the calling
 // thread reports progress and may cancel. Stops at the first failure, keeping
-// the one of lowest index.
+// the one of lowest index. Another thread may wait for a prefix of the
+// indexes to be done (waitFor) or cancel.
 class ParallelRun {
 public:
     using Work = std::function<bool(std::uint32_t index, Scratch& scratch, FolderResult& failure)>;
 
-    ParallelRun(std::uint32_t count, Work work) : count_(count), work_(std::move(work)) {}
+    ParallelRun(std::uint32_t count, Work work) : count_(count), work_(std::move(work)), finishedAt_(count, 0) {}
+
+    void cancel()
+    {
+        cancelled_ = true;
+        const std::lock_guard lock(mutex_);
+        changed_.notify_all();
+    }
+
+    // Waits until every index below end is done; false when the run failed
+    // below end, was cancelled, or ended without reaching it.
+    bool waitFor(std::uint32_t end)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] {
+            return prefixDone_ >= end || cancelled_.load() || ended_ || (stopped_.load() && failedIndex_ < end);
+        });
+        return prefixDone_ >= end && !cancelled_.load();
+    }
 
     void run(const FolderProgress& progress)
     {
@@ -84,16 +106,19 @@ public:
         }
         if (threads.empty()) {
             work();
-            return;
+        } else {
+            std::unique_lock lock(mutex_);
+            while (finished_ < threads.size()) {
+                lock.unlock();
+                if (progress && !progress(done_.load(), count_))
+                    cancelled_ = true;
+                lock.lock();
+                changed_.wait_for(lock, std::chrono::milliseconds(50));
+            }
         }
-        std::unique_lock lock(mutex_);
-        while (finished_ < threads.size()) {
-            lock.unlock();
-            if (progress && !progress(done_.load(), count_))
-                cancelled_ = true;
-            lock.lock();
-            changed_.wait_for(lock, std::chrono::milliseconds(50));
-        }
+        const std::lock_guard lock(mutex_);
+        ended_ = true;
+        changed_.notify_all();
     }
 
     void work()
@@ -124,9 +149,15 @@ public:
                         std::swap(failure_, problem);
                 }
                 stopped_ = true;
+                changed_.notify_all();
                 break;
             }
             ++done_;
+            const std::lock_guard lock(mutex_);
+            finishedAt_[index] = 1;
+            while (prefixDone_ < count_ && finishedAt_[prefixDone_])
+                ++prefixDone_;
+            changed_.notify_all();
         }
         const std::lock_guard lock(mutex_);
         ++finished_;
@@ -154,6 +185,10 @@ private:
     std::uint32_t failedIndex_ = 0;
     bool outOfMemory_ = false;
     FolderResult failure_;
+    // Guarded by mutex_: which indexes are done, and how many from 0 on.
+    std::vector<char> finishedAt_;
+    std::uint32_t prefixDone_ = 0;
+    bool ended_ = false;
 };
 
 // The block's bytes that exist: held, or read from the archive's file into
@@ -335,69 +370,88 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
     } catch (const std::bad_alloc&) {
         return failure("not enough memory", folder);
     }
-    ParallelRun digests(count, [&](std::uint32_t index, Scratch& scratch, FolderResult& problem) {
-        const SampleEntry& entry = *archive.sample(index);
-        bool changed = false;
-        const std::string fileName = sampleLabel(index) + ".wav";
-        std::span<const std::uint8_t> block;
-        bool built = false;
-        try {
-            block = heldBlock(entry, source, scratch.block, changed);
-            built = buildImage(block, entry.size, scratch.image);
-        } catch (const std::bad_alloc&) {
-            std::vector<std::uint8_t>().swap(scratch.block);
-            std::vector<std::uint8_t>().swap(scratch.image);
-            throw;
-        }
-        if (!built) {
-            problem = failure(std::string(message::kErrorExporting), joinPath(folder, fileName));
-            if (changed) {
-                problem.reason = describe(WalkError::FileChanged);
-                problem.sourceChanged = true;
-                problem.changedAt = entry.sourceOffset;
+    std::optional<ParallelRun> digests;
+    try {
+        digests.emplace(count, [&](std::uint32_t index, Scratch& scratch, FolderResult& problem) {
+            const SampleEntry& entry = *archive.sample(index);
+            bool changed = false;
+            const std::string fileName = sampleLabel(index) + ".wav";
+            std::span<const std::uint8_t> block;
+            bool built = false;
+            try {
+                block = heldBlock(entry, source, scratch.block, changed);
+                built = buildImage(block, entry.size, scratch.image);
+            } catch (const std::bad_alloc&) {
+                std::vector<std::uint8_t>().swap(scratch.block);
+                std::vector<std::uint8_t>().swap(scratch.image);
+                throw;
             }
+            if (!built) {
+                problem = failure(std::string(message::kErrorExporting), joinPath(folder, fileName));
+                if (changed) {
+                    problem.reason = describe(WalkError::FileChanged);
+                    problem.sourceChanged = true;
+                    problem.changedAt = entry.sourceOffset;
+                }
+                return false;
+            }
+            // Both allocate: past here a failure is the run's own catch.
+            entries[index].fileName = fileName;
+            entries[index].original = blockRemainder(block, scratch.image);
+            if (loudness) {
+                // Outside the range a manifest holds it could not be matched.
+                auto lufs = loudness(scratch.image);
+                if (lufs && !isManifestLoudness(*lufs))
+                    lufs.reset();
+                entries[index].original->loudness = lufs;
+            }
+            return true;
+        });
+    } catch (const std::bad_alloc&) {
+        return failure("not enough memory", folder);
+    }
+    // The digests and loudness run on their own threads while the files are
+    // copied; a batch of files goes in place only once every digest up to its
+    // end is in, and the old manifest gives way to one pack refuses just
+    // before the first. So a block that cannot be read, found by either, still
+    // leaves no file behind in a folder that had none.
+    std::jthread digestThread;
+    try {
+        digestThread = std::jthread([&digests] { digests->run({}); });
+    } catch (const std::system_error&) {
+        digests->run({});
+    }
+    const std::string manifestPath = joinPath(folder, kManifestFileName);
+    bool marked = false;
+    bool gateRefused = false;
+    int error = 0;
+    const auto beforeCommit = [&](std::uint32_t end) {
+        if (!digests->waitFor(end)) {
+            gateRefused = true;
             return false;
         }
-        // Both allocate: past here a failure is the run's own catch.
-        entries[index].fileName = fileName;
-        entries[index].original = blockRemainder(block, scratch.image);
-        if (loudness) {
-            // Outside the range a manifest holds it could not be matched.
-            auto lufs = loudness(scratch.image);
-            if (lufs && !isManifestLoudness(*lufs))
-                lufs.reset();
-            entries[index].original->loudness = lufs;
+        if (!marked && !writeFolderFile(*real, kManifestFileName, formatUnfinishedManifest(), error)) {
+            gateRefused = true;
+            return false;
         }
+        marked = true;
         return true;
-    });
-    digests.run([&progress, count](std::uint32_t, std::uint32_t) { return !progress || progress(0, count); });
-    if (digests.cancelled()) {
-        FolderResult result;
-        result.cancelled = true;
-        return result;
-    }
-    if (digests.failed() && digests.outOfMemory())
-        return failure("not enough memory", joinPath(folder, sampleLabel(digests.failedIndex()) + ".wav"));
-    if (digests.failed())
-        return std::move(digests.failure());
-
-    const std::string manifestPath = joinPath(folder, kManifestFileName);
-    std::string manifest;
-    try {
-        manifest = formatManifest(entries);
-    } catch (const std::bad_alloc&) {
-        return failure("not enough memory", manifestPath);
-    }
-    // The old manifest goes first and the new one in place last, after every
-    // file it names: a run that stops part way leaves a folder that pack
-    // refuses, never one that mixes two archives.
-    int error = 0;
-    if (!writeFolderFile(*real, kManifestFileName, formatUnfinishedManifest(), error))
+    };
+    const BatchExportResult written = exportSamples(
+        archive, *real, [](std::uint32_t index) { return sampleLabel(index) + ".wav"; }, source,
+        [&progress, count](std::uint32_t, std::uint32_t files) { return !progress || progress(files, count); },
+        beforeCommit);
+    if (!written.ok())
+        digests->cancel();
+    if (digestThread.joinable())
+        digestThread.join();
+    if (digests->failed() && digests->outOfMemory())
+        return failure("not enough memory", joinPath(folder, sampleLabel(digests->failedIndex()) + ".wav"));
+    if (digests->failed())
+        return std::move(digests->failure());
+    if (gateRefused && error != 0)
         return failure("cannot write file", manifestPath, errnoText(error));
 
-    const BatchExportResult written = exportSamples(
-        archive, *real, [&entries](std::uint32_t index) { return entries[index].fileName; }, source,
-        [&progress, count](std::uint32_t, std::uint32_t files) { return !progress || progress(files, count); });
     FolderResult result;
     using Outcome = BatchExportResult::Outcome;
     const std::string failedPath = written.failedName.empty() ? folder : joinPath(folder, written.failedName);
@@ -422,7 +476,15 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
         break;
     }
     result.done = written.done;
-    if (result.ok && !writeFolderFile(*real, kManifestFileName, manifest, error)) {
+    if (!result.ok)
+        return result;
+    std::string manifest;
+    try {
+        manifest = formatManifest(entries);
+    } catch (const std::bad_alloc&) {
+        return failure("not enough memory", manifestPath);
+    }
+    if (!writeFolderFile(*real, kManifestFileName, manifest, error)) {
         result = failure("cannot write file", manifestPath, errnoText(error));
         result.done = written.done;
     }
@@ -489,8 +551,152 @@ std::optional<std::string> readManifest(const std::string& path, FolderResult& p
     return std::string(bytes->begin(), bytes->end());
 }
 
-FolderResult packFolderLocked(const std::string& folder, const std::string& real, SbfArchive& into,
-                              const FolderProgress& progress, const ChangedFileImport& importChanged)
+// Where pack puts each block, in the manifest's order.
+class PackSink {
+public:
+    virtual ~PackSink() = default;
+    // Files at least this long are checked in pieces and copied from the file
+    // rather than held whole.
+    virtual std::uint64_t streamedFrom() const = 0;
+    // False for memory or the write failing.
+    virtual bool addBlock(std::uint32_t index, std::span<const std::uint8_t> block) = 0;
+    virtual bool addRestored(const RestoredPieces& pieces, FileSource& wav) = 0;
+    // A file that cannot give back its block, imported: addSample's result.
+    virtual std::int32_t import(std::uint32_t index, const std::string& path, FileSource& file,
+                                const ManifestEntry& entry, std::string& reason) = 0;
+    // Whether the last failure was the output's, not memory or the file's.
+    virtual bool writeFailed() const { return false; }
+    // Whether it was the source file ending early, as another program cut it.
+    virtual bool sourceChanged() const { return false; }
+    virtual int writeError() const { return 0; }
+};
+
+class ArchiveSink final : public PackSink {
+public:
+    ArchiveSink(SbfArchive& into, const ChangedFileImport& importChanged) : into_(into), importChanged_(importChanged) {}
+
+    std::uint64_t streamedFrom() const override { return ~std::uint64_t{0}; }
+    bool addBlock(std::uint32_t index, std::span<const std::uint8_t> block) override
+    {
+        return into_.addBlock(index, block) != 0;
+    }
+    bool addRestored(const RestoredPieces&, FileSource&) override { return false; }
+    std::int32_t import(std::uint32_t index, const std::string& path, FileSource& file, const ManifestEntry& entry,
+                        std::string& reason) override
+    {
+        return importChanged_ ? importChanged_(into_, index, path, file, entry, reason) : into_.addSample(index, file);
+    }
+
+private:
+    SbfArchive& into_;
+    const ChangedFileImport& importChanged_;
+};
+
+class StreamSink final : public PackSink {
+public:
+    StreamSink(const std::string& target, const ChangedFileImport& importChanged)
+        : target_(target), importChanged_(importChanged)
+    {
+    }
+
+    // Smaller files are read whole once for their digest and written from
+    // there; larger ones would cost their size, three times over while the
+    // block is rebuilt, on each of the threads.
+    std::uint64_t streamedFrom() const override { return std::uint64_t{1} << 20; }
+    bool addBlock(std::uint32_t, std::span<const std::uint8_t> block) override
+    {
+        return opened() && noted(out_->addBlock(block, block.size()));
+    }
+    bool addRestored(const RestoredPieces& pieces, FileSource& wav) override
+    {
+        if (!opened())
+            return false;
+        RangeCopier copier(wav.fd());
+        const auto runs = pieces.runs();
+        return noted(out_->addRuns(runs, &copier));
+    }
+    std::int32_t import(std::uint32_t, const std::string& path, FileSource& file, const ManifestEntry& entry,
+                        std::string& reason) override
+    {
+        if (!importChanged_) {
+            const ImportPlan plan = planImport(file);
+            if (plan.status != ImportStatus::Accepted)
+                return plan.status == ImportStatus::Unsupported ? -1 : 0;
+            if (!opened() || !noted(out_->addImported(plan, file)))
+                return 0;
+            return static_cast<std::int32_t>(plan.dataLength);
+        }
+        // A conversion builds its block in memory: one at a time.
+        SbfArchive one;
+        const std::int32_t taken = importChanged_(one, 0, path, file, entry, reason);
+        if (taken > 0) {
+            const SampleEntry& built = *one.sample(0);
+            if (!opened() || !noted(out_->addBlock(built.block(), built.fullLength())))
+                return 0;
+        }
+        return taken;
+    }
+    bool writeFailed() const override { return failed_; }
+    bool sourceChanged() const override { return out_ && out_->sourceChanged(); }
+    int writeError() const override { return error_; }
+
+    bool commit(const std::function<bool()>& stillWanted)
+    {
+        return opened() && noted(out_->commit(stillWanted));
+    }
+
+private:
+    bool opened()
+    {
+        if (!out_) {
+            out_.emplace(target_);
+            if (!out_->isOpen())
+                return noted(false);
+        }
+        return !failed_;
+    }
+    bool noted(bool ok)
+    {
+        if (!ok && !failed_) {
+            failed_ = true;
+            error_ = errno;
+        }
+        return ok;
+    }
+
+    std::string target_;
+    const ChangedFileImport& importChanged_;
+    std::optional<ArchiveStream> out_;
+    bool failed_ = false;
+    int error_ = 0;
+};
+
+// A block the sink could not take: the output's failure, the file cut short
+// while it was copied, or memory.
+FolderResult sinkFailure(const PackSink& sink, const std::string& path, std::size_t line)
+{
+    if (sink.sourceChanged())
+        return failure(std::string(message::kErrorImporting), path, describe(WalkError::FileChanged), line);
+    if (!sink.writeFailed())
+        return failure("not enough memory", path, {}, line);
+    FolderResult result;
+    result.saveFailed = true;
+    result.saveError = sink.writeError();
+    return result;
+}
+
+// What the window read of one untouched file.
+struct Restored {
+    std::vector<std::uint8_t> block;
+    std::optional<RestoredPieces> pieces;
+    std::unique_ptr<FileSource> file; // kept open for the pieces' copy
+    std::optional<FileStamp> stamp;    // as it was before its digest was taken
+    std::string readProblem;
+    bool outOfMemory = false;
+};
+
+FolderResult packFolderLocked(const std::string& folder, const std::string& real, PackSink& sink,
+                              const FolderProgress& progress)
 {
     const std::string manifestPath = joinPath(folder, kManifestFileName);
     FolderResult problem;
@@ -509,15 +715,15 @@ FolderResult packFolderLocked(const std::string& folder, const std::string& real
 
     const auto count = static_cast<std::uint32_t>(parsed.entries.size());
     // Checking each untouched file's digest and rebuilding its block is the
-    // CPU cost of a pack: a window of files at a time is read and rebuilt on
-    // a few threads, then taken in the manifest's order. The window is bounded
-    // in bytes, so memory stays near the archive's own size. A file that
-    // cannot give back its block is imported from the file itself, its
-    // header read before its audio.
-    constexpr std::uintmax_t kWindowBytes = std::uintmax_t{64} << 20;
-    std::vector<std::vector<std::uint8_t>> restored;
-    std::vector<std::string> readProblem;
-    std::vector<char> outOfMemory;
+    // CPU cost of a pack: a window of files at a time is read and checked on
+    // a few threads, then taken in the manifest's order. The window is
+    // bounded in bytes held and in files kept open. A file that cannot give
+    // back its block is imported from the file itself, its header read
+    // before its audio.
+    constexpr std::uintmax_t kWindowBytes = std::uintmax_t{16} << 20;
+    constexpr std::uint32_t kWindowFiles = 256;
+    const std::uint64_t streamedFrom = sink.streamedFrom();
+    std::vector<Restored> restored;
     std::uint32_t windowFirst = 0;
     std::uint32_t windowEnd = 0;
     for (std::uint32_t index = 0; index < count; ++index) {
@@ -535,51 +741,63 @@ FolderResult packFolderLocked(const std::string& folder, const std::string& real
                 windowFirst = index;
                 std::uintmax_t bytes = 0;
                 do {
-                    bytes += sizes[windowEnd];
+                    if (sizes[windowEnd] < streamedFrom)
+                        bytes += sizes[windowEnd];
                     ++windowEnd;
-                } while (windowEnd < count && bytes < kWindowBytes);
+                } while (windowEnd < count && bytes < kWindowBytes && windowEnd - windowFirst < kWindowFiles);
                 const std::uint32_t length = windowEnd - windowFirst;
-                restored.assign(length, {});
-                readProblem.assign(length, {});
-                outOfMemory.assign(length, 0);
-                ParallelRun window(length, [&](std::uint32_t i, Scratch&, FolderResult&) {
+                restored.clear();
+                restored.resize(length);
+                ParallelRun window(length, [&](std::uint32_t i, Scratch& scratch, FolderResult&) {
                     const ManifestEntry& e = parsed.entries[windowFirst + i];
                     if (!e.original)
                         return true;
+                    Restored& r = restored[i];
                     try {
-                        const auto file = openInFolder(joinPath(real, e.fileName), readProblem[i]);
+                        auto file = openInFolder(joinPath(real, e.fileName), r.readProblem);
                         if (file && shapedAsImage(*file)) {
-                            if (const auto whole = readWhole(*file, readProblem[i]))
-                                restored[i] = restoreBlock(*whole, *e.original);
+                            if (file->size() >= streamedFrom) {
+                                r.stamp = stampFile(joinPath(real, e.fileName));
+                                r.pieces = restorePieces(*file, *e.original, scratch.block);
+                                if (r.pieces)
+                                    r.file = std::move(file);
+                            } else if (const auto whole = readWhole(*file, r.readProblem)) {
+                                r.block = restoreBlock(*whole, *e.original);
+                            }
                         }
                     } catch (const std::bad_alloc&) {
-                        std::vector<std::uint8_t>().swap(restored[i]);
-                        outOfMemory[i] = 1;
+                        std::vector<std::uint8_t>().swap(r.block);
+                        r.pieces.reset();
+                        r.outOfMemory = true;
                     }
                     return true;
                 });
                 window.run({});
             }
-            const std::uint32_t slot = index - windowFirst;
-            if (!restored[slot].empty()) {
-                const bool added = into.addBlock(index, restored[slot]) != 0;
-                std::vector<std::uint8_t>().swap(restored[slot]);
+            Restored& r = restored[index - windowFirst];
+            if (!r.block.empty() || r.pieces) {
+                const bool added = r.pieces ? sink.addRestored(*r.pieces, *r.file) : sink.addBlock(index, r.block);
+                // The audio was copied after its digest was taken: the file
+                // must not have been rewritten in between.
+                const bool steady = !r.pieces || (r.stamp && stampFile(realPath) == r.stamp);
+                r = Restored{};
                 if (!added)
-                    return failure("not enough memory", path, {}, entry.line);
+                    return sinkFailure(sink, path, entry.line);
+                if (!steady)
+                    return failure(std::string(message::kErrorImporting), path, describe(WalkError::FileChanged),
+                                   entry.line);
                 continue;
             }
-            if (outOfMemory[slot])
+            if (r.outOfMemory)
                 return failure("not enough memory", path, {}, entry.line);
             std::string reason;
             const auto file = openInFolder(realPath, reason);
             if (!file)
                 return failure(std::string(message::kErrorImporting), path, reason, entry.line);
-            std::int32_t taken = 0;
             errno = 0;
-            if (importChanged)
-                taken = importChanged(into, index, path, *file, entry, reason);
-            else
-                taken = into.addSample(index, *file);
+            const std::int32_t taken = sink.import(index, path, *file, entry, reason);
+            if (taken <= 0 && sink.writeFailed())
+                return sinkFailure(sink, path, entry.line);
             if (taken <= 0 && reason.empty() && errno == ENOMEM)
                 return failure("not enough memory", path, {}, entry.line);
             if (taken <= 0)
@@ -598,10 +816,11 @@ FolderResult packFolderLocked(const std::string& folder, const std::string& real
 
 } // namespace
 
-FolderResult packFolder(const std::string& folder, SbfArchive& into, const FolderProgress& progress,
-                        const ChangedFileImport& importChanged)
+namespace {
+
+template <class Pack>
+FolderResult packLocked(const std::string& folder, const Pack& pack)
 {
-    into.clearSamples();
     const auto real = resolveProtected(folder);
     if (!real)
         return failure("cannot read manifest", joinPath(folder, kManifestFileName), errnoText(errno));
@@ -609,12 +828,38 @@ FolderResult packFolder(const std::string& folder, SbfArchive& into, const Folde
     // A folder that cannot be opened is reported by the manifest's read.
     if (!lock.tryLock(*real, false) && errno == EWOULDBLOCK)
         return failure("cannot pack folder", folder, lockProblem(EWOULDBLOCK));
-    FolderResult result;
     try {
-        result = packFolderLocked(folder, *real, into, progress, importChanged);
+        return pack(*real);
     } catch (const std::bad_alloc&) {
-        result = failure("not enough memory", joinPath(folder, kManifestFileName));
+        return failure("not enough memory", joinPath(folder, kManifestFileName));
     }
+}
+
+} // namespace
+
+FolderResult packFolderToFile(const std::string& folder, const std::string& target, const FolderProgress& progress,
+                              const ChangedFileImport& importChanged, const std::function<bool()>& stillWanted)
+{
+    return packLocked(folder, [&](const std::string& real) {
+        StreamSink sink(target, importChanged);
+        FolderResult result = packFolderLocked(folder, real, sink, progress);
+        if (result.ok && !sink.commit(stillWanted)) {
+            result = {};
+            result.saveFailed = true;
+            result.saveError = sink.writeError();
+        }
+        return result;
+    });
+}
+
+FolderResult packFolder(const std::string& folder, SbfArchive& into, const FolderProgress& progress,
+                        const ChangedFileImport& importChanged)
+{
+    into.clearSamples();
+    FolderResult result = packLocked(folder, [&](const std::string& real) {
+        ArchiveSink sink(into, importChanged);
+        return packFolderLocked(folder, real, sink, progress);
+    });
     if (!result.ok)
         into.clearSamples();
     return result;

@@ -31,6 +31,10 @@ struct FolderResult {
     // offset, shorter than when its headers were read.
     bool sourceChanged = false;
     std::uint64_t changedAt = 0;
+    // Pack into a file: writing or saving it failed with this errno, the
+    // target left as it was.
+    bool saveFailed = false;
+    int saveError = 0;
 };
 
 // "MESSAGE: FILE[, line N][: REASON]", as both front ends show it.
@@ -78,6 +82,18 @@ using ChangedFileImport =
 // and line, never an exception.
 FolderResult packFolder(const std::string& folder, SbfArchive& into, const FolderProgress& progress = {},
                         const ChangedFileImport& importChanged = {});
+
+// As packFolder, each block written to target as soon as it is ready
+// rather than held, untouched files' audio copied from them inside the
+// kernel: memory stays the same whatever the folder holds. The target is
+// opened only once the first block is ready, so every refusal packFolder
+// makes before reading audio still comes before anything is written, and
+// replaced as saveFile replaces it, stillWanted asked last. A file changed
+// while it was copied is a failure naming it. Not for targets written as a
+// stream: a refusal half way would leave half an archive there.
+FolderResult packFolderToFile(const std::string& folder, const std::string& target,
+                              const FolderProgress& progress = {}, const ChangedFileImport& importChanged = {},
+                              const std::function<bool()>& stillWanted = {});
 
 // What unpack refuses: an existing folder that holds files but no manifest.
 // Empty when the folder may be used.

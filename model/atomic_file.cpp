@@ -260,4 +260,10 @@ std::string targetRefusal(const std::string& path)
     return resolved ? resolved->refusal : std::string();
 }
 
+bool writesAsStream(const std::string& path)
+{
+    const auto resolved = resolveTarget(path);
+    return resolved && resolved->stream;
+}
+
 } // namespace sbf

@@ -66,5 +66,8 @@ private:
 // What refuses path as a save target ("is a folder", "is a socket", "is a
 // block device"), or empty when it may be written.
 std::string targetRefusal(const std::string& path);
+// Whether a save to path is written through as a stream (standard output, a
+// FIFO, a character device), so that bytes written are gone at once.
+bool writesAsStream(const std::string& path);
 
 } // namespace sbf

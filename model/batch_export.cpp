@@ -49,13 +49,17 @@ WriteProblem writeImage(FileBatch& batch, const std::string& name, const SampleE
 
 BatchExportResult exportSamples(const SbfArchive& archive, const std::string& folder,
                                 const std::function<std::string(std::uint32_t)>& fileName, RangeCopier* source,
-                                const BatchExportProgress& progress)
+                                const BatchExportProgress& progress, const BatchExportGate& beforeCommit)
 {
     BatchExportResult result;
     FileBatch batch(folder);
     const auto commit = [&] {
         errno = 0;
         const std::size_t files = batch.pendingFiles();
+        if (beforeCommit && !beforeCommit(result.done + static_cast<std::uint32_t>(files))) {
+            result.outcome = BatchExportResult::Outcome::Cancelled;
+            return false;
+        }
         if (batch.commit()) {
             result.done += static_cast<std::uint32_t>(files);
             return true;
@@ -83,8 +87,10 @@ BatchExportResult exportSamples(const SbfArchive& archive, const std::string& fo
         const WriteProblem problem = writeImage(batch, name, *archive.sample(index), source);
         if (problem != WriteProblem::None) {
             const int error = errno;
-            // The files before this one are complete: keep them.
-            if (!commit())
+            // The files before this one are complete: keep them, unless the
+            // archive changed under them and the caller wants none of it.
+            const bool dropped = beforeCommit && problem == WriteProblem::SourceChanged;
+            if (!dropped && !commit())
                 return result;
             result.outcome = problem == WriteProblem::TooLarge        ? BatchExportResult::Outcome::TooLarge
                              : problem == WriteProblem::SourceChanged ? BatchExportResult::Outcome::SourceChanged

@@ -33,10 +33,16 @@ struct BatchExportResult {
 // far; false cancels, keeping the files already in place.
 using BatchExportProgress = std::function<bool(std::uint32_t inPlace, std::uint32_t written)>;
 
+// Asked before each batch goes in place, with the count of files written
+// (those of the samples below it); false drops the batch and stops with
+// Outcome::Cancelled. With it, an archive file that changed under the copy
+// drops the files not yet in place instead of putting them there first.
+using BatchExportGate = std::function<bool(std::uint32_t written)>;
+
 // Writes sample i as fileName(i) into folder, which must exist. source is the
 // archive's file, still open, for archives loaded headers-only.
 BatchExportResult exportSamples(const SbfArchive& archive, const std::string& folder,
                                 const std::function<std::string(std::uint32_t)>& fileName, RangeCopier* source,
-                                const BatchExportProgress& progress);
+                                const BatchExportProgress& progress, const BatchExportGate& beforeCommit = {});
 
 } // namespace sbf

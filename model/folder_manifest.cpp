@@ -400,4 +400,83 @@ std::vector<std::uint8_t> restoreBlock(std::span<const std::uint8_t> wav, const 
     return block;
 }
 
+std::array<ByteRun, 4> RestoredPieces::runs() const
+{
+    return {ByteRun{head.data(), headLength}, ByteRun::fromFile(dataFrom, dataLength), ByteRun{fill.data(), fill.size()},
+            ByteRun{nullptr, zeros}};
+}
+
+std::optional<RestoredPieces> restorePieces(ByteSource& wav, const BlockRemainder& remainder,
+                                            std::vector<std::uint8_t>& buffer)
+{
+    constexpr std::size_t sizeAt = 40;
+    constexpr std::size_t formatAt = 20;
+    constexpr std::size_t dataAt = 44;
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    const std::uint64_t total = wav.size();
+    // The first data word is held, so at least one is needed.
+    if (total < kWavImageOverhead + 4)
+        return std::nullopt;
+    if (buffer.size() < kPiece)
+        buffer.resize(kPiece);
+    std::array<std::uint8_t, 48> first{};
+    std::array<std::uint8_t, 16> last{};
+    Sha256 digest;
+    for (std::uint64_t at = 0; at < total;) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, total - at));
+        const auto got = wav.readAt(at, std::span(buffer.data(), want));
+        if (!got || *got < want)
+            return std::nullopt;
+        digest.update({buffer.data(), want});
+        for (std::uint64_t i = at; i < at + want && i < first.size(); ++i)
+            first[i] = buffer[i - at];
+        for (std::uint64_t i = std::max(at, total - last.size()); i < at + want; ++i)
+            last[i - (total - last.size())] = buffer[i - at];
+        at += want;
+    }
+    if (digest.finish() != remainder.wavDigest)
+        return std::nullopt;
+    const std::uint32_t size = readU32(first, sizeAt);
+    const auto length = blockLength(size);
+    if (size < 4 || total - kWavImageOverhead != size || !length)
+        return std::nullopt;
+    const std::size_t fillLength = *length - kSampleHeaderSize - size;
+    if (!remainder.fill.empty() && remainder.fill.size() != fillLength)
+        return std::nullopt;
+
+    RestoredPieces pieces;
+    const std::span<std::uint8_t> head(pieces.head);
+    std::copy_n(first.begin() + formatAt, 16, head.begin());
+    writeU32(head, header_field::chunkCode, remainder.chunkCode);
+    writeU32(head, header_field::chunkLength, remainder.chunkLength);
+    writeU32(head, header_field::chunkWord, remainder.chunkWord);
+    writeU32(head, header_field::size, size);
+    const auto fileWord = std::span<const std::uint8_t>(first).subspan(dataAt, 4);
+    if (remainder.dataHead)
+        std::copy(remainder.dataHead->begin(), remainder.dataHead->end(), head.begin() + kSampleHeaderSize);
+    else
+        std::copy(fileWord.begin(), fileWord.end(), head.begin() + kSampleHeaderSize);
+    pieces.headLength = kSampleHeaderSize + 4;
+    pieces.dataFrom = dataAt + 4;
+    pieces.dataLength = size - 4;
+    pieces.fill = remainder.fill;
+    pieces.zeros = remainder.fill.empty() ? fillLength : 0;
+
+    // As restoreBlock's rebuilt image: the head from the block's header, the
+    // audio the file's own by construction, then zeros.
+    const auto header = head.first<kSampleHeaderSize>();
+    const auto parts = wavImageParts(header, std::uint64_t{kSampleHeaderSize} + size);
+    if (!startsWithMarker(header) || !parts || parts->length() != total ||
+        !std::equal(parts->head.begin(), parts->head.begin() + static_cast<std::ptrdiff_t>(parts->headLength),
+                    first.begin()))
+        return std::nullopt;
+    // A block whose image is not mended shows its first word: it must be the file's.
+    if (parts->headLength == dataAt && !std::equal(fileWord.begin(), fileWord.end(), head.begin() + kSampleHeaderSize))
+        return std::nullopt;
+    if (parts->zeros > last.size() ||
+        !std::all_of(last.end() - static_cast<std::ptrdiff_t>(parts->zeros), last.end(), [](std::uint8_t b) { return b == 0; }))
+        return std::nullopt;
+    return pieces;
+}
+
 } // namespace sbf

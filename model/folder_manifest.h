@@ -2,6 +2,9 @@
 // The manifest of an unpacked folder: one line per sample, in archive order,
 // naming its WAV file and keeping what a WAV file cannot carry, so that the
 // folder packs back into exactly the blocks it came from.
+#include "byte_run.h"
+#include "byte_source.h"
+#include "sample_header.h"
 #include "sha256.h"
 
 #include <array>
@@ -86,5 +89,25 @@ BlockRemainder blockRemainder(std::span<const std::uint8_t> heldBlock, std::span
 // empty when wav is not such an image of it (the file was edited, or the line
 // does not belong to it).
 std::vector<std::uint8_t> restoreBlock(std::span<const std::uint8_t> wav, const BlockRemainder& remainder);
+
+// The same block for a file too large to hold: the file is read once, in
+// pieces, for its digest, and the block given as what to write. The header
+// (and a first data word the file does not hold) and the fill are held; the
+// audio stays in the file, from dataFrom on.
+struct RestoredPieces {
+    std::array<std::uint8_t, kSampleHeaderSize + 4> head{};
+    std::size_t headLength = kSampleHeaderSize;
+    std::uint64_t dataFrom = 0;
+    std::uint64_t dataLength = 0;
+    std::vector<std::uint8_t> fill;
+    std::uint64_t zeros = 0;
+
+    // Refer to head and fill: valid while this object stays where it is.
+    std::array<ByteRun, 4> runs() const;
+};
+// Nullopt where restoreBlock would give nothing, or on a read error; buffer
+// is the reading's scratch.
+std::optional<RestoredPieces> restorePieces(ByteSource& wav, const BlockRemainder& remainder,
+                                            std::vector<std::uint8_t>& buffer);
 
 } // namespace sbf

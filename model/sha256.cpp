@@ -28,6 +28,38 @@ Sha256Digest sha256(std::span<const std::uint8_t> bytes)
     return digest;
 }
 
+struct Sha256::Context {
+    std::unique_ptr<EVP_MD_CTX, ContextFree> md;
+};
+
+Sha256::Sha256() : context_(new Context{std::unique_ptr<EVP_MD_CTX, ContextFree>(EVP_MD_CTX_new())})
+{
+    if (!context_->md || EVP_DigestInit_ex(context_->md.get(), EVP_sha256(), nullptr) != 1) {
+        delete context_;
+        throw std::bad_alloc();
+    }
+}
+
+Sha256::~Sha256()
+{
+    delete context_;
+}
+
+void Sha256::update(std::span<const std::uint8_t> bytes)
+{
+    if (EVP_DigestUpdate(context_->md.get(), bytes.data(), bytes.size()) != 1)
+        throw std::bad_alloc();
+}
+
+Sha256Digest Sha256::finish()
+{
+    Sha256Digest digest{};
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context_->md.get(), digest.data(), &length) != 1 || length != digest.size())
+        throw std::bad_alloc();
+    return digest;
+}
+
 std::string hexText(std::span<const std::uint8_t> bytes)
 {
     static constexpr char kDigits[] = "0123456789abcdef";

@@ -67,14 +67,20 @@ std::unique_ptr<std::uint8_t[]> allocateBlock(const ImportPlan& plan, std::span<
     return block;
 }
 
-// The header over a block whose audio is already in place.
-void writeImportedHeader(const ImportPlan& plan, std::span<std::uint8_t> bytes)
+// The header, whose chunk word repeats the audio's first four bytes.
+void writeImportedHeader(const ImportPlan& plan, std::span<std::uint8_t> bytes, std::uint32_t firstWord)
 {
     std::copy(plan.formatBlock.begin(), plan.formatBlock.end(), bytes.begin());
     writeU32(bytes, header_field::chunkCode, kCodeData);
     writeU32(bytes, header_field::chunkLength, plan.dataLength);
-    writeU32(bytes, header_field::chunkWord, readU32(bytes, kSampleHeaderSize));
+    writeU32(bytes, header_field::chunkWord, firstWord);
     writeU32(bytes, header_field::size, plan.dataLength);
+}
+
+// The header over a block whose audio is already in place.
+void writeImportedHeader(const ImportPlan& plan, std::span<std::uint8_t> bytes)
+{
+    writeImportedHeader(plan, bytes, readU32(bytes, kSampleHeaderSize));
 }
 
 } // namespace
@@ -125,6 +131,29 @@ std::unique_ptr<std::uint8_t[]> buildImportedBlock(const ImportPlan& plan, ByteS
     std::fill(body.begin() + static_cast<std::ptrdiff_t>(*got), body.end(), std::uint8_t{0});
     writeImportedHeader(plan, bytes);
     return block;
+}
+
+std::array<ByteRun, 3> ImportedPieces::runs() const
+{
+    return {ByteRun{header.data(), header.size()}, ByteRun::fromFile(dataOffset, fromFile), ByteRun{nullptr, zeros}};
+}
+
+std::optional<ImportedPieces> importedPieces(const ImportPlan& plan, ByteSource& source)
+{
+    const auto length = blockLength(plan.dataLength);
+    if (plan.status != ImportStatus::Accepted || !length)
+        return std::nullopt;
+    std::array<std::uint8_t, 4> first{};
+    if (!source.readAt(plan.dataOffset, first))
+        return std::nullopt; // past the file's end the word stays zero, as in a built block
+    ImportedPieces pieces;
+    writeImportedHeader(plan, pieces.header, readU32(first, 0));
+    const std::uint64_t body = *length - kSampleHeaderSize;
+    const std::uint64_t present = source.size() > plan.dataOffset ? source.size() - plan.dataOffset : 0;
+    pieces.dataOffset = plan.dataOffset;
+    pieces.fromFile = std::min(body, present);
+    pieces.zeros = body - pieces.fromFile;
+    return pieces;
 }
 
 ImportPlan planDecoded(std::uint64_t frameCount, std::uint32_t sampleRate)

@@ -2,12 +2,14 @@
 // Reading a mono PCM RIFF WAVE file, or 16-bit mono frames already decoded,
 // into a new sample block. Both paths write the header the same way, so the
 // same audio gives the same block whichever way it arrives.
+#include "byte_run.h"
 #include "byte_source.h"
 #include "sample_header.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace sbf {
@@ -37,6 +39,23 @@ ImportPlan planImport(ByteSource& source);
 // the audio in the file (zero past its end). Null when memory runs out (errno
 // ENOMEM) or the file cannot be read.
 std::unique_ptr<std::uint8_t[]> buildImportedBlock(const ImportPlan& plan, ByteSource& source);
+
+// An accepted plan's block as buildImportedBlock gives it, without its
+// audio in memory: the header, then `fromFile` bytes of the file from
+// plan.dataOffset on, then zeros to the block's end.
+struct ImportedPieces {
+    std::array<std::uint8_t, kSampleHeaderSize> header{};
+    std::uint64_t dataOffset = 0;
+    std::uint64_t fromFile = 0;
+    std::uint64_t zeros = 0;
+
+    // Refer to header: valid while this object stays where it is.
+    std::array<ByteRun, 3> runs() const;
+};
+
+// Reads only the first bytes of the audio (the header repeats them).
+// Nullopt for a plan not accepted or a read error.
+std::optional<ImportedPieces> importedPieces(const ImportPlan& plan, ByteSource& source);
 
 // The plan a canonical 16-bit mono PCM WAV file of frameCount frames at
 // sampleRate would give. CannotImport for no frames, more data than an import

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev
   pulseaudio pulseaudio-utils
-  pkg-config libsndfile1-dev libsoxr-dev libebur128-dev sox
+  pkg-config libsndfile1-dev libsoxr-dev libebur128-dev sox time
   libssl-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   fonts-dejavu-core

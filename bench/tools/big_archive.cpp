@@ -3,13 +3,16 @@
 #include "export_commands.h"
 #include "tool_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -146,7 +149,10 @@ void runChecked(benchmark::State& state, int status, const std::ostringstream& e
         state.SkipWithError(("command failed: " + err.str()).c_str());
 }
 
-void spawnChecked(benchmark::State& state, std::vector<std::string> args)
+namespace {
+
+// Runs args to its end, output thrown away; the exit status, and its usage.
+int spawnWaiting(std::vector<std::string> args, struct rusage& usage)
 {
     std::vector<char*> argv;
     for (std::string& a : args)
@@ -159,10 +165,43 @@ void spawnChecked(benchmark::State& state, std::vector<std::string> args)
     pid_t pid = 0;
     int status = -1;
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-        ::waitpid(pid, &status, 0);
+        ::wait4(pid, &status, 0, &usage);
     posix_spawn_file_actions_destroy(&actions);
-    if (status != 0)
-        state.SkipWithError((args[0] + " failed").c_str());
+    return status;
+}
+
+} // namespace
+
+void spawnChecked(benchmark::State& state, std::vector<std::string> args)
+{
+    struct rusage usage {};
+    const std::string name = args[0];
+    if (spawnWaiting(std::move(args), usage) != 0)
+        state.SkipWithError((name + " failed").c_str());
+}
+
+void spawnMeasured(benchmark::State& state, std::vector<std::string> args)
+{
+    // Through time(1): a program started straight from this one would count
+    // this process's memory as its own from the moment it replaces the copy.
+    char report[] = "/tmp/sbf-bench-peak-XXXXXX";
+    const int fd = ::mkstemp(report);
+    if (fd < 0) {
+        state.SkipWithError("cannot make a temporary file");
+        return;
+    }
+    ::close(fd);
+    const std::string name = args[0];
+    args.insert(args.begin(), {"time", "-f", "%M", "-o", report});
+    struct rusage usage {};
+    if (spawnWaiting(std::move(args), usage) != 0)
+        state.SkipWithError((name + " failed").c_str());
+    std::ifstream in(report);
+    double kib = 0;
+    in >> kib;
+    ::unlink(report);
+    auto& counter = state.counters["peak_MiB"];
+    counter = std::max(static_cast<double>(counter), kib / 1024.0);
 }
 
 void timeExportAll(benchmark::State& state, const std::string& archive, const std::string& folder,

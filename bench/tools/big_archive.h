@@ -43,5 +43,8 @@ void timeCopyWavFilesThenSync(benchmark::State& state, const std::string& wavFol
 void runChecked(benchmark::State& state, int status, const std::ostringstream& err);
 // Runs a program to its end with its output thrown away.
 void spawnChecked(benchmark::State& state, std::vector<std::string> args);
+// The same, adding the program's peak resident memory to the "peak_MiB"
+// counter (the largest over the runs), as time(1) reports it.
+void spawnMeasured(benchmark::State& state, std::vector<std::string> args);
 
 } // namespace sbfbench

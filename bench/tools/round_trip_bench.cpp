@@ -5,7 +5,10 @@
 // `sync -f`. pack of an untouched folder: create from the same folder, and a
 // durable copy of the archive's bytes. diff of the archive against a copy
 // with one sample changed: reading both files once. Each figure is the
-// median of a few repetitions in one run.
+// median of a few repetitions in one run. The *Process rows run sbftool as a
+// user does, side by side with their references, and report each program's
+// peak resident memory (peak_MiB): create's and pack's stay the same
+// whatever the archive's size.
 #include "archive_folder.h"
 #include "big_archive.h"
 #include "edit_commands.h"
@@ -216,6 +219,52 @@ void BM_ReadBothFiles(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * 2 * static_cast<std::int64_t>(data->bytes));
 }
 
+// As whole processes: unpack against export-all, pack of the untouched
+// folder against create from the same folder.
+void BM_UnpackProcess(benchmark::State& state)
+{
+    const std::string folder = data->scratch("unpack-process");
+    for (auto _ : state) {
+        spawnMeasured(state, {SBFTOOL_PATH, "unpack", data->archive, folder});
+        state.PauseTiming();
+        removeFolder(folder);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->wavBytes));
+}
+
+void BM_ExportAllProcess(benchmark::State& state)
+{
+    const std::string folder = data->scratch("export-process");
+    for (auto _ : state) {
+        spawnMeasured(state, {SBFTOOL_PATH, "export-all", data->archive, folder});
+        state.PauseTiming();
+        removeFolder(folder);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->wavBytes));
+}
+
+void BM_PackProcess(benchmark::State& state)
+{
+    const std::string output = data->scratch("pack-process.sbf");
+    for (auto _ : state)
+        spawnMeasured(state, {SBFTOOL_PATH, "pack", data->folder, output});
+    std::error_code ec;
+    fs::remove(output, ec);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->bytes));
+}
+
+void BM_CreateProcess(benchmark::State& state)
+{
+    const std::string output = data->scratch("create-process.sbf");
+    for (auto _ : state)
+        spawnMeasured(state, {SBFTOOL_PATH, "create", output, data->folder});
+    std::error_code ec;
+    fs::remove(output, ec);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->bytes));
+}
+
 #define ROUND_TRIP_BENCHMARK(name)                                                                            \
     BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(kRepetitions) \
         ->ReportAggregatesOnly(true)
@@ -229,6 +278,10 @@ ROUND_TRIP_BENCHMARK(BM_Create);
 ROUND_TRIP_BENCHMARK(BM_CopyArchiveDurably);
 ROUND_TRIP_BENCHMARK(BM_Diff);
 ROUND_TRIP_BENCHMARK(BM_ReadBothFiles);
+ROUND_TRIP_BENCHMARK(BM_UnpackProcess);
+ROUND_TRIP_BENCHMARK(BM_ExportAllProcess);
+ROUND_TRIP_BENCHMARK(BM_PackProcess);
+ROUND_TRIP_BENCHMARK(BM_CreateProcess);
 
 } // namespace
 

@@ -68,6 +68,10 @@ std::vector<ArchiveCase> archiveCases()
          }},
         {"TrailingBytes", [] { return concat({block(40, 0x16), block(90, 0x26), junk(20)}); }},
         {"LargeBlocks", [] { return concat({block(3u << 20, 0x17), block(5000, 0x27), block(1u << 20, 0x37)}); }},
+        // Past the size pack checks in pieces and copies from the file, with
+        // what only the manifest keeps: a mended chunk code and a fill.
+        {"LargeTagged",
+         [] { return concat({block(withCode("JUNK", (5u << 20) + 5), 0x18), block(withCode("data", (4u << 20) + 1), 0x28)}); }},
     };
 }
 
@@ -162,6 +166,20 @@ TEST_P(SourceCopy, UnpackedFolderMatchesTheWholeLoad)
     ASSERT_EQ(listFolder(copied), files);
     for (const auto& name : files)
         EXPECT_EQ(readFile(copied + "/" + name), readFile(whole + "/" + name)) << name;
+}
+
+// Pack of what unpack wrote, each block written as it is ready: the saved
+// form of the whole load.
+TEST_P(SourceCopy, PackedToAFileMatchesTheWholeLoad)
+{
+    if (method_ != sbf::CopyMethod::Kernel)
+        GTEST_SKIP() << "pack always copies through the kernel where it can";
+    const std::string folder = dir_ / "folder";
+    ASSERT_TRUE(sbf::unpackArchive(whole_, folder).ok);
+    const sbf::FolderResult packed = sbf::packFolderToFile(folder, dir_ / "packed.sbf");
+    ASSERT_TRUE(packed.ok) << sbf::describe(packed);
+    ASSERT_GT(whole_.saveFile(dir_ / "whole.sbf"), 0);
+    EXPECT_EQ(readFile(dir_ / "packed.sbf"), readFile(dir_ / "whole.sbf"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, SourceCopy,

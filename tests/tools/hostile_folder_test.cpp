@@ -162,13 +162,11 @@ TEST_P(MemoryLimitTest, SaysNotEnoughMemoryWithTheFileAndWritesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Commands, MemoryLimitTest,
     testing::Values(MemoryCase{"Add", {"add", "@/game.sbf", "@/big.wav", "-o", "@/out.sbf"}, "out.sbf"},
-                    MemoryCase{"Create", {"create", "@/out.sbf", "@/big.wav"}, "out.sbf"},
                     MemoryCase{"Replace", {"replace", "@/game.sbf", "0", "@/big.wav", "-o", "@/out.sbf"}, "out.sbf"},
                     MemoryCase{"AddConverted", {"add", "@/game.sbf", "@/big.wav", "--convert", "-o", "@/out.sbf"},
                                "out.sbf"},
                     MemoryCase{"Export", {"export", "@/big.sbf", "0", "@/out.wav"}, "out.wav"},
-                    MemoryCase{"Unpack", {"unpack", "@/big.sbf", "@/out"}, "out"},
-                    MemoryCase{"Pack", {"pack", "@/folder", "@/out.sbf"}, "out.sbf"}),
+                    MemoryCase{"Unpack", {"unpack", "@/big.sbf", "@/out"}, "out"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // What needs only the headers, or streams the blocks, works under the same cap.
@@ -187,6 +185,56 @@ TEST(MemoryLimit, HeadersAndStreamsFitUnderTheCap)
         EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
     }
     EXPECT_EQ(fs::file_size(dir / "all/Sample 0.wav"), 52 + 300 * kMiB);
+#endif
+}
+
+bool sameFiles(const std::string& a, const std::string& b)
+{
+    std::ifstream inA(a, std::ios::binary);
+    std::ifstream inB(b, std::ios::binary);
+    return fs::file_size(a) == fs::file_size(b) &&
+           std::equal(std::istreambuf_iterator<char>(inA), {}, std::istreambuf_iterator<char>(inB));
+}
+
+// create and pack write each block as its file is read: twice the cap in
+// audio goes through, each byte where the file had it.
+TEST(MemoryLimit, CreateAndPackStreamUnderTheCap)
+{
+#ifdef SBF_SANITIZED
+    GTEST_SKIP() << "sanitizer runtimes reserve more address space than the cap allows";
+#else
+    TempDir dir;
+    sparseWav(dir / "a.wav", 300 * kMiB);
+    sparseWav(dir / "b.wav", 20 * kMiB);
+    {
+        std::fstream patch(dir / "a.wav", std::ios::in | std::ios::out | std::ios::binary);
+        patch.seekp(44 + 200 * kMiB);
+        patch.write("audio", 5);
+    }
+    const RunResult created = runTool({"create", dir / "out.sbf", dir / "a.wav", dir / "b.wav"}, capped(160 * kMiB));
+    ASSERT_EQ(created.status, 0) << created.err;
+    const std::string out = dir / "out.sbf";
+    ASSERT_EQ(fs::file_size(out), 32 + 300 * kMiB + 32 + 20 * kMiB);
+    std::ifstream in(out, std::ios::binary);
+    std::string at(5, '\0');
+    in.seekg(32 + 200 * kMiB);
+    in.read(at.data(), 5);
+    EXPECT_EQ(at, "audio");
+
+    // A folder of one new file, imported; then one unpack wrote, restored.
+    fs::create_directory(dir / "folder");
+    writeText(dir / "folder/sbf-manifest.tsv", "sbf-folder 1\nbig.wav\n");
+    fs::rename(dir / "a.wav", dir / "folder/big.wav");
+    const RunResult packed = runTool({"pack", dir / "folder", dir / "packed.sbf"}, capped(160 * kMiB));
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    ASSERT_TRUE(runTool({"create", dir / "one.sbf", dir / "folder/big.wav"}).status == 0);
+    EXPECT_TRUE(sameFiles(dir / "packed.sbf", dir / "one.sbf"));
+
+    ASSERT_EQ(runTool({"unpack", out, dir / "unpacked"}).status, 0);
+    const RunResult repacked = runTool({"pack", dir / "unpacked", dir / "repacked.sbf"}, capped(160 * kMiB));
+    ASSERT_EQ(repacked.status, 0) << repacked.err;
+    EXPECT_TRUE(sameFiles(dir / "repacked.sbf", out));
+    EXPECT_FALSE(hasTemporaryFile(dir.path().string()));
 #endif
 }
 

@@ -55,6 +55,21 @@ void reportSourceChanged(const std::string& path, const sbf::SampleEntry& entry,
     reportLoadFailure(path, failure, err);
 }
 
+std::string tooLargeReason(std::uint64_t length)
+{
+    return "the archive would be " + std::to_string(length) + " bytes, more than the 4294967295 an SBF file can hold";
+}
+
+void reportSaveFailure(const std::string& path, int error, std::ostream& err)
+{
+    if (interruption() != 0) {
+        err << "sbftool: interrupted; nothing saved\n";
+        return;
+    }
+    const std::string refusal = sbf::targetRefusal(path);
+    reportError(err, sbf::message::kErrorSaving, path, refusal.empty() ? sbf::errnoText(error) : refusal);
+}
+
 bool saveArchive(const sbf::SbfArchive& archive, const std::string& path, std::ostream& err)
 {
     return saveArchive(archive, path, err, nullptr, path);
@@ -68,9 +83,7 @@ bool saveArchive(const sbf::SbfArchive& archive, const std::string& path, std::o
         return false;
     }
     if (!archive.fitsOneFile()) {
-        reportError(err, sbf::message::kErrorSaving, path,
-                    "the archive would be " + std::to_string(archive.savedLength()) +
-                        " bytes, more than the 4294967295 an SBF file can hold");
+        reportError(err, sbf::message::kErrorSaving, path, tooLargeReason(archive.savedLength()));
         return false;
     }
     errno = 0;
@@ -80,12 +93,8 @@ bool saveArchive(const sbf::SbfArchive& archive, const std::string& path, std::o
             sbf::LoadFailure failure;
             failure.walk = {sbf::WalkError::FileChanged, blocksFrom->changedAt()};
             reportLoadFailure(sourcePath, failure, err);
-        } else if (interruption() != 0)
-            err << "sbftool: interrupted; nothing saved\n";
-        else {
-            const int error = errno;
-            const std::string refusal = sbf::targetRefusal(path);
-            reportError(err, sbf::message::kErrorSaving, path, refusal.empty() ? sbf::errnoText(error) : refusal);
+        } else {
+            reportSaveFailure(path, errno, err);
         }
         return false;
     }

@@ -35,6 +35,11 @@ void reportSourceChanged(const std::string& path, const sbf::SampleEntry& entry,
 // file is in place abandons it ("interrupted; nothing saved"); one that comes
 // after is forgotten, since the edit is done.
 bool saveArchive(const sbf::SbfArchive& archive, const std::string& path, std::ostream& err);
+// Why an archive of that many bytes cannot be saved.
+std::string tooLargeReason(std::uint64_t length);
+// A save that failed with errno `error`: interrupted, or why the target
+// could not be written.
+void reportSaveFailure(const std::string& path, int error, std::ostream& err);
 // As above, copying the blocks a headers-only load left in sourcePath from
 // it; a file that shrank since the load is reported as a failed load.
 bool saveArchive(const sbf::SbfArchive& archive, const std::string& path, std::ostream& err,

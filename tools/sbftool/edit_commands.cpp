@@ -6,6 +6,7 @@
 #include "file_import.h"
 #include "messages.h"
 #include "sbf_archive.h"
+#include "streamed_create.h"
 #include "usage.h"
 #include "wav_inputs.h"
 
@@ -20,10 +21,7 @@ int createArchive(const std::string& outputPath, const std::vector<std::string>&
     std::vector<std::string> wavPaths;
     if (!expandWavInputs(inputs, wavPaths, io.err))
         return kExitFailure;
-    sbf::SbfArchive archive;
-    if (!importFiles(archive, wavPaths, 0, std::nullopt, io))
-        return kExitFailure;
-    return saveEdited(archive, outputPath, io);
+    return createFromWavFiles(wavPaths, outputPath, io);
 }
 
 int addFiles(const std::string& archivePath, const std::vector<std::string>& paths, std::optional<std::uint32_t> at,

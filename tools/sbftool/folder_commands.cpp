@@ -3,6 +3,7 @@
 #include "archive_diff.h"
 #include "archive_folder.h"
 #include "archive_io.h"
+#include "atomic_file.h"
 #include "error_text.h"
 #include "messages.h"
 #include "interruption.h"
@@ -71,29 +72,62 @@ int runPack(const CommandSpec&, const Invocation& invocation, ToolIo& io)
 int packFolderTo(const std::string& folder, const std::string& outPath, const sbf::ChangedFileImport& importChanged,
                  ToolIo& io)
 {
-    sbf::SbfArchive archive;
     // The count is known once the manifest is read.
     std::optional<Progress> progress;
-    const sbf::FolderResult result =
-        sbf::packFolder(folder, archive, [&progress, &io](std::uint32_t done, std::uint32_t total) {
-            if (!progress)
-                progress.emplace(io.showProgress ? &io.err : nullptr, "importing", total);
-            progress->update(done);
-            return interruption() == 0;
-        }, importChanged);
+    const auto showProgress = [&progress, &io](std::uint32_t done, std::uint32_t total) {
+        if (!progress)
+            progress.emplace(io.showProgress ? &io.err : nullptr, "importing", total);
+        progress->update(done);
+        return interruption() == 0;
+    };
+    // A stream keeps whatever reaches it: the archive is built whole first.
+    if (sbf::writesAsStream(outPath)) {
+        sbf::SbfArchive archive;
+        const sbf::FolderResult result = sbf::packFolder(folder, archive, showProgress, importChanged);
+        if (progress)
+            progress->endLine();
+        if (result.cancelled || interruption() != 0) {
+            io.err << "sbftool: interrupted; nothing written\n";
+            return kExitFailure;
+        }
+        if (!result.ok) {
+            reportFolderFailure(result, io);
+            return kExitFailure;
+        }
+        if (io.showProgress)
+            io.err << "sbftool: saving " << outPath << '\n';
+        return saveArchive(archive, outPath, io.err) ? kExitSuccess : kExitFailure;
+    }
+    // Each block goes to the file as it is ready; what is left at the end is
+    // the flush and the rename.
+    const sbf::FolderResult result = sbf::packFolderToFile(
+        folder, outPath,
+        [&](std::uint32_t done, std::uint32_t total) {
+            const bool goOn = showProgress(done, total);
+            if (done == total) {
+                progress->endLine();
+                if (io.showProgress)
+                    io.err << "sbftool: saving " << outPath << '\n';
+            }
+            return goOn;
+        },
+        importChanged, [] { return interruption() == 0; });
     if (progress)
         progress->endLine();
+    if (result.ok) {
+        forgetInterruption();
+        return kExitSuccess;
+    }
     if (result.cancelled || interruption() != 0) {
         io.err << "sbftool: interrupted; nothing written\n";
         return kExitFailure;
     }
-    if (!result.ok) {
-        reportFolderFailure(result, io);
+    if (result.saveFailed) {
+        reportSaveFailure(outPath, result.saveError, io.err);
         return kExitFailure;
     }
-    if (io.showProgress)
-        io.err << "sbftool: saving " << outPath << '\n';
-    return saveArchive(archive, outPath, io.err) ? kExitSuccess : kExitFailure;
+    reportFolderFailure(result, io);
+    return kExitFailure;
 }
 
 int runDiff(const CommandSpec&, const Invocation& invocation, ToolIo& io)
