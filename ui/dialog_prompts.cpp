@@ -16,7 +16,7 @@ namespace {
 class DialogProgress : public Progress {
 public:
     DialogProgress(QWidget* owner, const QString& title, const QString& label, int maximum, int minimumDuration)
-        : dialog_(label, QStringLiteral("Cancel"), 0, maximum, owner)
+        : dialog_(label, QCoreApplication::translate("SBFManager::DialogPrompts", "&Cancel"), 0, maximum, owner)
     {
         dialog_.setObjectName(QStringLiteral("progressDialog"));
         dialog_.setWindowTitle(title);

@@ -65,10 +65,11 @@ QVariant SampleTableModel::data(const QModelIndex& index, int role) const
 
 QVariant SampleTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const char* const titles[kColumns] = {"Sample Number", "Header Tag", "Offset", "Size", "Length"};
+    static const char* const titles[kColumns] = {QT_TR_NOOP("Sample Number"), QT_TR_NOOP("Header Tag"),
+                                                 QT_TR_NOOP("Offset"), QT_TR_NOOP("Size"), QT_TR_NOOP("Length")};
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
         return {};
-    return QString::fromLatin1(titles[section]);
+    return tr(titles[section]);
 }
 
 Qt::ItemFlags SampleTableModel::flags(const QModelIndex& index) const
