@@ -104,6 +104,14 @@
         <source>&amp;Cancel</source>
         <translation>&amp;Annuler</translation>
     </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Enregistrer</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Ignorer les modifications</translation>
+    </message>
 </context>
 <context>
     <name>SBFManager::FileDialogs</name>
@@ -498,6 +506,18 @@ Appliquer le reste des correctifs&#x202f;?</translation>
         <source>Length</source>
         <translation>Durée</translation>
     </message>
+    <message>
+        <source>Sample %1</source>
+        <translation>Échantillon %1</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1&#xa0;octets</translation>
+    </message>
+    <message>
+        <source>%1 secs</source>
+        <translation>%1&#xa0;s</translation>
+    </message>
 </context>
 <context>
     <name>SBFManager::UndoCommands</name>
@@ -507,7 +527,7 @@ Appliquer le reste des correctifs&#x202f;?</translation>
     </message>
     <message>
         <source>Add %1</source>
-        <translation>l’ajout de %1</translation>
+        <translation>l’ajout (%1)</translation>
     </message>
     <message>
         <source>Add %1 Samples</source>
@@ -515,19 +535,19 @@ Appliquer le reste des correctifs&#x202f;?</translation>
     </message>
     <message>
         <source>Remove %1</source>
-        <translation>la suppression de %1</translation>
+        <translation>la suppression (%1)</translation>
     </message>
     <message>
         <source>Move Up %1</source>
-        <translation>la montée de %1</translation>
+        <translation>la montée (%1)</translation>
     </message>
     <message>
         <source>Move Down %1</source>
-        <translation>la descente de %1</translation>
+        <translation>la descente (%1)</translation>
     </message>
     <message>
         <source>Replace %1</source>
-        <translation>le remplacement de %1</translation>
+        <translation>le remplacement (%1)</translation>
     </message>
     <message>
         <source>Rebuild from Folder</source>

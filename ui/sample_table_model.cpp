@@ -56,11 +56,30 @@ QString SampleTableModel::text(int row, int column) const
     return QString::fromStdString(sbf::sampleRowTexts(archive, index)[static_cast<std::size_t>(column)]);
 }
 
+QString SampleTableModel::rowLabel(std::uint32_t label)
+{
+    return tr("Sample %1").arg(label);
+}
+
+QString SampleTableModel::shownText(int row, int column) const
+{
+    if (row < 0 || static_cast<std::uint32_t>(row) >= document_.sampleCount())
+        return {};
+    const auto index = static_cast<std::uint32_t>(row);
+    const sbf::SbfArchive& archive = document_.archive();
+    switch (column) {
+    case 0: return rowLabel(document_.label(index));
+    case 3: return tr("%1 bytes").arg(archive.getSampleSize(index));
+    case 4: return tr("%1 secs").arg(QString::fromStdString(sbf::formatLength(archive.getSampleLength(index))));
+    default: return text(row, column);
+    }
+}
+
 QVariant SampleTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || role != Qt::DisplayRole)
         return {};
-    return text(index.row(), index.column());
+    return shownText(index.row(), index.column());
 }
 
 QVariant SampleTableModel::headerData(int section, Qt::Orientation orientation, int role) const

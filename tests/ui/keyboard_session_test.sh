@@ -112,8 +112,14 @@ choose '^Save SBF File$' "$work/saved.sbf"
 wait_active ' : 3 samples$' || fail "File, Save did not save: '$(active_name)'"
 [[ $(stat -c %s "$work/saved.sbf" 2> /dev/null) == 352 ]] || fail "the saved archive has not the three samples"
 
-# Exit: File (Alt+F), Exit (X); nothing is unsaved, so no question.
+# Exit with an edit unsaved: File (Alt+F), Exit (X) asks; Discard (Alt+D) ends
+# the program and leaves the file as saved.
+keys Delete
+wait_active ' : 2 samples\*$' || fail "Delete did not remove: '$(active_name)'"
 keys alt+f x
-for _ in $(seq 50); do kill -0 "$editor_pid" 2> /dev/null || break; sleep 0.1; done
-kill -0 "$editor_pid" 2> /dev/null && fail "File, Exit did not end the program"
+wait_active '^SBF Manager$' || fail "Exit with unsaved edits did not ask: '$(active_name)'"
+keys alt+d
+for _ in $(seq 100); do kill -0 "$editor_pid" 2> /dev/null || break; sleep 0.1; done
+kill -0 "$editor_pid" 2> /dev/null && fail "Discard (Alt+D) did not end the program"
+[[ $(stat -c %s "$work/saved.sbf") == 352 ]] || fail "Discard changed the saved archive"
 echo "PASS"

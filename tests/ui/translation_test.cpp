@@ -132,6 +132,8 @@ private slots:
 
         ui.open("stimmen.sbf", fixture::archive(kThree));
         QCOMPARE(ui.titleText(), QStringLiteral("SBF Manager - stimmen.sbf : 3 Samples"));
+        // The list's units, though export names and sbftool keep the model's.
+        QCOMPARE(fixture::cell(ui.list(), 1, 3), QStringLiteral("40 Bytes"));
         ui.focusRow(1);
         ui.action("contextRemove")->trigger();
         QCOMPARE(ui.action("undoToolStripMenuItem")->text(), QStringLiteral("&Rückgängig – Sample 1 entfernen"));
