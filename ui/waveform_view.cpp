@@ -14,6 +14,7 @@ namespace SBFManager {
 WaveformView::WaveformView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("waveformPane"));
+    // The pane's own interface, so that screen readers hear the playing position.
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(&waveformAccessibleFactory);
         return true;
