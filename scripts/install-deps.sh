@@ -12,6 +12,7 @@ packages=(
   pkg-config libsndfile1-dev libsoxr-dev libebur128-dev sox time
   libssl-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   fonts-dejavu-core
   dpkg-dev help2man desktop-file-utils appstream shared-mime-info bash-completion
   xvfb openbox xdotool x11-utils

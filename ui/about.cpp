@@ -37,7 +37,7 @@ void About::InitializeComponent()
     const DialogUnits units(fontMetrics());
 
     setObjectName(QStringLiteral("About"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(units.size(320, 155));
 
@@ -47,7 +47,7 @@ void About::InitializeComponent()
     panel1->setLineWidth(1);
     panel1->setGeometry(units.rect(5, 5, 311, 146));
 
-    buttonOk = new QPushButton(QStringLiteral("Ok"), panel1);
+    buttonOk = new QPushButton(tr("&Ok"), panel1);
     buttonOk->setObjectName(QStringLiteral("buttonOk"));
     buttonOk->setGeometry(units.rect(123, 107, 75, 23));
 
@@ -57,11 +57,11 @@ void About::InitializeComponent()
     linkLabelURL = new LinkLabel(QString::fromLatin1(kWebSite), panel1);
     linkLabelURL->setObjectName(QStringLiteral("linkLabelURL"));
 
-    labelAuthor = makeLabel(panel1, "labelAuthor", QStringLiteral("Author :"));
+    labelAuthor = makeLabel(panel1, "labelAuthor", tr("Author :"));
     labelAuthor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    labelURL = makeLabel(panel1, "labelURL", QStringLiteral("URL :"));
+    labelURL = makeLabel(panel1, "labelURL", tr("URL :"));
     labelAuthorName = makeLabel(panel1, "labelAuthorName", QString::fromLatin1(kAuthor));
-    labelRelease = makeLabel(panel1, "labelRelease", QStringLiteral("Release :"));
+    labelRelease = makeLabel(panel1, "labelRelease", tr("Release :"));
     labelReleaseDate = makeLabel(panel1, "labelReleaseDate", QStringLiteral(SBF_RELEASE_DATE));
 
     // Captions end, and values begin, on one line whatever the font.
@@ -116,7 +116,7 @@ void About::linkLabelURL_LinkClicked()
 {
     const QString address = QString::fromLatin1(kWebSite);
     if (!QDesktopServices::openUrl(QUrl(address))) {
-        QMessageBox box(QMessageBox::Warning, QString(), QStringLiteral("Cannot open %1").arg(address), QMessageBox::Ok,
+        QMessageBox box(QMessageBox::Warning, QString(), tr("Cannot open %1").arg(address), QMessageBox::Ok,
                         this);
         box.exec();
     }

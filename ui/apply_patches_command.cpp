@@ -1,5 +1,6 @@
 #include "apply_patches_command.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <algorithm>
@@ -14,7 +15,7 @@ ApplyPatchesCommand::ApplyPatchesCommand(ArchiveDocument& document, std::span<co
     : document_(document), order_(std::move(order)), countBefore_(document.sampleCount()),
       labelsBefore_(document.labels()), currentBefore_(document.current())
 {
-    setText(QStringLiteral("Apply Patches"));
+    setText(QCoreApplication::translate("SBFManager::UndoCommands", "Apply Patches"));
     try {
         std::vector<bool> kept(countBefore_, false);
         for (std::uint32_t at = 0; at < order_.size(); ++at) {

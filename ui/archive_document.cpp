@@ -56,7 +56,7 @@ void ArchiveDocument::setCurrent(std::optional<std::uint32_t> row)
 QString ArchiveDocument::title() const
 {
     if (titleName_.isEmpty())
-        return QStringLiteral("SBF Manager");
+        return tr("SBF Manager");
     return openedTitle(titleName_, sampleCount());
 }
 
@@ -155,7 +155,7 @@ bool ArchiveDocument::mayOverwrite(const std::string& path)
     // A file that is gone loses nothing by being written again.
     if (!now || *now == *diskStamp_)
         return true;
-    return prompts_.askYesNo(QStringLiteral("This file has been changed by another program since it was opened or "
+    return prompts_.askYesNo(tr("This file has been changed by another program since it was opened or "
                                             "last saved. Save over those changes?"));
 }
 

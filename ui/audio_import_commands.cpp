@@ -72,7 +72,7 @@ bool SBFManagerDialog::convertInto(const QStringList& paths, std::uint32_t index
                                    const cv::ConvertOptions& options)
 {
     sbf::sbffile& archive = document_->archive();
-    const auto progress = prompts_->startProgress(title, QStringLiteral("Converting audio…"), 1000, 200);
+    const auto progress = prompts_->startProgress(title, tr("Converting audio…"), 1000, 200);
 
     std::vector<std::string> files;
     for (const QString& path : paths)
@@ -82,7 +82,7 @@ bool SBFManagerDialog::convertInto(const QStringList& paths, std::uint32_t index
     // On Cancel or any refusal, the samples taken so far are removed again.
     batch.allOrNothing = true;
     batch.startingFile = [&](std::size_t i) {
-        progress->setLabel(QStringLiteral("Converting %1…").arg(QFileInfo(paths[static_cast<qsizetype>(i)]).fileName()));
+        progress->setLabel(tr("Converting %1…").arg(QFileInfo(paths[static_cast<qsizetype>(i)]).fileName()));
         return true;
     };
     batch.converting = [&](std::size_t i, double done) {
@@ -121,7 +121,7 @@ void SBFManagerDialog::importAudioToolStripMenuItem_Click()
     if (!options)
         return;
     const std::uint32_t index = row ? *row + 1 : 0;
-    if (!convertInto(*paths, index, QStringLiteral("Import Audio"), *options))
+    if (!convertInto(*paths, index, tr("Import Audio"), *options))
         return;
     // All files of one import are one step, as a drop is.
     document_->undoStack()->push(new AddSamplesCommand(*document_, index, static_cast<std::uint32_t>(paths->size())));
@@ -142,7 +142,7 @@ void SBFManagerDialog::replaceWithAudioToolStripMenuItem_Click()
     // comes before the replacement.
     // Converted in after the old sample, which the step then takes out: the
     // old block stays with the step for Undo.
-    if (!convertInto({paths->front()}, *row + 1, QStringLiteral("Replace with Audio"), *options))
+    if (!convertInto({paths->front()}, *row + 1, tr("Replace with Audio"), *options))
         return;
     document_->undoStack()->push(new ReplaceSampleCommand(*document_, *row));
 }

@@ -16,33 +16,35 @@ AudioImportDialog::AudioImportDialog(Purpose purpose, std::optional<std::uint32_
     : QDialog(parent)
 {
     const bool replacing = purpose == Purpose::Replace;
-    setWindowTitle(replacing ? QStringLiteral("Replace with Audio") : QStringLiteral("Import Audio"));
+    setWindowTitle(replacing ? tr("Replace with Audio") : tr("Import Audio"));
     setObjectName(QStringLiteral("audioImportDialog"));
-    const QString match = replacing ? QStringLiteral("Match the replaced sample") : QStringLiteral("Match the focused sample");
+    const QString match = replacing ? tr("&Match the replaced sample") : tr("&Match the focused sample");
 
-    auto* rateBox = new QGroupBox(QStringLiteral("Sample rate"), this);
+    auto* rateBox = new QGroupBox(tr("Sample rate"), this);
     auto* rateGrid = new QGridLayout(rateBox);
-    rateOwn = new QRadioButton(QStringLiteral("The file's own"), rateBox);
-    rateFocused = new QRadioButton(focusedRate ? QStringLiteral("%1 (%2 Hz)").arg(match).arg(*focusedRate) : match,
+    rateOwn = new QRadioButton(tr("The file's &own"), rateBox);
+    rateFocused = new QRadioButton(focusedRate ? tr("%1 (%2 Hz)").arg(match).arg(*focusedRate) : match,
                                    rateBox);
-    rateValue = new QRadioButton(QStringLiteral("Hz:"), rateBox);
+    rateValue = new QRadioButton(tr("&Hz:"), rateBox);
     rateHz = new QSpinBox(rateBox);
     rateHz->setRange(static_cast<int>(sbf::convert::kLowestRate), static_cast<int>(sbf::convert::kHighestRate));
     rateHz->setValue(22050);
+    rateHz->setAccessibleName(tr("Sample rate in Hz"));
     rateGrid->addWidget(rateOwn, 0, 0, 1, 2);
     rateGrid->addWidget(rateFocused, 1, 0, 1, 2);
     rateGrid->addWidget(rateValue, 2, 0);
     rateGrid->addWidget(rateHz, 2, 1);
 
-    auto* loudnessBox = new QGroupBox(QStringLiteral("Loudness"), this);
+    auto* loudnessBox = new QGroupBox(tr("Loudness"), this);
     auto* loudnessGrid = new QGridLayout(loudnessBox);
-    loudnessOff = new QRadioButton(QStringLiteral("Off"), loudnessBox);
+    loudnessOff = new QRadioButton(tr("O&ff"), loudnessBox);
     loudnessFocused = new QRadioButton(match, loudnessBox);
-    loudnessValue = new QRadioButton(QStringLiteral("LUFS:"), loudnessBox);
+    loudnessValue = new QRadioButton(tr("&LUFS:"), loudnessBox);
     lufs = new QDoubleSpinBox(loudnessBox);
     lufs->setRange(sbf::convert::kQuietestTarget, 0.0);
     lufs->setDecimals(1);
     lufs->setValue(-16.0);
+    lufs->setAccessibleName(tr("Loudness in LUFS"));
     loudnessGrid->addWidget(loudnessOff, 0, 0, 1, 2);
     loudnessGrid->addWidget(loudnessFocused, 1, 0, 1, 2);
     loudnessGrid->addWidget(loudnessValue, 2, 0);

@@ -10,13 +10,15 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
+#include <utility>
+
 namespace SBFManager {
 namespace {
 
 class DialogProgress : public Progress {
 public:
     DialogProgress(QWidget* owner, const QString& title, const QString& label, int maximum, int minimumDuration)
-        : dialog_(label, QStringLiteral("Cancel"), 0, maximum, owner)
+        : dialog_(label, QCoreApplication::translate("SBFManager::DialogPrompts", "&Cancel"), 0, maximum, owner)
     {
         dialog_.setObjectName(QStringLiteral("progressDialog"));
         dialog_.setWindowTitle(title);
@@ -74,6 +76,15 @@ QMessageBox::StandardButton DialogPrompts::askSaveChanges(const QString& questio
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner_);
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
+    // Some desktops' texts for these buttons have no mnemonics: ours then.
+    const std::pair<QMessageBox::StandardButton, QString> keyed[] = {
+        {QMessageBox::Save, QCoreApplication::translate("SBFManager::DialogPrompts", "&Save")},
+        {QMessageBox::Discard, QCoreApplication::translate("SBFManager::DialogPrompts", "&Discard")},
+        {QMessageBox::Cancel, QCoreApplication::translate("SBFManager::DialogPrompts", "&Cancel")}};
+    for (const auto& [which, text] : keyed) {
+        if (!box.button(which)->text().contains(QLatin1Char('&')))
+            box.button(which)->setText(text);
+    }
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -117,7 +117,7 @@ void SBFManagerDialog::addFiles(const QStringList& paths, int afterRow)
     if (result.taken > 0)
         document_->undoStack()->push(new AddSamplesCommand(*document_, first, result.taken));
     if (!refused.isEmpty())
-        prompts_->showError(QStringLiteral("These files were not added:\n") + refused.join(QLatin1Char('\n')));
+        prompts_->showError(tr("These files were not added:\n") + refused.join(QLatin1Char('\n')));
 }
 
 QString SBFManagerDialog::exportForDrag(int row)

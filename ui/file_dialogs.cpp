@@ -2,6 +2,8 @@
 
 #include "dialog_units.h"
 
+#include <QCoreApplication>
+
 namespace SBFManager {
 
 QFileDialog* makeFileDialog(QWidget* owner, const FileDialogSpec& spec)
@@ -15,7 +17,7 @@ QFileDialog* makeFileDialog(QWidget* owner, const FileDialogSpec& spec)
         dialog->setOption(QFileDialog::ShowDirsOnly);
     } else {
         QStringList filters = spec.nameFilters;
-        filters << QStringLiteral("All files (*)");
+        filters << QCoreApplication::translate("SBFManager::FileDialogs", "All files (*)");
         dialog->setNameFilters(filters);
     }
     if (!spec.defaultSuffix.isEmpty())

@@ -26,13 +26,13 @@ void SBFManagerDialog::exportAllToolStripMenuItem_Click()
     const std::uint32_t count = document_->sampleCount();
     if (count == 0)
         return;
-    folderBrowserDialog->setWindowTitle(QStringLiteral("Export all samples to folder"));
+    folderBrowserDialog->setWindowTitle(tr("Export all samples to folder"));
     folderBrowserDialog->setAcceptMode(QFileDialog::AcceptSave);
     const auto folder = prompts_->chooseFile(*folderBrowserDialog);
     if (!folder)
         return;
 
-    const auto progress = prompts_->startProgress(QStringLiteral("Export All"), QStringLiteral("Exporting samples…"),
+    const auto progress = prompts_->startProgress(tr("Export All"), tr("Exporting samples…"),
                                                   static_cast<int>(count), 0);
     const sbf::FolderResult result = sbf::unpackArchive(
         document_->archive(), modelPath(*folder),
@@ -45,7 +45,7 @@ void SBFManagerDialog::exportAllToolStripMenuItem_Click()
 
 void SBFManagerDialog::rebuildFromFolderToolStripMenuItem_Click()
 {
-    folderBrowserDialog->setWindowTitle(QStringLiteral("Rebuild archive from folder"));
+    folderBrowserDialog->setWindowTitle(tr("Rebuild archive from folder"));
     folderBrowserDialog->setAcceptMode(QFileDialog::AcceptOpen);
     const auto folder = prompts_->chooseFile(*folderBrowserDialog);
     if (!folder)

@@ -1,14 +1,12 @@
 #pragma once
-// The model's UTF-8 texts as the window shows them.
+// The model's UTF-8 texts as the window shows them: in the user's language
+// when the catalogue has the text (the fixed messages), as they are otherwise.
 #include <QString>
 
 #include <string_view>
 
 namespace SBFManager {
 
-inline QString modelText(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString modelText(std::string_view text);
 
 } // namespace SBFManager

@@ -16,6 +16,7 @@
 #include "sbffile.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -50,33 +51,36 @@ QString missingLine(const sbf::MissingSample& missing, const QStringList& names)
 {
     const QString name =
         QStringLiteral("%1 (%2)").arg(names.value(static_cast<int>(missing.patch))).arg(missing.patch + 1);
-    return missing.asAnchor ? QStringLiteral("sample %1, where %2 places a sample").arg(missing.baseIndex).arg(name)
-                            : QStringLiteral("sample %1, which %2 changes").arg(missing.baseIndex).arg(name);
+    return (missing.asAnchor
+                ? QCoreApplication::translate("SBFManager::SBFManagerDialog", "sample %1, where %2 places a sample")
+                : QCoreApplication::translate("SBFManager::SBFManagerDialog", "sample %1, which %2 changes"))
+        .arg(missing.baseIndex)
+        .arg(name);
 }
 
 } // namespace
 
 void SBFManagerDialog::createPatchCommands()
 {
-    createPatchToolStripMenuItem = fileToolStripMenuItem->addAction(QStringLiteral("Create Patch…"));
+    createPatchToolStripMenuItem = fileToolStripMenuItem->addAction(tr("Create &Patch…"));
     createPatchToolStripMenuItem->setObjectName(QStringLiteral("createPatchToolStripMenuItem"));
-    applyPatchesToolStripMenuItem = fileToolStripMenuItem->addAction(QStringLiteral("Apply Patches…"));
+    applyPatchesToolStripMenuItem = fileToolStripMenuItem->addAction(tr("Appl&y Patches…"));
     applyPatchesToolStripMenuItem->setObjectName(QStringLiteral("applyPatchesToolStripMenuItem"));
     connect(createPatchToolStripMenuItem, &QAction::triggered, this,
             &SBFManagerDialog::createPatchToolStripMenuItem_Click);
     connect(applyPatchesToolStripMenuItem, &QAction::triggered, this,
             &SBFManagerDialog::applyPatchesToolStripMenuItem_Click);
 
-    const QString patches = QStringLiteral("SBF patch (*.sbfpatch)");
+    const QString patches = tr("SBF patch (*.sbfpatch)");
     const QString patchSuffix = QStringLiteral("sbfpatch");
-    saveFileDialogPatch = makeFileDialog(this, {"saveFileDialogPatch", QStringLiteral("Save patch"),
+    saveFileDialogPatch = makeFileDialog(this, {"saveFileDialogPatch", tr("Save patch"),
                                                 QFileDialog::AcceptSave, QFileDialog::AnyFile, {patches}, patchSuffix});
-    openFileDialogPatches = makeFileDialog(this, {"openFileDialogPatches", QStringLiteral("Apply patches"),
+    openFileDialogPatches = makeFileDialog(this, {"openFileDialogPatches", tr("Apply patches"),
                                                   QFileDialog::AcceptOpen, QFileDialog::ExistingFiles, {patches},
                                                   patchSuffix});
-    openFileDialogPatchBase = makeFileDialog(this, {"openFileDialogPatchBase", QStringLiteral("Make the patch against"),
+    openFileDialogPatchBase = makeFileDialog(this, {"openFileDialogPatchBase", tr("Make the patch against"),
                                                     QFileDialog::AcceptOpen, QFileDialog::ExistingFile,
-                                                    {QStringLiteral("SBF (*.sbf)")}, QStringLiteral("sbf")});
+                                                    {tr("SBF (*.sbf)")}, QStringLiteral("sbf")});
     connect(document_, &ArchiveDocument::folderChanged, this, [this](const QString& folder) {
         for (QFileDialog* dialog : {saveFileDialogPatch, openFileDialogPatches, openFileDialogPatchBase})
             dialog->setDirectory(folder);
@@ -90,14 +94,14 @@ void SBFManagerDialog::createPatchToolStripMenuItem_Click()
     const auto& opened = document_->openedFile();
     if (opened) {
         const auto answer = prompts_->chooseAnswer(
-            QStringLiteral("Create a patch of the archive shown:"),
-            {QStringLiteral("the edits since the archive was opened"), QStringLiteral("against another archive…")});
+            tr("Create a patch of the archive shown:"),
+            {tr("the edits since the archive was opened"), tr("against another archive…")});
         if (!answer)
             return;
         if (*answer == 0) {
             const QString path = QFile::decodeName(QByteArray::fromStdString(opened->path));
             if (sbf::stampFile(opened->path) != opened->stamp) {
-                prompts_->showError(QStringLiteral("%1 is no longer the archive that was opened: it has been saved "
+                prompts_->showError(tr("%1 is no longer the archive that was opened: it has been saved "
                                                    "over or changed since. Make the patch against another archive.")
                                         .arg(path));
                 return;
@@ -126,7 +130,7 @@ void SBFManagerDialog::createPatchToolStripMenuItem_Click()
         try {
             patch = sbf::createPatch(baseBlocks, shown);
         } catch (const std::bad_alloc&) {
-            prompts_->showError(QStringLiteral("Not enough memory to make the patch."));
+            prompts_->showError(tr("Not enough memory to make the patch."));
             return;
         }
         if (!patch) {
@@ -135,7 +139,7 @@ void SBFManagerDialog::createPatchToolStripMenuItem_Click()
         }
     }
     if (patch->operations.empty()) {
-        prompts_->showError(QStringLiteral("There is nothing to patch: the archive shown is the same as %1.")
+        prompts_->showError(tr("There is nothing to patch: the archive shown is the same as %1.")
                                 .arg(QFileInfo(*basePath).fileName()));
         return;
     }
@@ -173,20 +177,20 @@ void SBFManagerDialog::applyPatchesToolStripMenuItem_Click()
     } catch (const std::bad_alloc&) {
     }
     if (!plan) {
-        prompts_->showError(QStringLiteral("Not enough memory to apply the patches."));
+        prompts_->showError(tr("Not enough memory to apply the patches."));
         return;
     }
     if (!plan->missing.empty()) {
         QStringList lines;
         for (const sbf::MissingSample& missing : plan->missing) {
             if (lines.size() == kListedMissing) {
-                lines << QStringLiteral("and %1 more").arg(plan->missing.size() - kListedMissing);
+                lines << tr("and %1 more").arg(plan->missing.size() - kListedMissing);
                 break;
             }
             lines << missingLine(missing, names);
         }
         const QString question =
-            QStringLiteral("This archive does not hold every sample the patches need (numbered as in the archives "
+            tr("This archive does not hold every sample the patches need (numbered as in the archives "
                            "they were made on):\n\n%1\n\nApply the rest of the patches?")
                 .arg(lines.join(u'\n'));
         if (!prompts_->askYesNo(question))
@@ -209,12 +213,12 @@ void SBFManagerDialog::applyPatchesToolStripMenuItem_Click()
     for (std::uint32_t at = 0; !changes && at < result.order.size(); ++at)
         changes = result.order[at].patch != sbf::ResultItem::kTarget || result.order[at].index != at;
     if (!changes) {
-        prompts_->showInformation(QStringLiteral("The patches change nothing in this archive."));
+        prompts_->showInformation(tr("The patches change nothing in this archive."));
         return;
     }
     auto step = std::make_unique<ApplyPatchesCommand>(*document_, patches, result.order);
     if (!step->ready()) {
-        prompts_->showError(QStringLiteral("Not enough memory to apply the patches."));
+        prompts_->showError(tr("Not enough memory to apply the patches."));
         return;
     }
     document_->undoStack()->push(step.release());

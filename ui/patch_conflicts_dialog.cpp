@@ -8,6 +8,7 @@
 #include "sbffile.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -36,10 +37,13 @@ QString sideAction(const sbf::ConflictSide& side, std::span<const sbf::ArchivePa
     const sbf::PatchOperation& op = first.operations[side.operation];
     switch (side.action) {
     case sbf::PatchAction::Change:
-        return QStringLiteral("change (%1 bytes)").arg(sbf::readU32(first.block(op.block), sbf::header_field::size));
-    case sbf::PatchAction::Remove: return QStringLiteral("remove");
+        return QCoreApplication::translate("SBFManager::PatchConflictsDialog", "change (%1 bytes)")
+            .arg(sbf::readU32(first.block(op.block), sbf::header_field::size));
+    case sbf::PatchAction::Remove: return QCoreApplication::translate("SBFManager::PatchConflictsDialog", "remove");
     case sbf::PatchAction::Move:
-        return side.after ? QStringLiteral("move after %1").arg(*side.after) : QStringLiteral("move to start");
+        return side.after
+                   ? QCoreApplication::translate("SBFManager::PatchConflictsDialog", "move after %1").arg(*side.after)
+                   : QCoreApplication::translate("SBFManager::PatchConflictsDialog", "move to start");
     case sbf::PatchAction::Add: break;
     }
     return {};
@@ -52,16 +56,17 @@ PatchConflictsDialog::PatchConflictsDialog(const sbf::PatchPlan& plan, std::span
     : QDialog(parent), rows_(new QTreeWidget)
 {
     setObjectName(QStringLiteral("patchConflictsDialog"));
-    setWindowTitle(QStringLiteral("Patch Conflicts"));
-    auto* intro = new QLabel(QStringLiteral("These patches do different things to the same samples. Choose what "
+    setWindowTitle(tr("Patch Conflicts"));
+    auto* intro = new QLabel(tr("These patches do different things to the same samples. Choose what "
                                             "each sample becomes."));
     intro->setWordWrap(true);
 
     rows_->setObjectName(QStringLiteral("conflictList"));
+    rows_->setAccessibleName(tr("Conflicts"));
     rows_->setRootIsDecorated(false);
     rows_->setSelectionMode(QAbstractItemView::NoSelection);
-    rows_->setHeaderLabels({QStringLiteral("Sample"), QStringLiteral("What the patches do"), QStringLiteral("Play"),
-                            QStringLiteral("Keep")});
+    rows_->setHeaderLabels({tr("Sample"), tr("What the patches do"), tr("Play"),
+                            tr("Keep")});
     for (const sbf::PatchConflict& conflict : plan.conflicts) {
         auto* item = new QTreeWidgetItem(rows_);
         item->setText(SampleColumn, QString::number(conflict.sample));
@@ -76,15 +81,17 @@ PatchConflictsDialog::PatchConflictsDialog(const sbf::PatchPlan& plan, std::span
         auto* playRow = new QHBoxLayout(play);
         playRow->setContentsMargins(0, 0, 0, 0);
         auto* base = new QToolButton;
-        base->setText(QStringLiteral("Base"));
+        base->setText(tr("Base"));
         base->setObjectName(QStringLiteral("playBase"));
-        base->setToolTip(QStringLiteral("Play sample %1 as it is").arg(conflict.sample));
+        base->setToolTip(tr("Play sample %1 as it is").arg(conflict.sample));
+        base->setAccessibleName(base->toolTip());
         connect(base, &QToolButton::clicked, this,
                 [&player, sample = conflict.sample] { player.playSample(sample, false); });
         playRow->addWidget(base);
 
         auto* keep = new QComboBox;
-        keep->addItem(QStringLiteral("Base"), QVariant::fromValue(sbf::kKeepBase));
+        keep->setAccessibleName(tr("Keep for sample %1").arg(conflict.sample));
+        keep->addItem(tr("Base"), QVariant::fromValue(sbf::kKeepBase));
         for (const sbf::ConflictSide& side : conflict.sides) {
             const QString label = sidePatches(side, names);
             keep->addItem(label, QVariant::fromValue(side.patches.front()));
@@ -96,7 +103,8 @@ PatchConflictsDialog::PatchConflictsDialog(const sbf::PatchPlan& plan, std::span
             auto* button = new QToolButton;
             button->setText(QString::number(side.patches.front() + 1));
             button->setObjectName(QStringLiteral("playPatch%1").arg(side.patches.front() + 1));
-            button->setToolTip(QStringLiteral("Play the sample as %1 makes it").arg(label));
+            button->setToolTip(tr("Play the sample as %1 makes it").arg(label));
+            button->setAccessibleName(button->toolTip());
             connect(button, &QToolButton::clicked, this, [&player, block] { player.playBlock(block); });
             playRow->addWidget(button);
         }

@@ -56,19 +56,39 @@ QString SampleTableModel::text(int row, int column) const
     return QString::fromStdString(sbf::sampleRowTexts(archive, index)[static_cast<std::size_t>(column)]);
 }
 
+QString SampleTableModel::rowLabel(std::uint32_t label)
+{
+    return tr("Sample %1").arg(label);
+}
+
+QString SampleTableModel::shownText(int row, int column) const
+{
+    if (row < 0 || static_cast<std::uint32_t>(row) >= document_.sampleCount())
+        return {};
+    const auto index = static_cast<std::uint32_t>(row);
+    const sbf::SbfArchive& archive = document_.archive();
+    switch (column) {
+    case 0: return rowLabel(document_.label(index));
+    case 3: return tr("%1 bytes").arg(archive.getSampleSize(index));
+    case 4: return tr("%1 secs").arg(QString::fromStdString(sbf::formatLength(archive.getSampleLength(index))));
+    default: return text(row, column);
+    }
+}
+
 QVariant SampleTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || role != Qt::DisplayRole)
         return {};
-    return text(index.row(), index.column());
+    return shownText(index.row(), index.column());
 }
 
 QVariant SampleTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const char* const titles[kColumns] = {"Sample Number", "Header Tag", "Offset", "Size", "Length"};
+    static const char* const titles[kColumns] = {QT_TR_NOOP("Sample Number"), QT_TR_NOOP("Header Tag"),
+                                                 QT_TR_NOOP("Offset"), QT_TR_NOOP("Size"), QT_TR_NOOP("Length")};
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
         return {};
-    return QString::fromLatin1(titles[section]);
+    return tr(titles[section]);
 }
 
 Qt::ItemFlags SampleTableModel::flags(const QModelIndex& index) const

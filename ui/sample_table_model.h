@@ -32,7 +32,13 @@ public:
     // Every cell read again from the document.
     void refreshCells();
 
+    // The model's texts, the same as sbftool's: names of exported files and
+    // what Copy Offset copies.
     QString text(int row, int column) const;
+    // What the list shows: the labels and units in the user's language.
+    QString shownText(int row, int column) const;
+    // "Sample N" in the user's language.
+    static QString rowLabel(std::uint32_t label);
 
     // Writes a sample as a WAV file for a drag out of the list and returns
     // its path, empty when it cannot.

@@ -106,6 +106,9 @@ void SBFManagerDialog::InitializeComponent()
 
     listViewSampleList = new QTreeView;
     listViewSampleList->setObjectName(QStringLiteral("listViewSampleList"));
+    listViewSampleList->setAccessibleName(tr("Samples"));
+    listViewSampleList->setAccessibleDescription(
+        tr("Space or Enter plays the focused sample, Escape stops it, Delete removes it."));
     sampleRows = new SampleTableModel(*document_, listViewSampleList);
     sampleRows->exportForDrag = [this](int row) { return exportForDrag(row); };
     listViewSampleList->setModel(sampleRows);
@@ -134,6 +137,8 @@ void SBFManagerDialog::InitializeComponent()
 
     waveformPane = new WaveformView;
     waveformPane->hide();
+    waveformPane->setAccessibleName(tr("Waveform"));
+    waveformPane->setAccessibleDescription(tr("The focused sample's sound; its value is the playing position."));
     waveformHeight_ = units.y(96);
     waveformPane->playingFrame = [this]() -> std::optional<std::uint64_t> {
         const auto row = document_->current();
@@ -159,17 +164,19 @@ void SBFManagerDialog::InitializeComponent()
         button->setFixedSize(units.x(width), units.y(23));
         button->setIcon(dialogArtwork(QString::fromLatin1(name) + QStringLiteral(".Image")));
         button->setToolTip(toolTip);
+        // Icon only: a screen reader would announce a nameless "push button".
+        button->setAccessibleName(toolTip);
         // No button answers Enter for the window.
         button->setAutoDefault(false);
         return button;
     };
-    buttonPlay = makeButton("buttonPlay", 75, QStringLiteral("Play Sample"));
-    buttonStop = makeButton("buttonStop", 75, QStringLiteral("Stop Sample"));
-    buttonAdd = makeButton("buttonAdd", 23, QStringLiteral("Add Sample"));
-    buttonUP = makeButton("buttonUP", 23, QStringLiteral("Move Sample Up"));
-    buttonDOWN = makeButton("buttonDOWN", 23, QStringLiteral("Move Sample Down"));
-    buttonRemove = makeButton("buttonRemove", 23, QStringLiteral("Remove Sample"));
-    buttonReplaceSample = makeButton("buttonReplaceSample", 23, QStringLiteral("Replace Sample"));
+    buttonPlay = makeButton("buttonPlay", 75, tr("Play Sample"));
+    buttonStop = makeButton("buttonStop", 75, tr("Stop Sample"));
+    buttonAdd = makeButton("buttonAdd", 23, tr("Add Sample"));
+    buttonUP = makeButton("buttonUP", 23, tr("Move Sample Up"));
+    buttonDOWN = makeButton("buttonDOWN", 23, tr("Move Sample Down"));
+    buttonRemove = makeButton("buttonRemove", 23, tr("Remove Sample"));
+    buttonReplaceSample = makeButton("buttonReplaceSample", 23, tr("Replace Sample"));
 
     // The drawn design (512 x 260 dialog pixels) in layouts: every gap is the
     // difference of two drawn positions, so that the controls sit exactly

@@ -1,8 +1,10 @@
 #include "undo_commands.h"
 
-#include "sample_row.h"
+#include "sample_table_model.h"
+
 #include "sbffile.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <numeric>
@@ -12,7 +14,7 @@ namespace {
 
 QString labelText(const ArchiveDocument& document, std::uint32_t row)
 {
-    return QString::fromStdString(sbf::sampleLabel(document.label(row)));
+    return SampleTableModel::rowLabel(document.label(row));
 }
 
 } // namespace
@@ -21,8 +23,10 @@ AddSamplesCommand::AddSamplesCommand(ArchiveDocument& document, std::uint32_t in
     : document_(document), index_(index), count_(count), labelsBefore_(document.labels()),
       currentBefore_(document.current())
 {
-    setText(count == 1 ? QString::fromStdString(sbf::sampleLabel(index)).prepend(QStringLiteral("Add "))
-                       : QStringLiteral("Add %1 Samples").arg(count));
+    // The steps are no QObjects: their texts share one context.
+    setText(count == 1 ? QCoreApplication::translate("SBFManager::UndoCommands", "Add %1")
+                             .arg(SampleTableModel::rowLabel(index))
+                       : QCoreApplication::translate("SBFManager::UndoCommands", "Add %1 Samples").arg(count));
     // The rows never showed the imported samples: the archive goes back to
     // what the rows show until redo puts them in.
     sbf::sbffile& archive = document.archive();
@@ -45,7 +49,7 @@ void AddSamplesCommand::undo()
 RemoveSampleCommand::RemoveSampleCommand(ArchiveDocument& document, std::uint32_t row)
     : document_(document), row_(row), label_(document.label(row))
 {
-    setText(QStringLiteral("Remove ") + labelText(document, row));
+    setText(QCoreApplication::translate("SBFManager::UndoCommands", "Remove %1").arg(labelText(document, row)));
 }
 
 void RemoveSampleCommand::redo()
@@ -64,8 +68,9 @@ void RemoveSampleCommand::undo()
 MoveSampleCommand::MoveSampleCommand(ArchiveDocument& document, std::uint32_t from, std::uint32_t to)
     : document_(document), from_(from), to_(to)
 {
-    setText(QStringLiteral("%1 %2").arg(to < from ? QStringLiteral("Move Up") : QStringLiteral("Move Down"),
-                                        labelText(document, from)));
+    setText((to < from ? QCoreApplication::translate("SBFManager::UndoCommands", "Move Up %1")
+                       : QCoreApplication::translate("SBFManager::UndoCommands", "Move Down %1"))
+                .arg(labelText(document, from)));
 }
 
 void MoveSampleCommand::redo()
@@ -81,7 +86,7 @@ void MoveSampleCommand::undo()
 ReplaceSampleCommand::ReplaceSampleCommand(ArchiveDocument& document, std::uint32_t row)
     : document_(document), row_(row), oldLabel_(document.label(row))
 {
-    setText(QStringLiteral("Replace ") + labelText(document, row));
+    setText(QCoreApplication::translate("SBFManager::UndoCommands", "Replace %1").arg(labelText(document, row)));
     other_ = document.archive().extractSample(row + 1);
 }
 
@@ -100,7 +105,7 @@ RebuildCommand::RebuildCommand(ArchiveDocument& document, std::shared_ptr<sbf::S
                                const QString& titleName)
     : document_(document), shownCurrent_(document.current())
 {
-    setText(QStringLiteral("Rebuild from Folder"));
+    setText(QCoreApplication::translate("SBFManager::UndoCommands", "Rebuild from Folder"));
     held_.archive = std::move(rebuilt);
     held_.labels.resize(held_.archive->getSampleCount());
     std::iota(held_.labels.begin(), held_.labels.end(), std::uint32_t{0});

@@ -14,8 +14,8 @@ bool SBFManagerDialog::maybeSaveChanges()
 {
     if (!document_->isModified())
         return true;
-    const QString name = document_->documentName().isEmpty() ? QStringLiteral("Untitled") : document_->documentName();
-    const auto answer = prompts_->askSaveChanges(QStringLiteral("Save changes to %1 before closing?").arg(name));
+    const QString name = document_->documentName().isEmpty() ? tr("Untitled") : document_->documentName();
+    const auto answer = prompts_->askSaveChanges(tr("Save changes to %1 before closing?").arg(name));
     if (answer == QMessageBox::Discard)
         return true;
     if (answer != QMessageBox::Save)

@@ -1,5 +1,9 @@
 #include "waveform_view.h"
 
+#include "contrast.h"
+#include "waveform_accessible.h"
+
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -10,6 +14,12 @@ namespace SBFManager {
 WaveformView::WaveformView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("waveformPane"));
+    // The pane's own interface, so that screen readers hear the playing position.
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&waveformAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
     // About one refresh per two frames of a 60 Hz screen: smooth, yet cheap.
@@ -51,7 +61,18 @@ void WaveformView::stopFollowing()
     if (cursor_) {
         cursor_.reset();
         update();
+        announcePosition();
     }
+}
+
+void WaveformView::announcePosition()
+{
+    // Only while a screen reader listens: the event builds the pane's interface.
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleValueChangeEvent event(this, cursor_ ? static_cast<double>(*cursor_) / std::max(1u, format_.sampleRate)
+                                                    : 0.0);
+    QAccessible::updateAccessibility(&event);
 }
 
 void WaveformView::pollPosition()
@@ -65,6 +86,7 @@ void WaveformView::pollPosition()
     if (frame != cursor_) {
         cursor_ = std::min(*frame, frames_);
         update();
+        announcePosition();
     }
 }
 
@@ -91,23 +113,29 @@ void WaveformView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QPalette& colours = palette();
-    painter.fillRect(rect(), colours.color(QPalette::Base));
+    const QColor background = colours.color(QPalette::Base);
+    const QColor text = colours.color(QPalette::Text);
+    // Palette roles only, each checked against the background, so that the
+    // sound stays visible in any palette, high contrast ones included.
+    const QColor lines = firstVisible(background, kLineContrast, {colours.color(QPalette::Mid), text});
+    const QColor wave = firstVisible(background, kWaveContrast, {colours.color(QPalette::Highlight), text});
+    painter.fillRect(rect(), background);
     const double middle = height() / 2.0;
     const double scale = (height() - 2) / 2.0;
-    painter.setPen(colours.color(QPalette::Mid));
+    painter.setPen(lines);
     painter.drawLine(QPointF(0, middle), QPointF(width(), middle));
-    painter.setPen(colours.color(QPalette::Highlight));
+    painter.setPen(wave);
     for (std::size_t column = 0; column < peaks_.size(); ++column) {
         const auto x = static_cast<double>(column) + 0.5;
         painter.drawLine(QPointF(x, middle - peaks_[column].high * scale),
                          QPointF(x, middle - peaks_[column].low * scale));
     }
     if (cursor_) {
-        painter.setPen(colours.color(QPalette::Text));
+        painter.setPen(text);
         const int x = columnOf(*cursor_);
         painter.drawLine(x, 0, x, height());
     }
-    painter.setPen(colours.color(QPalette::Mid));
+    painter.setPen(lines);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 

@@ -25,6 +25,7 @@ public:
     void setAudio(std::span<const std::uint8_t> audio, const sbf::PcmFormat& format);
     void clearAudio();
     std::uint64_t frames() const { return frames_; }
+    std::uint32_t sampleRate() const { return format_.sampleRate; }
 
     // The frame of this pane's sample that is sounding now, nullopt when it
     // does not play. Polled while playing.
@@ -38,6 +39,11 @@ public:
 
     QSize sizeHint() const override;
 
+    // The least contrast with the background: the sound itself as any
+    // graphic that carries meaning, the centre line and frame a little less.
+    static constexpr double kWaveContrast = 3.0;
+    static constexpr double kLineContrast = 1.5;
+
 signals:
     void playFromRequested(std::uint64_t frame);
 
@@ -50,6 +56,7 @@ private:
     void recomputePeaks();
     void pollPosition();
     int columnOf(std::uint64_t frame) const;
+    void announcePosition();
 
     std::vector<std::uint8_t> audio_;
     sbf::PcmFormat format_;

@@ -3,6 +3,7 @@
 #include "artwork.h"
 #include "quit_on_signals.h"
 #include "sbf_manager_dialog.h"
+#include "translations.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -12,6 +13,8 @@ namespace SBFManager {
 void winMain(int& argc, char** argv)
 {
     QApplication app(argc, argv);
+    // LANG, LC_ALL or LC_MESSAGES choose the language, as for any Qt program.
+    installTranslations(app);
     // The desktop's own style and colours (light or dark) apply as they are.
     QApplication::setWindowIcon(dialogArtwork(u"$this.Icon"));
     // Qt titles a window that has none (the message boxes) with the program's

@@ -3,6 +3,7 @@
 #include "sbf_manager_dialog.h"
 
 #include "archive_document.h"
+#include "contrast.h"
 #include "dialog_units.h"
 #include "sample_table_model.h"
 #include "waveform_view.h"
@@ -20,6 +21,12 @@
 #include <iterator>
 
 namespace SBFManager {
+namespace {
+
+// Text on a background, as accessibility guidelines ask of body text.
+constexpr double kReadableContrast = 4.5;
+
+} // namespace
 
 void SBFManagerDialog::resizeEvent(QResizeEvent* event)
 {
@@ -101,9 +108,14 @@ void SBFManagerDialog::applyListColours()
     const QColor base = desktop.color(QPalette::Active, QPalette::Base);
     const QColor pale((active.red() + base.red()) / 2, (active.green() + base.green()) / 2,
                       (active.blue() + base.blue()) / 2);
+    const QColor text = desktop.color(QPalette::Active, QPalette::Text);
     QPalette own;
-    own.setColor(QPalette::Inactive, QPalette::Highlight, pale);
-    own.setColor(QPalette::Inactive, QPalette::HighlightedText, desktop.color(QPalette::Active, QPalette::Text));
+    // Too pale to read on, or to tell from the background (high contrast
+    // palettes): the inactive selection keeps the active colours.
+    const bool readable = contrastRatio(pale, text) >= kReadableContrast && contrastRatio(pale, base) >= 1.1;
+    own.setColor(QPalette::Inactive, QPalette::Highlight, readable ? pale : active);
+    own.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                 readable ? text : desktop.color(QPalette::Active, QPalette::HighlightedText));
     listViewSampleList->setPalette(own);
 }
 

@@ -9,6 +9,7 @@
 #include "sbffile.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,55 +23,55 @@ QString audioNameFilter()
     QStringList patterns;
     for (const std::string_view extension : sbf::convert::audioExtensions())
         patterns << QStringLiteral("*.") + QString::fromLatin1(extension.data(), static_cast<qsizetype>(extension.size()));
-    return QStringLiteral("Audio files (%1)").arg(patterns.join(u' '));
+    return QCoreApplication::translate("SBFManager::SBFManagerDialog", "Audio files (%1)").arg(patterns.join(u' '));
 }
 
 } // namespace
 
 void SBFManagerDialog::buildMenus()
 {
-    fileToolStripMenuItem = menuStrip1->addMenu(QStringLiteral("File"));
+    fileToolStripMenuItem = menuStrip1->addMenu(tr("&File"));
     fileToolStripMenuItem->setObjectName(QStringLiteral("fileToolStripMenuItem"));
     newToolStripMenuItem = fileToolStripMenuItem->addAction(dialogArtwork(u"newToolStripMenuItem.Image"),
-                                                            QStringLiteral("New"));
+                                                            tr("&New"));
     openToolStripMenuItem = fileToolStripMenuItem->addAction(dialogArtwork(u"openToolStripMenuItem.Image"),
-                                                             QStringLiteral("Open"));
+                                                             tr("&Open"));
     saveToolStripMenuItem = fileToolStripMenuItem->addAction(dialogArtwork(u"saveToolStripMenuItem.Image"),
-                                                             QStringLiteral("Save"));
+                                                             tr("&Save"));
     saveToolStripMenuItem->setEnabled(false);
     createFolderCommands();
     fileToolStripMenuItem->addSeparator();
     exitToolStripMenuItem = fileToolStripMenuItem->addAction(dialogArtwork(u"exitToolStripMenuItem.Image"),
-                                                             QStringLiteral("Exit"));
+                                                             tr("E&xit"));
 
-    editToolStripMenuItem = menuStrip1->addMenu(QStringLiteral("Edit"));
+    editToolStripMenuItem = menuStrip1->addMenu(tr("&Edit"));
     editToolStripMenuItem->setObjectName(QStringLiteral("editToolStripMenuItem"));
-    undoToolStripMenuItem = document_->undoStack()->createUndoAction(this, QStringLiteral("Undo"));
+    undoToolStripMenuItem = document_->undoStack()->createUndoAction(this, tr("&Undo"));
     undoToolStripMenuItem->setObjectName(QStringLiteral("undoToolStripMenuItem"));
     undoToolStripMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    redoToolStripMenuItem = document_->undoStack()->createRedoAction(this, QStringLiteral("Redo"));
+    redoToolStripMenuItem = document_->undoStack()->createRedoAction(this, tr("&Redo"));
     redoToolStripMenuItem->setObjectName(QStringLiteral("redoToolStripMenuItem"));
     redoToolStripMenuItem->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     editToolStripMenuItem->addAction(undoToolStripMenuItem);
     editToolStripMenuItem->addAction(redoToolStripMenuItem);
 
-    actionsToolStripMenuItem = menuStrip1->addMenu(QStringLiteral("Actions"));
+    actionsToolStripMenuItem = menuStrip1->addMenu(tr("&Actions"));
     actionsToolStripMenuItem->setObjectName(QStringLiteral("actionsToolStripMenuItem"));
     exportToolStripMenuItem = actionsToolStripMenuItem->addAction(dialogArtwork(u"exportToolStripMenuItem.Image"),
-                                                                  QStringLiteral("Export"));
-    importAudioToolStripMenuItem = actionsToolStripMenuItem->addAction(QStringLiteral("Import Audio…"));
-    replaceWithAudioToolStripMenuItem = actionsToolStripMenuItem->addAction(QStringLiteral("Replace with Audio…"));
+                                                                  tr("&Export"));
+    importAudioToolStripMenuItem = actionsToolStripMenuItem->addAction(tr("&Import Audio…"));
+    replaceWithAudioToolStripMenuItem = actionsToolStripMenuItem->addAction(tr("Re&place with Audio…"));
 
-    viewToolStripMenuItem = menuStrip1->addMenu(QStringLiteral("View"));
+    viewToolStripMenuItem = menuStrip1->addMenu(tr("&View"));
     viewToolStripMenuItem->setObjectName(QStringLiteral("viewToolStripMenuItem"));
-    waveformToolStripMenuItem = viewToolStripMenuItem->addAction(QStringLiteral("Waveform"));
+    waveformToolStripMenuItem = viewToolStripMenuItem->addAction(tr("&Waveform"));
     waveformToolStripMenuItem->setCheckable(true);
 
-    helpToolStripMenuItem = menuStrip1->addMenu(QStringLiteral("Help"));
+    helpToolStripMenuItem = menuStrip1->addMenu(tr("&Help"));
     helpToolStripMenuItem->setObjectName(QStringLiteral("helpToolStripMenuItem"));
     aboutToolStripMenuItem = helpToolStripMenuItem->addAction(dialogArtwork(u"aboutToolStripMenuItem.Image"),
-                                                              QStringLiteral("About"));
+                                                              tr("&About"));
 
     newToolStripMenuItem->setObjectName(QStringLiteral("newToolStripMenuItem"));
     openToolStripMenuItem->setObjectName(QStringLiteral("openToolStripMenuItem"));
@@ -116,15 +117,15 @@ void SBFManagerDialog::buildContextMenu()
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    add("contextPlay", QStringLiteral("Play"), &SBFManagerDialog::buttonPlay_Click);
-    add("contextExport", QStringLiteral("Export..."), &SBFManagerDialog::exportToolStripMenuItem_Click);
-    add("contextReplace", QStringLiteral("Replace..."), &SBFManagerDialog::buttonReplaceSample_Click);
-    QAction* remove = add("contextRemove", QStringLiteral("Remove"), &SBFManagerDialog::buttonRemove_Click);
+    add("contextPlay", tr("&Play"), &SBFManagerDialog::buttonPlay_Click);
+    add("contextExport", tr("&Export..."), &SBFManagerDialog::exportToolStripMenuItem_Click);
+    add("contextReplace", tr("&Replace..."), &SBFManagerDialog::buttonReplaceSample_Click);
+    QAction* remove = add("contextRemove", tr("Re&move"), &SBFManagerDialog::buttonRemove_Click);
     remove->setShortcut(QKeySequence::Delete);
     addAction(remove);
-    add("contextMoveUp", QStringLiteral("Move Up"), &SBFManagerDialog::buttonUP_Click);
-    add("contextMoveDown", QStringLiteral("Move Down"), &SBFManagerDialog::buttonDOWN_Click);
-    QAction* copy = add("contextCopyOffset", QStringLiteral("Copy Offset"), &SBFManagerDialog::copyOffset);
+    add("contextMoveUp", tr("Move &Up"), &SBFManagerDialog::buttonUP_Click);
+    add("contextMoveDown", tr("Move &Down"), &SBFManagerDialog::buttonDOWN_Click);
+    QAction* copy = add("contextCopyOffset", tr("&Copy Offset"), &SBFManagerDialog::copyOffset);
     copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     // Shown only: the list's own key handling copies.
     copy->setShortcutContext(Qt::WidgetShortcut);
@@ -137,9 +138,9 @@ void SBFManagerDialog::buildContextMenu()
 
 void SBFManagerDialog::createFolderCommands()
 {
-    exportAllToolStripMenuItem = fileToolStripMenuItem->addAction(QStringLiteral("Export All…"));
+    exportAllToolStripMenuItem = fileToolStripMenuItem->addAction(tr("Export &All…"));
     exportAllToolStripMenuItem->setObjectName(QStringLiteral("exportAllToolStripMenuItem"));
-    rebuildFromFolderToolStripMenuItem = fileToolStripMenuItem->addAction(QStringLiteral("Rebuild from Folder…"));
+    rebuildFromFolderToolStripMenuItem = fileToolStripMenuItem->addAction(tr("&Rebuild from Folder…"));
     rebuildFromFolderToolStripMenuItem->setObjectName(QStringLiteral("rebuildFromFolderToolStripMenuItem"));
     connect(exportAllToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::exportAllToolStripMenuItem_Click);
     connect(rebuildFromFolderToolStripMenuItem, &QAction::triggered, this,
@@ -152,19 +153,19 @@ void SBFManagerDialog::createFolderCommands()
 
 void SBFManagerDialog::createFileDialogs()
 {
-    const QString sbf = QStringLiteral("SBF (*.sbf)");
-    const QString wav = QStringLiteral("WAV (*.wav)");
+    const QString sbf = tr("SBF (*.sbf)");
+    const QString wav = tr("WAV (*.wav)");
     const QString sbfSuffix = QStringLiteral("sbf");
     const QString wavSuffix = QStringLiteral("wav");
-    openFileDialogSbf = makeFileDialog(this, {"openFileDialogSbf", QStringLiteral("Load SBF File"),
+    openFileDialogSbf = makeFileDialog(this, {"openFileDialogSbf", tr("Load SBF File"),
                                               QFileDialog::AcceptOpen, QFileDialog::ExistingFile, {sbf}, sbfSuffix});
-    saveFileDialogSbf = makeFileDialog(this, {"saveFileDialogSbf", QStringLiteral("Save SBF File"),
+    saveFileDialogSbf = makeFileDialog(this, {"saveFileDialogSbf", tr("Save SBF File"),
                                               QFileDialog::AcceptSave, QFileDialog::AnyFile, {sbf}, sbfSuffix});
-    saveFileDialogExport = makeFileDialog(this, {"saveFileDialogExport", QStringLiteral("Export sample to WAV"),
+    saveFileDialogExport = makeFileDialog(this, {"saveFileDialogExport", tr("Export sample to WAV"),
                                                  QFileDialog::AcceptSave, QFileDialog::AnyFile, {wav}, wavSuffix});
-    openFileDialogImport = makeFileDialog(this, {"openFileDialogImport", QStringLiteral("Import RIFF WAV"),
+    openFileDialogImport = makeFileDialog(this, {"openFileDialogImport", tr("Import RIFF WAV"),
                                                  QFileDialog::AcceptOpen, QFileDialog::ExistingFile, {wav}, wavSuffix});
-    openFileDialogAudio = makeFileDialog(this, {"openFileDialogAudio", QStringLiteral("Import Audio"),
+    openFileDialogAudio = makeFileDialog(this, {"openFileDialogAudio", tr("Import Audio"),
                                                 QFileDialog::AcceptOpen, QFileDialog::ExistingFiles,
                                                 {audioNameFilter()}, QString()});
     // Titled and turned to open or save by the command that runs it.

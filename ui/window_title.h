@@ -1,5 +1,6 @@
 #pragma once
 // The main window's title once an archive is open.
+#include <QCoreApplication>
 #include <QString>
 
 #include <cstdint>
@@ -9,7 +10,7 @@ namespace SBFManager {
 // "SBF Manager - NAME : COUNT samples", "1 samples" included.
 inline QString openedTitle(const QString& fileName, std::uint32_t sampleCount)
 {
-    return QStringLiteral("SBF Manager - %1 : %2 samples").arg(fileName).arg(sampleCount);
+    return QCoreApplication::translate("SBFManager::ArchiveDocument", "SBF Manager - %1 : %2 samples").arg(fileName).arg(sampleCount);
 }
 
 } // namespace SBFManager

@@ -46,6 +46,7 @@ depends=$(field Depends)
 for needed in libqt6widgets6 libqt6svg6 libsdl2-2.0-0 libstdc++6; do
   [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
+[[ $(field Recommends) == *qt6-translations-l10n* ]] || fail "Recommends lacks Qt's catalogues: $(field Recommends)"
 
 # Contents: every file a desktop looks for, nothing outside /usr, root-owned.
 dpkg-deb -c "$deb" >"$scratch/contents"
@@ -96,6 +97,13 @@ appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli vali
 launchable=$(sed -n 's/.*<launchable type="desktop-id">\([^<]*\)<.*/\1/p' "$metainfo")
 [[ -f $share/applications/$launchable ]] || fail "metainfo launches '$launchable', which the package lacks"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo's release is not $version"
+
+# The languages the editor speaks, in the menus and software centres too.
+for language in de fr; do
+  grep -q "^Comment\[$language\]=" "$desktop" || fail "desktop entry has no $language comment"
+  grep -q "<summary xml:lang=\"$language\">" "$metainfo" || fail "metainfo has no $language summary"
+  grep -q "<name xml:lang=\"$language\">" "$metainfo" || fail "metainfo has no $language name"
+done
 
 # The packed sbftool runs and knows its version.
 sbftool="$root/usr/bin/sbftool"

@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(ui.list().model()->index(2, 3).data().toString(), QStringLiteral("22050 bytes"));
         // One step for both files, focused on the last, as a drop of several is.
         QCOMPARE(ui.focusedRow(), 3);
-        QCOMPARE(ui.action("undoToolStripMenuItem")->text(), QStringLiteral("Undo Add 2 Samples"));
+        QCOMPARE(fixture::shown(ui.action("undoToolStripMenuItem")->text()), QStringLiteral("Undo Add 2 Samples"));
         ui.action("undoToolStripMenuItem")->trigger();
         QCOMPARE(ui.list().model()->rowCount(), 3);
     }

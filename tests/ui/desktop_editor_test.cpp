@@ -266,7 +266,7 @@ private slots:
         ui.open("voices.sbf", fixture::archive(kThree));
         QAction* found = nullptr;
         for (QAction* candidate : ui.window().findChildren<QAction*>()) {
-            if (candidate->text() == action && !candidate->shortcut().isEmpty())
+            if (fixture::shown(candidate->text()) == action && !candidate->shortcut().isEmpty())
                 found = candidate;
         }
         QVERIFY(found);
@@ -307,7 +307,7 @@ private slots:
         ui.open("voices.sbf", fixture::archive(kThree));
         QStringList texts;
         for (QAction* action : ui.menu("listContextMenu")->actions())
-            texts.append(action->text());
+            texts.append(fixture::shown(action->text()));
         QCOMPARE(texts, (QStringList{"Play", "Export...", "Replace...", "Remove", "Move Up", "Move Down",
                                      "Copy Offset"}));
 

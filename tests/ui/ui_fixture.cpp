@@ -76,4 +76,15 @@ QStringList column(const QTreeView& list, int columnIndex)
     return cells;
 }
 
+QString shown(const QString& text)
+{
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        plain += text.at(i);
+    }
+    return plain;
+}
+
 } // namespace fixture

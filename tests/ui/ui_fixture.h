@@ -48,6 +48,9 @@ QStringList column(const QTreeView& list, int column);
 int rowCount(const QTreeView& list);
 QString cell(const QTreeView& list, int row, int column);
 
+// A menu or button text as shown: without the marks of its mnemonic.
+QString shown(const QString& text);
+
 } // namespace fixture
 
 // For data-driven tests.

@@ -155,7 +155,7 @@ private slots:
         const State after = stateOf(ui);
         QVERIFY(after != before);
         QVERIFY(window.isWindowModified());
-        QCOMPARE(ui.action("undoToolStripMenuItem")->text(), undoText);
+        QCOMPARE(fixture::shown(ui.action("undoToolStripMenuItem")->text()), undoText);
 
         ui.action("undoToolStripMenuItem")->trigger();
         const State undone = stateOf(ui);
@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(undone.focused, before.focused);
         QVERIFY(!window.isWindowModified());
         QVERIFY(ui.action("redoToolStripMenuItem")->isEnabled());
-        QCOMPARE(ui.action("redoToolStripMenuItem")->text(), QString(undoText).replace(0, 4, QStringLiteral("Redo")));
+        QCOMPARE(fixture::shown(ui.action("redoToolStripMenuItem")->text()), QString(undoText).replace(0, 4, QStringLiteral("Redo")));
 
         ui.action("redoToolStripMenuItem")->trigger();
         const State redone = stateOf(ui);
@@ -243,7 +243,7 @@ private slots:
 
         ui.action("undoToolStripMenuItem")->trigger();
         QCOMPARE(stateOf(ui), aimed);
-        QCOMPARE(ui.action("undoToolStripMenuItem")->text(), QStringLiteral("Undo Rebuild from Folder"));
+        QCOMPARE(fixture::shown(ui.action("undoToolStripMenuItem")->text()), QStringLiteral("Undo Rebuild from Folder"));
         ui.action("undoToolStripMenuItem")->trigger();
         QCOMPARE(stateOf(ui), removed);
         QCOMPARE(ui.shownTitle(), removedTitle + '*');
@@ -340,7 +340,7 @@ private slots:
         WindowHarness ui;
         QStringList titles;
         for (QAction* menu : ui.menuBar()->actions())
-            titles.append(menu->text());
+            titles.append(fixture::shown(menu->text()));
         QCOMPARE(titles.mid(0, 3), (QStringList{"File", "Edit", "Actions"}));
         QCOMPARE(ui.action("undoToolStripMenuItem")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
         QCOMPARE(ui.action("redoToolStripMenuItem")->shortcuts(),

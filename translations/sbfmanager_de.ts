@@ -1,0 +1,611 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>SBFManager::About</name>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Author :</source>
+        <translation>Autor:</translation>
+    </message>
+    <message>
+        <source>URL :</source>
+        <translation>URL:</translation>
+    </message>
+    <message>
+        <source>Release :</source>
+        <translation>Version vom:</translation>
+    </message>
+    <message>
+        <source>Cannot open %1</source>
+        <translation>%1 kann nicht geöffnet werden</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::ArchiveDocument</name>
+    <message>
+        <source>SBF Manager</source>
+        <translation>SBF Manager</translation>
+    </message>
+    <message>
+        <source>This file has been changed by another program since it was opened or last saved. Save over those changes?</source>
+        <translation>Diese Datei wurde seit dem Öffnen oder dem letzten Speichern von einem anderen Programm geändert. Diese Änderungen überschreiben?</translation>
+    </message>
+    <message>
+        <source>SBF Manager - %1 : %2 samples</source>
+        <translation>SBF Manager - %1 : %2 Samples</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::AudioImportDialog</name>
+    <message>
+        <source>Replace with Audio</source>
+        <translation>Durch Audio ersetzen</translation>
+    </message>
+    <message>
+        <source>Import Audio</source>
+        <translation>Audio importieren</translation>
+    </message>
+    <message>
+        <source>&amp;Match the replaced sample</source>
+        <translation>Wie das &amp;ersetzte Sample</translation>
+    </message>
+    <message>
+        <source>&amp;Match the focused sample</source>
+        <translation>Wie das &amp;gewählte Sample</translation>
+    </message>
+    <message>
+        <source>Sample rate</source>
+        <translation>Abtastrate</translation>
+    </message>
+    <message>
+        <source>The file&apos;s &amp;own</source>
+        <translation>Die der &amp;Datei</translation>
+    </message>
+    <message>
+        <source>%1 (%2 Hz)</source>
+        <translation>%1 (%2 Hz)</translation>
+    </message>
+    <message>
+        <source>&amp;Hz:</source>
+        <translation>&amp;Hz:</translation>
+    </message>
+    <message>
+        <source>Sample rate in Hz</source>
+        <translation>Abtastrate in Hz</translation>
+    </message>
+    <message>
+        <source>Loudness</source>
+        <translation>Lautheit</translation>
+    </message>
+    <message>
+        <source>O&amp;ff</source>
+        <translation>&amp;Aus</translation>
+    </message>
+    <message>
+        <source>&amp;LUFS:</source>
+        <translation>&amp;LUFS:</translation>
+    </message>
+    <message>
+        <source>Loudness in LUFS</source>
+        <translation>Lautheit in LUFS</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::DialogPrompts</name>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Verwerfen</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::FileDialogs</name>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::PatchConflictsDialog</name>
+    <message>
+        <source>change (%1 bytes)</source>
+        <translation>ändern (%1 Bytes)</translation>
+    </message>
+    <message>
+        <source>remove</source>
+        <translation>entfernen</translation>
+    </message>
+    <message>
+        <source>move after %1</source>
+        <translation>hinter %1 verschieben</translation>
+    </message>
+    <message>
+        <source>move to start</source>
+        <translation>an den Anfang verschieben</translation>
+    </message>
+    <message>
+        <source>Patch Conflicts</source>
+        <translation>Patch-Konflikte</translation>
+    </message>
+    <message>
+        <source>These patches do different things to the same samples. Choose what each sample becomes.</source>
+        <translation>Diese Patches ändern dieselben Samples auf verschiedene Weise. Wählen Sie, was aus jedem Sample wird.</translation>
+    </message>
+    <message>
+        <source>Conflicts</source>
+        <translation>Konflikte</translation>
+    </message>
+    <message>
+        <source>Sample</source>
+        <translation>Sample</translation>
+    </message>
+    <message>
+        <source>What the patches do</source>
+        <translation>Was die Patches tun</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Abspielen</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Behalten</translation>
+    </message>
+    <message>
+        <source>Base</source>
+        <translation>Basis</translation>
+    </message>
+    <message>
+        <source>Play sample %1 as it is</source>
+        <translation>Sample %1 unverändert abspielen</translation>
+    </message>
+    <message>
+        <source>Keep for sample %1</source>
+        <translation>Behalten für Sample %1</translation>
+    </message>
+    <message>
+        <source>Play the sample as %1 makes it</source>
+        <translation>Das Sample so abspielen, wie %1 es macht</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::SBFManagerDialog</name>
+    <message>
+        <source>Converting audio…</source>
+        <translation>Audio wird umgewandelt …</translation>
+    </message>
+    <message>
+        <source>Converting %1…</source>
+        <translation>%1 wird umgewandelt …</translation>
+    </message>
+    <message>
+        <source>Import Audio</source>
+        <translation>Audio importieren</translation>
+    </message>
+    <message>
+        <source>Replace with Audio</source>
+        <translation>Durch Audio ersetzen</translation>
+    </message>
+    <message>
+        <source>These files were not added:
+</source>
+        <translation>Diese Dateien wurden nicht hinzugefügt:
+</translation>
+    </message>
+    <message>
+        <source>Export all samples to folder</source>
+        <translation>Alle Samples in einen Ordner exportieren</translation>
+    </message>
+    <message>
+        <source>Export All</source>
+        <translation>Alle exportieren</translation>
+    </message>
+    <message>
+        <source>Exporting samples…</source>
+        <translation>Samples werden exportiert …</translation>
+    </message>
+    <message>
+        <source>Rebuild archive from folder</source>
+        <translation>Archiv aus Ordner neu aufbauen</translation>
+    </message>
+    <message>
+        <source>sample %1, where %2 places a sample</source>
+        <translation>Sample %1, an das %2 ein Sample setzt</translation>
+    </message>
+    <message>
+        <source>sample %1, which %2 changes</source>
+        <translation>Sample %1, das %2 ändert</translation>
+    </message>
+    <message>
+        <source>Create &amp;Patch…</source>
+        <translation>&amp;Patch erstellen …</translation>
+    </message>
+    <message>
+        <source>Appl&amp;y Patches…</source>
+        <translation>Patches an&amp;wenden …</translation>
+    </message>
+    <message>
+        <source>SBF patch (*.sbfpatch)</source>
+        <translation>SBF-Patch (*.sbfpatch)</translation>
+    </message>
+    <message>
+        <source>Save patch</source>
+        <translation>Patch speichern</translation>
+    </message>
+    <message>
+        <source>Apply patches</source>
+        <translation>Patches anwenden</translation>
+    </message>
+    <message>
+        <source>Make the patch against</source>
+        <translation>Patch erstellen gegenüber</translation>
+    </message>
+    <message>
+        <source>Create a patch of the archive shown:</source>
+        <translation>Einen Patch des angezeigten Archivs erstellen:</translation>
+    </message>
+    <message>
+        <source>the edits since the archive was opened</source>
+        <translation>die Änderungen seit dem Öffnen des Archivs</translation>
+    </message>
+    <message>
+        <source>against another archive…</source>
+        <translation>gegenüber einem anderen Archiv …</translation>
+    </message>
+    <message>
+        <source>%1 is no longer the archive that was opened: it has been saved over or changed since. Make the patch against another archive.</source>
+        <translation>%1 ist nicht mehr das geöffnete Archiv: Es wurde seitdem überschrieben oder geändert. Erstellen Sie den Patch gegenüber einem anderen Archiv.</translation>
+    </message>
+    <message>
+        <source>Not enough memory to make the patch.</source>
+        <translation>Nicht genug Speicher, um den Patch zu erstellen.</translation>
+    </message>
+    <message>
+        <source>There is nothing to patch: the archive shown is the same as %1.</source>
+        <translation>Es gibt nichts zu patchen: Das angezeigte Archiv ist dasselbe wie %1.</translation>
+    </message>
+    <message>
+        <source>Not enough memory to apply the patches.</source>
+        <translation>Nicht genug Speicher, um die Patches anzuwenden.</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>und %1 weitere</translation>
+    </message>
+    <message>
+        <source>This archive does not hold every sample the patches need (numbered as in the archives they were made on):
+
+%1
+
+Apply the rest of the patches?</source>
+        <translation>Dieses Archiv enthält nicht alle Samples, die die Patches brauchen (nummeriert wie in den Archiven, auf denen sie erstellt wurden):
+
+%1
+
+Den Rest der Patches anwenden?</translation>
+    </message>
+    <message>
+        <source>The patches change nothing in this archive.</source>
+        <translation>Die Patches ändern nichts an diesem Archiv.</translation>
+    </message>
+    <message>
+        <source>Samples</source>
+        <translation>Samples</translation>
+    </message>
+    <message>
+        <source>Space or Enter plays the focused sample, Escape stops it, Delete removes it.</source>
+        <translation>Leertaste oder Eingabetaste spielt das gewählte Sample ab, Escape hält es an, Entf entfernt es.</translation>
+    </message>
+    <message>
+        <source>Waveform</source>
+        <translation>Wellenform</translation>
+    </message>
+    <message>
+        <source>The focused sample&apos;s sound; its value is the playing position.</source>
+        <translation>Der Klang des gewählten Samples; sein Wert ist die Abspielposition.</translation>
+    </message>
+    <message>
+        <source>Play Sample</source>
+        <translation>Sample abspielen</translation>
+    </message>
+    <message>
+        <source>Stop Sample</source>
+        <translation>Sample anhalten</translation>
+    </message>
+    <message>
+        <source>Add Sample</source>
+        <translation>Sample hinzufügen</translation>
+    </message>
+    <message>
+        <source>Move Sample Up</source>
+        <translation>Sample nach oben verschieben</translation>
+    </message>
+    <message>
+        <source>Move Sample Down</source>
+        <translation>Sample nach unten verschieben</translation>
+    </message>
+    <message>
+        <source>Remove Sample</source>
+        <translation>Sample entfernen</translation>
+    </message>
+    <message>
+        <source>Replace Sample</source>
+        <translation>Sample ersetzen</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Unbenannt</translation>
+    </message>
+    <message>
+        <source>Save changes to %1 before closing?</source>
+        <translation>Änderungen an „%1“ vor dem Schließen speichern?</translation>
+    </message>
+    <message>
+        <source>Audio files (%1)</source>
+        <translation>Audiodateien (%1)</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;New</source>
+        <translation>&amp;Neu</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>Ö&amp;ffnen</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>&amp;Actions</source>
+        <translation>A&amp;ktionen</translation>
+    </message>
+    <message>
+        <source>&amp;Export</source>
+        <translation>&amp;Exportieren</translation>
+    </message>
+    <message>
+        <source>&amp;Import Audio…</source>
+        <translation>Audio &amp;importieren …</translation>
+    </message>
+    <message>
+        <source>Re&amp;place with Audio…</source>
+        <translation>Durch Audio e&amp;rsetzen …</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>&amp;Waveform</source>
+        <translation>&amp;Wellenform</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>Ü&amp;ber</translation>
+    </message>
+    <message>
+        <source>&amp;Play</source>
+        <translation>&amp;Abspielen</translation>
+    </message>
+    <message>
+        <source>&amp;Export...</source>
+        <translation>&amp;Exportieren …</translation>
+    </message>
+    <message>
+        <source>&amp;Replace...</source>
+        <translation>Er&amp;setzen …</translation>
+    </message>
+    <message>
+        <source>Re&amp;move</source>
+        <translation>E&amp;ntfernen</translation>
+    </message>
+    <message>
+        <source>Move &amp;Up</source>
+        <translation>Nach &amp;oben</translation>
+    </message>
+    <message>
+        <source>Move &amp;Down</source>
+        <translation>Nach &amp;unten</translation>
+    </message>
+    <message>
+        <source>&amp;Copy Offset</source>
+        <translation>Offset &amp;kopieren</translation>
+    </message>
+    <message>
+        <source>Export &amp;All…</source>
+        <translation>&amp;Alle exportieren …</translation>
+    </message>
+    <message>
+        <source>&amp;Rebuild from Folder…</source>
+        <translation>Aus &amp;Ordner neu aufbauen …</translation>
+    </message>
+    <message>
+        <source>Load SBF File</source>
+        <translation>SBF-Datei laden</translation>
+    </message>
+    <message>
+        <source>Save SBF File</source>
+        <translation>SBF-Datei speichern</translation>
+    </message>
+    <message>
+        <source>Export sample to WAV</source>
+        <translation>Sample als WAV exportieren</translation>
+    </message>
+    <message>
+        <source>Import RIFF WAV</source>
+        <translation>RIFF-WAV importieren</translation>
+    </message>
+    <message>
+        <source>SBF (*.sbf)</source>
+        <translation>SBF (*.sbf)</translation>
+    </message>
+    <message>
+        <source>WAV (*.wav)</source>
+        <translation>WAV (*.wav)</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::SampleTableModel</name>
+    <message>
+        <source>Sample Number</source>
+        <translation>Sample-Nummer</translation>
+    </message>
+    <message>
+        <source>Header Tag</source>
+        <translation>Header-Kennung</translation>
+    </message>
+    <message>
+        <source>Offset</source>
+        <translation>Offset</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Länge</translation>
+    </message>
+    <message>
+        <source>Sample %1</source>
+        <translation>Sample %1</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Bytes</translation>
+    </message>
+    <message>
+        <source>%1 secs</source>
+        <translation>%1 s</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::UndoCommands</name>
+    <message>
+        <source>Apply Patches</source>
+        <translation>– Patches anwenden</translation>
+    </message>
+    <message>
+        <source>Add %1</source>
+        <translation>– %1 hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add %1 Samples</source>
+        <translation>– %1 Samples hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove %1</source>
+        <translation>– %1 entfernen</translation>
+    </message>
+    <message>
+        <source>Move Up %1</source>
+        <translation>– %1 nach oben verschieben</translation>
+    </message>
+    <message>
+        <source>Move Down %1</source>
+        <translation>– %1 nach unten verschieben</translation>
+    </message>
+    <message>
+        <source>Replace %1</source>
+        <translation>– %1 ersetzen</translation>
+    </message>
+    <message>
+        <source>Rebuild from Folder</source>
+        <translation>– aus Ordner neu aufbauen</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::WaveformView</name>
+    <message>
+        <source>No sample</source>
+        <translation>Kein Sample</translation>
+    </message>
+    <message>
+        <source>%1 of %2 seconds</source>
+        <translation>%1 von %2 Sekunden</translation>
+    </message>
+    <message>
+        <source>Stopped, %1 seconds</source>
+        <translation>Angehalten, %1 Sekunden</translation>
+    </message>
+</context>
+<context>
+    <name>sbf::message</name>
+    <message>
+        <source>Error Loading SBF File</source>
+        <translation>Fehler beim Laden der SBF-Datei</translation>
+    </message>
+    <message>
+        <source>Error Saving SBF File</source>
+        <translation>Fehler beim Speichern der SBF-Datei</translation>
+    </message>
+    <message>
+        <source>SBF has no samples</source>
+        <translation>Die SBF-Datei enthält keine Samples</translation>
+    </message>
+    <message>
+        <source>Error Importing Sample</source>
+        <translation>Fehler beim Importieren des Samples</translation>
+    </message>
+    <message>
+        <source>Unsupported sample format. Ensure 16bit Mono RIFF.</source>
+        <translation>Nicht unterstütztes Sample-Format. Verwenden Sie 16-Bit-Mono-RIFF.</translation>
+    </message>
+    <message>
+        <source>Error Exporting Sample</source>
+        <translation>Fehler beim Exportieren des Samples</translation>
+    </message>
+    <message>
+        <source>Error Loading SBF Patch</source>
+        <translation>Fehler beim Laden des SBF-Patches</translation>
+    </message>
+    <message>
+        <source>Error Saving SBF Patch</source>
+        <translation>Fehler beim Speichern des SBF-Patches</translation>
+    </message>
+    <message>
+        <source>not enough memory</source>
+        <translation>nicht genug Speicher</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,611 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr_FR">
+<context>
+    <name>SBFManager::About</name>
+    <message>
+        <source>About</source>
+        <translation>À propos</translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Author :</source>
+        <translation>Auteur&#xa0;:</translation>
+    </message>
+    <message>
+        <source>URL :</source>
+        <translation>URL&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Release :</source>
+        <translation>Parution&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Cannot open %1</source>
+        <translation>Impossible d’ouvrir %1</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::ArchiveDocument</name>
+    <message>
+        <source>SBF Manager</source>
+        <translation>SBF Manager</translation>
+    </message>
+    <message>
+        <source>This file has been changed by another program since it was opened or last saved. Save over those changes?</source>
+        <translation>Ce fichier a été modifié par un autre programme depuis son ouverture ou son dernier enregistrement. Enregistrer par-dessus ces modifications&#x202f;?</translation>
+    </message>
+    <message>
+        <source>SBF Manager - %1 : %2 samples</source>
+        <translation>SBF Manager - %1&#xa0;: %2 échantillons</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::AudioImportDialog</name>
+    <message>
+        <source>Replace with Audio</source>
+        <translation>Remplacer par un fichier audio</translation>
+    </message>
+    <message>
+        <source>Import Audio</source>
+        <translation>Importer de l’audio</translation>
+    </message>
+    <message>
+        <source>&amp;Match the replaced sample</source>
+        <translation>Comme l’échantillon &amp;remplacé</translation>
+    </message>
+    <message>
+        <source>&amp;Match the focused sample</source>
+        <translation>Comme l’échantillon &amp;sélectionné</translation>
+    </message>
+    <message>
+        <source>Sample rate</source>
+        <translation>Fréquence d’échantillonnage</translation>
+    </message>
+    <message>
+        <source>The file&apos;s &amp;own</source>
+        <translation>Celle du &amp;fichier</translation>
+    </message>
+    <message>
+        <source>%1 (%2 Hz)</source>
+        <translation>%1 (%2&#xa0;Hz)</translation>
+    </message>
+    <message>
+        <source>&amp;Hz:</source>
+        <translation>&amp;Hz&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Sample rate in Hz</source>
+        <translation>Fréquence d’échantillonnage en Hz</translation>
+    </message>
+    <message>
+        <source>Loudness</source>
+        <translation>Sonie</translation>
+    </message>
+    <message>
+        <source>O&amp;ff</source>
+        <translation>&amp;Désactivée</translation>
+    </message>
+    <message>
+        <source>&amp;LUFS:</source>
+        <translation>&amp;LUFS&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Loudness in LUFS</source>
+        <translation>Sonie en LUFS</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::DialogPrompts</name>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Annuler</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Enregistrer</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Ignorer les modifications</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::FileDialogs</name>
+    <message>
+        <source>All files (*)</source>
+        <translation>Tous les fichiers (*)</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::PatchConflictsDialog</name>
+    <message>
+        <source>change (%1 bytes)</source>
+        <translation>modifier (%1 octets)</translation>
+    </message>
+    <message>
+        <source>remove</source>
+        <translation>supprimer</translation>
+    </message>
+    <message>
+        <source>move after %1</source>
+        <translation>déplacer après %1</translation>
+    </message>
+    <message>
+        <source>move to start</source>
+        <translation>déplacer au début</translation>
+    </message>
+    <message>
+        <source>Patch Conflicts</source>
+        <translation>Conflits entre correctifs</translation>
+    </message>
+    <message>
+        <source>These patches do different things to the same samples. Choose what each sample becomes.</source>
+        <translation>Ces correctifs font des choses différentes aux mêmes échantillons. Choisissez ce que devient chaque échantillon.</translation>
+    </message>
+    <message>
+        <source>Conflicts</source>
+        <translation>Conflits</translation>
+    </message>
+    <message>
+        <source>Sample</source>
+        <translation>Échantillon</translation>
+    </message>
+    <message>
+        <source>What the patches do</source>
+        <translation>Ce que font les correctifs</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Écouter</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Garder</translation>
+    </message>
+    <message>
+        <source>Base</source>
+        <translation>Base</translation>
+    </message>
+    <message>
+        <source>Play sample %1 as it is</source>
+        <translation>Écouter l’échantillon %1 tel quel</translation>
+    </message>
+    <message>
+        <source>Keep for sample %1</source>
+        <translation>Garder pour l’échantillon %1</translation>
+    </message>
+    <message>
+        <source>Play the sample as %1 makes it</source>
+        <translation>Écouter l’échantillon tel que %1 le rend</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::SBFManagerDialog</name>
+    <message>
+        <source>Converting audio…</source>
+        <translation>Conversion de l’audio…</translation>
+    </message>
+    <message>
+        <source>Converting %1…</source>
+        <translation>Conversion de %1…</translation>
+    </message>
+    <message>
+        <source>Import Audio</source>
+        <translation>Importer de l’audio</translation>
+    </message>
+    <message>
+        <source>Replace with Audio</source>
+        <translation>Remplacer par un fichier audio</translation>
+    </message>
+    <message>
+        <source>These files were not added:
+</source>
+        <translation>Ces fichiers n’ont pas été ajoutés&#xa0;:
+</translation>
+    </message>
+    <message>
+        <source>Export all samples to folder</source>
+        <translation>Exporter tous les échantillons dans un dossier</translation>
+    </message>
+    <message>
+        <source>Export All</source>
+        <translation>Tout exporter</translation>
+    </message>
+    <message>
+        <source>Exporting samples…</source>
+        <translation>Exportation des échantillons…</translation>
+    </message>
+    <message>
+        <source>Rebuild archive from folder</source>
+        <translation>Reconstruire l’archive depuis un dossier</translation>
+    </message>
+    <message>
+        <source>sample %1, where %2 places a sample</source>
+        <translation>échantillon %1, où %2 place un échantillon</translation>
+    </message>
+    <message>
+        <source>sample %1, which %2 changes</source>
+        <translation>échantillon %1, que %2 modifie</translation>
+    </message>
+    <message>
+        <source>Create &amp;Patch…</source>
+        <translation>Créer un &amp;correctif…</translation>
+    </message>
+    <message>
+        <source>Appl&amp;y Patches…</source>
+        <translation>A&amp;ppliquer des correctifs…</translation>
+    </message>
+    <message>
+        <source>SBF patch (*.sbfpatch)</source>
+        <translation>Correctif SBF (*.sbfpatch)</translation>
+    </message>
+    <message>
+        <source>Save patch</source>
+        <translation>Enregistrer le correctif</translation>
+    </message>
+    <message>
+        <source>Apply patches</source>
+        <translation>Appliquer des correctifs</translation>
+    </message>
+    <message>
+        <source>Make the patch against</source>
+        <translation>Créer le correctif par rapport à</translation>
+    </message>
+    <message>
+        <source>Create a patch of the archive shown:</source>
+        <translation>Créer un correctif de l’archive affichée&#xa0;:</translation>
+    </message>
+    <message>
+        <source>the edits since the archive was opened</source>
+        <translation>les modifications depuis l’ouverture de l’archive</translation>
+    </message>
+    <message>
+        <source>against another archive…</source>
+        <translation>par rapport à une autre archive…</translation>
+    </message>
+    <message>
+        <source>%1 is no longer the archive that was opened: it has been saved over or changed since. Make the patch against another archive.</source>
+        <translation>%1 n’est plus l’archive qui a été ouverte&#xa0;: elle a été écrasée ou modifiée depuis. Créez le correctif par rapport à une autre archive.</translation>
+    </message>
+    <message>
+        <source>Not enough memory to make the patch.</source>
+        <translation>Pas assez de mémoire pour créer le correctif.</translation>
+    </message>
+    <message>
+        <source>There is nothing to patch: the archive shown is the same as %1.</source>
+        <translation>Il n’y a rien à corriger&#xa0;: l’archive affichée est identique à %1.</translation>
+    </message>
+    <message>
+        <source>Not enough memory to apply the patches.</source>
+        <translation>Pas assez de mémoire pour appliquer les correctifs.</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>et %1 de plus</translation>
+    </message>
+    <message>
+        <source>This archive does not hold every sample the patches need (numbered as in the archives they were made on):
+
+%1
+
+Apply the rest of the patches?</source>
+        <translation>Cette archive ne contient pas tous les échantillons dont les correctifs ont besoin (numérotés comme dans les archives sur lesquelles ils ont été créés)&#xa0;:
+
+%1
+
+Appliquer le reste des correctifs&#x202f;?</translation>
+    </message>
+    <message>
+        <source>The patches change nothing in this archive.</source>
+        <translation>Les correctifs ne changent rien à cette archive.</translation>
+    </message>
+    <message>
+        <source>Samples</source>
+        <translation>Échantillons</translation>
+    </message>
+    <message>
+        <source>Space or Enter plays the focused sample, Escape stops it, Delete removes it.</source>
+        <translation>Espace ou Entrée joue l’échantillon sélectionné, Échap l’arrête, Suppr le supprime.</translation>
+    </message>
+    <message>
+        <source>Waveform</source>
+        <translation>Forme d’onde</translation>
+    </message>
+    <message>
+        <source>The focused sample&apos;s sound; its value is the playing position.</source>
+        <translation>Le son de l’échantillon sélectionné&#x202f;; sa valeur est la position de lecture.</translation>
+    </message>
+    <message>
+        <source>Play Sample</source>
+        <translation>Écouter l’échantillon</translation>
+    </message>
+    <message>
+        <source>Stop Sample</source>
+        <translation>Arrêter l’échantillon</translation>
+    </message>
+    <message>
+        <source>Add Sample</source>
+        <translation>Ajouter un échantillon</translation>
+    </message>
+    <message>
+        <source>Move Sample Up</source>
+        <translation>Monter l’échantillon</translation>
+    </message>
+    <message>
+        <source>Move Sample Down</source>
+        <translation>Descendre l’échantillon</translation>
+    </message>
+    <message>
+        <source>Remove Sample</source>
+        <translation>Supprimer l’échantillon</translation>
+    </message>
+    <message>
+        <source>Replace Sample</source>
+        <translation>Remplacer l’échantillon</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Sans titre</translation>
+    </message>
+    <message>
+        <source>Save changes to %1 before closing?</source>
+        <translation>Enregistrer les modifications de «&#xa0;%1&#xa0;» avant de fermer&#x202f;?</translation>
+    </message>
+    <message>
+        <source>Audio files (%1)</source>
+        <translation>Fichiers audio (%1)</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Fichier</translation>
+    </message>
+    <message>
+        <source>&amp;New</source>
+        <translation>&amp;Nouveau</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>&amp;Ouvrir</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Enregistrer</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Quitter</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>É&amp;dition</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Annuler</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Rétablir</translation>
+    </message>
+    <message>
+        <source>&amp;Actions</source>
+        <translation>A&amp;ctions</translation>
+    </message>
+    <message>
+        <source>&amp;Export</source>
+        <translation>&amp;Exporter</translation>
+    </message>
+    <message>
+        <source>&amp;Import Audio…</source>
+        <translation>&amp;Importer de l’audio…</translation>
+    </message>
+    <message>
+        <source>Re&amp;place with Audio…</source>
+        <translation>Rem&amp;placer par un fichier audio…</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>Affic&amp;hage</translation>
+    </message>
+    <message>
+        <source>&amp;Waveform</source>
+        <translation>&amp;Forme d’onde</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Aide</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>&amp;À propos</translation>
+    </message>
+    <message>
+        <source>&amp;Play</source>
+        <translation>&amp;Écouter</translation>
+    </message>
+    <message>
+        <source>&amp;Export...</source>
+        <translation>&amp;Exporter…</translation>
+    </message>
+    <message>
+        <source>&amp;Replace...</source>
+        <translation>&amp;Remplacer…</translation>
+    </message>
+    <message>
+        <source>Re&amp;move</source>
+        <translation>&amp;Supprimer</translation>
+    </message>
+    <message>
+        <source>Move &amp;Up</source>
+        <translation>&amp;Monter</translation>
+    </message>
+    <message>
+        <source>Move &amp;Down</source>
+        <translation>&amp;Descendre</translation>
+    </message>
+    <message>
+        <source>&amp;Copy Offset</source>
+        <translation>&amp;Copier le décalage</translation>
+    </message>
+    <message>
+        <source>Export &amp;All…</source>
+        <translation>&amp;Tout exporter…</translation>
+    </message>
+    <message>
+        <source>&amp;Rebuild from Folder…</source>
+        <translation>&amp;Reconstruire depuis un dossier…</translation>
+    </message>
+    <message>
+        <source>Load SBF File</source>
+        <translation>Charger un fichier SBF</translation>
+    </message>
+    <message>
+        <source>Save SBF File</source>
+        <translation>Enregistrer le fichier SBF</translation>
+    </message>
+    <message>
+        <source>Export sample to WAV</source>
+        <translation>Exporter l’échantillon en WAV</translation>
+    </message>
+    <message>
+        <source>Import RIFF WAV</source>
+        <translation>Importer un WAV RIFF</translation>
+    </message>
+    <message>
+        <source>SBF (*.sbf)</source>
+        <translation>SBF (*.sbf)</translation>
+    </message>
+    <message>
+        <source>WAV (*.wav)</source>
+        <translation>WAV (*.wav)</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::SampleTableModel</name>
+    <message>
+        <source>Sample Number</source>
+        <translation>Numéro d’échantillon</translation>
+    </message>
+    <message>
+        <source>Header Tag</source>
+        <translation>Étiquette d’en-tête</translation>
+    </message>
+    <message>
+        <source>Offset</source>
+        <translation>Décalage</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Durée</translation>
+    </message>
+    <message>
+        <source>Sample %1</source>
+        <translation>Échantillon %1</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1&#xa0;octets</translation>
+    </message>
+    <message>
+        <source>%1 secs</source>
+        <translation>%1&#xa0;s</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::UndoCommands</name>
+    <message>
+        <source>Apply Patches</source>
+        <translation>l’application des correctifs</translation>
+    </message>
+    <message>
+        <source>Add %1</source>
+        <translation>l’ajout (%1)</translation>
+    </message>
+    <message>
+        <source>Add %1 Samples</source>
+        <translation>l’ajout de %1 échantillons</translation>
+    </message>
+    <message>
+        <source>Remove %1</source>
+        <translation>la suppression (%1)</translation>
+    </message>
+    <message>
+        <source>Move Up %1</source>
+        <translation>la montée (%1)</translation>
+    </message>
+    <message>
+        <source>Move Down %1</source>
+        <translation>la descente (%1)</translation>
+    </message>
+    <message>
+        <source>Replace %1</source>
+        <translation>le remplacement (%1)</translation>
+    </message>
+    <message>
+        <source>Rebuild from Folder</source>
+        <translation>la reconstruction depuis un dossier</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::WaveformView</name>
+    <message>
+        <source>No sample</source>
+        <translation>Aucun échantillon</translation>
+    </message>
+    <message>
+        <source>%1 of %2 seconds</source>
+        <translation>%1 sur %2 secondes</translation>
+    </message>
+    <message>
+        <source>Stopped, %1 seconds</source>
+        <translation>Arrêté, %1 secondes</translation>
+    </message>
+</context>
+<context>
+    <name>sbf::message</name>
+    <message>
+        <source>Error Loading SBF File</source>
+        <translation>Erreur lors du chargement du fichier SBF</translation>
+    </message>
+    <message>
+        <source>Error Saving SBF File</source>
+        <translation>Erreur lors de l’enregistrement du fichier SBF</translation>
+    </message>
+    <message>
+        <source>SBF has no samples</source>
+        <translation>Le fichier SBF ne contient aucun échantillon</translation>
+    </message>
+    <message>
+        <source>Error Importing Sample</source>
+        <translation>Erreur lors de l’importation de l’échantillon</translation>
+    </message>
+    <message>
+        <source>Unsupported sample format. Ensure 16bit Mono RIFF.</source>
+        <translation>Format d’échantillon non pris en charge. Utilisez du RIFF mono 16 bits.</translation>
+    </message>
+    <message>
+        <source>Error Exporting Sample</source>
+        <translation>Erreur lors de l’exportation de l’échantillon</translation>
+    </message>
+    <message>
+        <source>Error Loading SBF Patch</source>
+        <translation>Erreur lors du chargement du correctif SBF</translation>
+    </message>
+    <message>
+        <source>Error Saving SBF Patch</source>
+        <translation>Erreur lors de l’enregistrement du correctif SBF</translation>
+    </message>
+    <message>
+        <source>not enough memory</source>
+        <translation>mémoire insuffisante</translation>
+    </message>
+</context>
+</TS>
