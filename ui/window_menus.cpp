@@ -61,6 +61,9 @@ void SBFManagerDialog::buildMenus()
                                                                   QStringLiteral("Export"));
     importAudioToolStripMenuItem = actionsToolStripMenuItem->addAction(QStringLiteral("Import Audio…"));
     replaceWithAudioToolStripMenuItem = actionsToolStripMenuItem->addAction(QStringLiteral("Replace with Audio…"));
+    setRateToolStripMenuItem = actionsToolStripMenuItem->addAction(tr("Set Rate…"));
+    setRateToolStripMenuItem->setObjectName(QStringLiteral("setRateToolStripMenuItem"));
+    connect(setRateToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::setRateToolStripMenuItem_Click);
 
     viewToolStripMenuItem = menuStrip1->addMenu(QStringLiteral("View"));
     viewToolStripMenuItem->setObjectName(QStringLiteral("viewToolStripMenuItem"));
