@@ -482,6 +482,37 @@ std::vector<std::uint8_t> wholeBlock(const SampleEntry& entry)
     return bytes;
 }
 
+bool declareRate(SampleEntry& entry, std::uint32_t sampleRate, std::uint32_t byteRate)
+{
+    if (sampleRate == 0 || entry.storedLength < kSampleHeaderSize || entry.sourceLength != 0)
+        return false;
+    // Blocks loaded with the file live in its shared arena; the changed one
+    // gets bytes of its own.
+    if (!entry.owned) {
+        std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[entry.storedLength]);
+        if (!copy)
+            return false;
+        std::copy_n(entry.stored, entry.storedLength, copy.get());
+        entry.owned = std::move(copy);
+        entry.stored = entry.owned.get();
+    }
+    const auto format = std::span<std::uint8_t, PcmFormat::kSize>(entry.owned.get(), PcmFormat::kSize);
+    PcmFormat declared = PcmFormat::parse(format);
+    declared.sampleRate = sampleRate;
+    declared.byteRate = byteRate;
+    declared.writeTo(format);
+    takeFormat(entry, declared);
+    return true;
+}
+
+std::optional<std::uint32_t> byteRateFor(const SampleEntry& entry, std::uint32_t sampleRate)
+{
+    const std::uint64_t byteRate = std::uint64_t{sampleRate} * entry.blockAlign;
+    if (byteRate > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+    return static_cast<std::uint32_t>(byteRate);
+}
+
 // An owned copy of a block as a load would take it: the marker, a size other
 // than 0 and the block length that size gives. Null block when refused.
 SampleEntry blockEntry(std::span<const std::uint8_t> block)
@@ -599,38 +630,7 @@ bool SbfArchive::insertSample(std::uint32_t index, SampleEntry&& entry)
 
 bool SbfArchive::setDeclaredRate(std::uint32_t index, std::uint32_t sampleRate, std::uint32_t byteRate)
 {
-    if (index >= samples.size() || sampleRate == 0)
-        return false;
-    SampleEntry& entry = samples[index];
-    if (entry.storedLength < kSampleHeaderSize || entry.sourceLength != 0)
-        return false;
-    // Blocks loaded with the file live in its shared arena; the changed one
-    // gets bytes of its own.
-    if (!entry.owned) {
-        std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[entry.storedLength]);
-        if (!copy)
-            return false;
-        std::copy_n(entry.stored, entry.storedLength, copy.get());
-        entry.owned = std::move(copy);
-        entry.stored = entry.owned.get();
-    }
-    auto header = std::span<std::uint8_t, kSampleHeaderSize>(entry.owned.get(), kSampleHeaderSize);
-    PcmFormat format = PcmFormat::parse(header.first<PcmFormat::kSize>());
-    format.sampleRate = sampleRate;
-    format.byteRate = byteRate;
-    format.writeTo(header.first<PcmFormat::kSize>());
-    takeFormat(entry, format);
-    return true;
-}
-
-std::optional<std::uint32_t> SbfArchive::byteRateAt(std::uint32_t index, std::uint32_t sampleRate) const
-{
-    if (index >= samples.size())
-        return std::nullopt;
-    const std::uint64_t byteRate = std::uint64_t{sampleRate} * samples[index].blockAlign;
-    if (byteRate > std::numeric_limits<std::uint32_t>::max())
-        return std::nullopt;
-    return static_cast<std::uint32_t>(byteRate);
+    return index < samples.size() && declareRate(samples[index], sampleRate, byteRate);
 }
 
 void SbfArchive::moveSampleUp(std::uint32_t index)

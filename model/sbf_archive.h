@@ -68,6 +68,14 @@ struct SampleEntry {
 
 // The whole block, the bytes not held filled in with their zeros.
 std::vector<std::uint8_t> wholeBlock(const SampleEntry& entry);
+// Sets the rate and byte rate the header of entry's block declares, which
+// say how fast its audio plays; the audio stays as it is. The block must be
+// held (it is then given bytes of its own). False, changing nothing, for a
+// block not held, a rate of 0 or no memory.
+bool declareRate(SampleEntry& entry, std::uint32_t sampleRate, std::uint32_t byteRate);
+// sampleRate times the header's block align; nullopt when that does not fit
+// 32 bits.
+std::optional<std::uint32_t> byteRateFor(const SampleEntry& entry, std::uint32_t sampleRate);
 // An entry owning a copy of block, taken as addBlock takes it; without
 // stored when the block is refused or memory runs out.
 SampleEntry blockEntry(std::span<const std::uint8_t> block);
@@ -188,14 +196,9 @@ public:
     // Null for an index out of range.
     const SampleEntry* sample(std::uint32_t index) const;
 
-    // The rate and byte rate the sample's header declares, which say how fast
-    // its audio plays; the audio stays as it is. False, changing nothing, for
-    // an index out of range, a block not held (a headers-only load must hold
-    // this one), a rate of 0 or no memory.
+    // declareRate on sample index (a headers-only load must hold its block);
+    // false for an index out of range.
     bool setDeclaredRate(std::uint32_t index, std::uint32_t sampleRate, std::uint32_t byteRate);
-    // sampleRate times the header's block align; nullopt when that does not
-    // fit 32 bits or the index is out of range.
-    std::optional<std::uint32_t> byteRateAt(std::uint32_t index, std::uint32_t sampleRate) const;
 
 protected:
     WavHeader wavHeader;

@@ -2,6 +2,7 @@
 
 #include "audio_import_dialog.h"
 #include "patch_conflicts_dialog.h"
+#include "set_rate_dialog.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -100,6 +101,11 @@ void DialogPrompts::showInformation(const QString& text)
 }
 
 bool DialogPrompts::chooseConversion(AudioImportDialog& dialog)
+{
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool DialogPrompts::chooseRate(SetRateDialog& dialog)
 {
     return dialog.exec() == QDialog::Accepted;
 }

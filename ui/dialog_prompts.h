@@ -16,6 +16,7 @@ public:
     void showError(const QString& text) override;
     void showInformation(const QString& text) override;
     bool chooseConversion(AudioImportDialog& dialog) override;
+    bool chooseRate(SetRateDialog& dialog) override;
     std::optional<int> chooseAnswer(const QString& question, const QStringList& answers) override;
     bool chooseConflictSides(PatchConflictsDialog& dialog) override;
     std::unique_ptr<Progress> startProgress(const QString& title, const QString& label, int maximum,

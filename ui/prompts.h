@@ -14,6 +14,7 @@ class QFileDialog;
 namespace SBFManager {
 
 class AudioImportDialog;
+class SetRateDialog;
 class PatchConflictsDialog;
 
 // A long task under way; the user may cancel it.
@@ -43,6 +44,8 @@ public:
     // The conversion choices of Import Audio and Replace with Audio; true
     // when the user accepts them.
     virtual bool chooseConversion(AudioImportDialog& dialog) = 0;
+    // Set Rate…'s dialog; true when accepted.
+    virtual bool chooseRate(SetRateDialog& dialog) = 0;
     // A question with several answers besides Cancel: the index of the
     // one chosen, nullopt for Cancel.
     virtual std::optional<int> chooseAnswer(const QString& question, const QStringList& answers) = 0;

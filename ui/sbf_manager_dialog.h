@@ -125,6 +125,8 @@ private:
     // Any sound file, converted on the way in (audio_import_commands.cpp).
     void importAudioToolStripMenuItem_Click();
     void replaceWithAudioToolStripMenuItem_Click();
+    // The rate a sample plays at, without resampling (rate_commands.cpp).
+    void setRateToolStripMenuItem_Click();
     std::optional<QStringList> askForAudioFiles(bool several);
     std::optional<sbf::convert::ConvertOptions> askForConversion(bool replacing, std::optional<std::uint32_t> focused);
     bool convertInto(const QStringList& paths, std::uint32_t index, const QString& title,
@@ -152,6 +154,7 @@ private:
     QAction* exportToolStripMenuItem = nullptr;
     QAction* importAudioToolStripMenuItem = nullptr;
     QAction* replaceWithAudioToolStripMenuItem = nullptr;
+    QAction* setRateToolStripMenuItem = nullptr;
     QMenu* helpToolStripMenuItem = nullptr;
     QAction* aboutToolStripMenuItem = nullptr;
     QMenu* editToolStripMenuItem = nullptr;

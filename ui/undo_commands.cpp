@@ -101,6 +101,22 @@ void ReplaceSampleCommand::undo()
     other_ = document_.replaceRow(row_, std::move(other_), oldLabel_);
 }
 
+SetRateCommand::SetRateCommand(ArchiveDocument& document, std::uint32_t row, sbf::SampleEntry&& changed)
+    : document_(document), row_(row), other_(std::move(changed))
+{
+    setText(QCoreApplication::translate("SBFManager::UndoCommands", "Set Rate of %1").arg(labelText(document, row)));
+}
+
+void SetRateCommand::redo()
+{
+    other_ = document_.replaceRow(row_, std::move(other_), document_.label(row_));
+}
+
+void SetRateCommand::undo()
+{
+    redo();
+}
+
 RebuildCommand::RebuildCommand(ArchiveDocument& document, std::shared_ptr<sbf::SbfArchive> rebuilt,
                                const QString& titleName)
     : document_(document), shownCurrent_(document.current())

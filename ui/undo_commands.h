@@ -73,6 +73,20 @@ private:
     sbf::SampleEntry other_;
 };
 
+// The rate a sample declares, its audio untouched; the row keeps its label.
+class SetRateCommand : public QUndoCommand {
+public:
+    // changed: the row's sample with the new rate, in an entry of its own.
+    SetRateCommand(ArchiveDocument& document, std::uint32_t row, sbf::SampleEntry&& changed);
+    void redo() override;
+    void undo() override;
+
+private:
+    ArchiveDocument& document_;
+    std::uint32_t row_;
+    sbf::SampleEntry other_;
+};
+
 // An archive built from a folder takes the shown one's place; undo trades them back.
 class RebuildCommand : public QUndoCommand {
 public:

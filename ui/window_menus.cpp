@@ -62,6 +62,9 @@ void SBFManagerDialog::buildMenus()
                                                                   tr("&Export"));
     importAudioToolStripMenuItem = actionsToolStripMenuItem->addAction(tr("&Import Audio…"));
     replaceWithAudioToolStripMenuItem = actionsToolStripMenuItem->addAction(tr("Re&place with Audio…"));
+    setRateToolStripMenuItem = actionsToolStripMenuItem->addAction(tr("Set &Rate…"));
+    setRateToolStripMenuItem->setObjectName(QStringLiteral("setRateToolStripMenuItem"));
+    connect(setRateToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::setRateToolStripMenuItem_Click);
 
     viewToolStripMenuItem = menuStrip1->addMenu(tr("&View"));
     viewToolStripMenuItem->setObjectName(QStringLiteral("viewToolStripMenuItem"));

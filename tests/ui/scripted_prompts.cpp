@@ -86,6 +86,11 @@ bool ScriptedPrompts::chooseConversion(SBFManager::AudioImportDialog& dialog)
     return conversion ? conversion(dialog) : true;
 }
 
+bool ScriptedPrompts::chooseRate(SBFManager::SetRateDialog& dialog)
+{
+    return rate ? rate(dialog) : false;
+}
+
 std::optional<int> ScriptedPrompts::chooseAnswer(const QString& question, const QStringList&)
 {
     questions.append(question);

@@ -19,6 +19,7 @@ public:
     void showError(const QString& text) override;
     void showInformation(const QString& text) override;
     bool chooseConversion(SBFManager::AudioImportDialog& dialog) override;
+    bool chooseRate(SBFManager::SetRateDialog& dialog) override;
     std::optional<int> chooseAnswer(const QString& question, const QStringList& answers) override;
     bool chooseConflictSides(SBFManager::PatchConflictsDialog& dialog) override;
     std::unique_ptr<SBFManager::Progress> startProgress(const QString& title, const QString& label, int maximum,
@@ -47,6 +48,8 @@ public:
 
     // Sets the conversion choices; false cancels. Accepts as shown when unset.
     std::function<bool(SBFManager::AudioImportDialog&)> conversion;
+    // Sets the rate in Set Rate…'s dialog; false cancels. Cancels when unset.
+    std::function<bool(SBFManager::SetRateDialog&)> rate;
     // Questions with several answers: the queued indexes (Cancel when none
     // is queued or one is -1); each question is recorded in questions.
     std::deque<int> answerIndexes;

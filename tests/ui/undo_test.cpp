@@ -4,6 +4,7 @@
 #include "window_harness.h"
 
 #include "sample_table_model.h"
+#include "set_rate_dialog.h"
 
 #include "archive_folder.h"
 #include "byte_source.h"
@@ -78,6 +79,17 @@ void replace(WindowHarness& ui)
     ui.click(ui.button("buttonReplaceSample"));
 }
 
+// Set Rate… to 11025 Hz, after a preview at that rate.
+void setRate(WindowHarness& ui)
+{
+    ui.prompts().rate = [](SBFManager::SetRateDialog& dialog) {
+        dialog.setRate(11025);
+        dialog.findChild<QPushButton*>(QStringLiteral("previewButton"))->click();
+        return true;
+    };
+    ui.action("setRateToolStripMenuItem")->trigger();
+}
+
 // Another archive altogether, unpacked into the folder "sounds".
 const std::vector<Sample> kThree = {{70, 22050, "data", 7}, {20, 11025, "cue ", 8}, {90, 44100, "data", 9}};
 
@@ -133,6 +145,7 @@ private slots:
             dropFiles(ui, 0, {ui.file("a.wav", fixture::wav({12})), ui.file("b.wav", fixture::wav({14}))});
         }) << "Undo Add 2 Samples";
         QTest::newRow("rebuild from folder") << 2 << Edit(rebuild) << "Undo Rebuild from Folder";
+        QTest::newRow("set rate") << 2 << Edit(setRate) << "Undo Set Rate of Sample 1";
     }
 
     void undoRestoresAndRedoRepeats()

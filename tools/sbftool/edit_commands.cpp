@@ -99,7 +99,7 @@ int setSampleRate(const std::string& archivePath, std::uint32_t index, std::uint
     return editArchive(archivePath, outputPath, sbf::LoadScope::headersAnd(index), io, [&](sbf::SbfArchive& archive) {
         if (!requireSampleIndex(archive, index, archivePath, io.err))
             return kExitFailure;
-        const auto byteRate = archive.byteRateAt(index, rate);
+        const auto byteRate = sbf::byteRateFor(*archive.sample(index), rate);
         if (!byteRate) {
             io.err << "sbftool: a rate of " << rate << " Hz gives sample " << index
                    << " a byte rate beyond 32 bits: " << archivePath << '\n';

@@ -1,0 +1,62 @@
+#include "set_rate_dialog.h"
+
+#include "conversion.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace SBFManager {
+
+SetRateDialog::SetRateDialog(const QString& sampleName, std::uint32_t currentRate, Preview preview, QWidget* parent)
+    : QDialog(parent), rateBox_(new QSpinBox(this))
+{
+    setWindowTitle(tr("Set Rate"));
+    rateBox_->setObjectName(QStringLiteral("rateBox"));
+    rateBox_->setRange(static_cast<int>(sbf::convert::kLowestRate), static_cast<int>(sbf::convert::kHighestRate));
+    rateBox_->setSuffix(tr(" Hz"));
+    rateBox_->setValue(static_cast<int>(currentRate));
+    rateBox_->setAccessibleName(tr("Rate"));
+
+    auto* note = new QLabel(tr("The rate %1 plays at, now %2 Hz. The audio is not resampled: a higher rate "
+                               "plays faster and higher, a lower one slower and lower.")
+                                .arg(sampleName)
+                                .arg(currentRate),
+                            this);
+    note->setWordWrap(true);
+
+    auto* form = new QFormLayout;
+    auto* label = new QLabel(tr("&Rate:"), this);
+    label->setBuddy(rateBox_);
+    form->addRow(label, rateBox_);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QPushButton* previewButton = buttons->addButton(tr("&Preview"), QDialogButtonBox::ActionRole);
+    previewButton->setObjectName(QStringLiteral("previewButton"));
+    connect(previewButton, &QPushButton::clicked, this, [this, preview = std::move(preview)] {
+        if (preview)
+            preview(rate());
+    });
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(note);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+}
+
+std::uint32_t SetRateDialog::rate() const
+{
+    return static_cast<std::uint32_t>(rateBox_->value());
+}
+
+void SetRateDialog::setRate(std::uint32_t rate)
+{
+    rateBox_->setValue(static_cast<int>(rate));
+}
+
+} // namespace SBFManager
