@@ -483,6 +483,14 @@ Den Rest der Patches anwenden?</translation>
         <source>WAV (*.wav)</source>
         <translation>WAV (*.wav)</translation>
     </message>
+    <message>
+        <source>Cannot set the rate of %1 to %2 Hz.</source>
+        <translation>Die Rate von %1 kann nicht auf %2 Hz gesetzt werden.</translation>
+    </message>
+    <message>
+        <source>Set &amp;Rate…</source>
+        <translation>&amp;Abtastrate festlegen …</translation>
+    </message>
 </context>
 <context>
     <name>SBFManager::SampleTableModel</name>
@@ -520,6 +528,33 @@ Den Rest der Patches anwenden?</translation>
     </message>
 </context>
 <context>
+    <name>SBFManager::SetRateDialog</name>
+    <message>
+        <source>Set Rate</source>
+        <translation>Abtastrate festlegen</translation>
+    </message>
+    <message>
+        <source> Hz</source>
+        <translation> Hz</translation>
+    </message>
+    <message>
+        <source>Rate</source>
+        <translation>Abtastrate</translation>
+    </message>
+    <message>
+        <source>The rate %1 plays at, now %2 Hz. The audio is not resampled: a higher rate plays faster and higher, a lower one slower and lower.</source>
+        <translation>Die Abtastrate, mit der %1 abgespielt wird, derzeit %2 Hz. Das Audio wird nicht umgerechnet: Eine höhere Rate spielt schneller und höher, eine niedrigere langsamer und tiefer.</translation>
+    </message>
+    <message>
+        <source>&amp;Rate:</source>
+        <translation>&amp;Rate:</translation>
+    </message>
+    <message>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorhören</translation>
+    </message>
+</context>
+<context>
     <name>SBFManager::UndoCommands</name>
     <message>
         <source>Apply Patches</source>
@@ -552,6 +587,10 @@ Den Rest der Patches anwenden?</translation>
     <message>
         <source>Rebuild from Folder</source>
         <translation>– aus Ordner neu aufbauen</translation>
+    </message>
+    <message>
+        <source>Set Rate of %1</source>
+        <translation>– Abtastrate von %1 festlegen</translation>
     </message>
 </context>
 <context>

@@ -483,6 +483,14 @@ Appliquer le reste des correctifs&#x202f;?</translation>
         <source>WAV (*.wav)</source>
         <translation>WAV (*.wav)</translation>
     </message>
+    <message>
+        <source>Cannot set the rate of %1 to %2 Hz.</source>
+        <translation>Impossible de régler la fréquence de %1 sur %2 Hz.</translation>
+    </message>
+    <message>
+        <source>Set &amp;Rate…</source>
+        <translation>Régler la &amp;fréquence…</translation>
+    </message>
 </context>
 <context>
     <name>SBFManager::SampleTableModel</name>
@@ -520,6 +528,33 @@ Appliquer le reste des correctifs&#x202f;?</translation>
     </message>
 </context>
 <context>
+    <name>SBFManager::SetRateDialog</name>
+    <message>
+        <source>Set Rate</source>
+        <translation>Régler la fréquence</translation>
+    </message>
+    <message>
+        <source> Hz</source>
+        <translation> Hz</translation>
+    </message>
+    <message>
+        <source>Rate</source>
+        <translation>Fréquence</translation>
+    </message>
+    <message>
+        <source>The rate %1 plays at, now %2 Hz. The audio is not resampled: a higher rate plays faster and higher, a lower one slower and lower.</source>
+        <translation>La fréquence à laquelle %1 est lu, actuellement %2 Hz. L’audio n’est pas rééchantillonné&#xa0;: une fréquence plus haute le lit plus vite et plus aigu, une plus basse plus lentement et plus grave.</translation>
+    </message>
+    <message>
+        <source>&amp;Rate:</source>
+        <translation>&amp;Fréquence&#xa0;:</translation>
+    </message>
+    <message>
+        <source>&amp;Preview</source>
+        <translation>&amp;Écouter</translation>
+    </message>
+</context>
+<context>
     <name>SBFManager::UndoCommands</name>
     <message>
         <source>Apply Patches</source>
@@ -552,6 +587,10 @@ Appliquer le reste des correctifs&#x202f;?</translation>
     <message>
         <source>Rebuild from Folder</source>
         <translation>la reconstruction depuis un dossier</translation>
+    </message>
+    <message>
+        <source>Set Rate of %1</source>
+        <translation>le réglage de la fréquence (%1)</translation>
     </message>
 </context>
 <context>
