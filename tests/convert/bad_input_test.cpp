@@ -135,7 +135,7 @@ TEST(BadInput, NonFiniteSamplesBecomeSilence)
     std::vector<std::int16_t> out;
     sbf::convert::quantize(in, 1.0, out, 7);
     ASSERT_EQ(out.size(), 4u);
-    for (int i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < 3; ++i)
         EXPECT_LE(std::abs(out[i]), 1) << i;
     EXPECT_NEAR(out[3], 8192, 1);
 }
