@@ -305,8 +305,11 @@ std::string unpackFolderProblem(const std::string& folder)
 }
 
 FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder, const FolderProgress& progress,
-                           const ImageLoudness& loudness, RangeCopier* source)
+                           const ImageLoudness& loudness, RangeCopier* source, const SampleFileName& fileName)
 {
+    const auto nameOf = [&fileName](std::uint32_t index) {
+        return fileName ? fileName(index) : sampleLabel(index) + ".wav";
+    };
     constexpr std::string_view kCannotUnpack = "cannot unpack into folder";
     if (folder.empty())
         return failure(std::string(kCannotUnpack), folder, "no folder given");
@@ -338,7 +341,7 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
     ParallelRun digests(count, [&](std::uint32_t index, Scratch& scratch, FolderResult& problem) {
         const SampleEntry& entry = *archive.sample(index);
         bool changed = false;
-        const std::string fileName = sampleLabel(index) + ".wav";
+        const std::string name = nameOf(index);
         std::span<const std::uint8_t> block;
         bool built = false;
         try {
@@ -350,7 +353,7 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
             throw;
         }
         if (!built) {
-            problem = failure(std::string(message::kErrorExporting), joinPath(folder, fileName));
+            problem = failure(std::string(message::kErrorExporting), joinPath(folder, name));
             if (changed) {
                 problem.reason = describe(WalkError::FileChanged);
                 problem.sourceChanged = true;
@@ -359,7 +362,7 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
             return false;
         }
         // Both allocate: past here a failure is the run's own catch.
-        entries[index].fileName = fileName;
+        entries[index].fileName = name;
         entries[index].original = blockRemainder(block, scratch.image);
         if (loudness) {
             // Outside the range a manifest holds it could not be matched.
@@ -377,7 +380,7 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
         return result;
     }
     if (digests.failed() && digests.outOfMemory())
-        return failure("not enough memory", joinPath(folder, sampleLabel(digests.failedIndex()) + ".wav"));
+        return failure("not enough memory", joinPath(folder, nameOf(digests.failedIndex())));
     if (digests.failed())
         return std::move(digests.failure());
 

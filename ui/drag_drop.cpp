@@ -106,8 +106,17 @@ void SBFManagerDialog::addFiles(const QStringList& paths, int afterRow)
     const std::uint32_t first = afterRow < 0 || afterRow >= count ? static_cast<std::uint32_t>(count)
                                                                   : static_cast<std::uint32_t>(afterRow) + 1;
     std::vector<std::string> files;
-    for (const QString& path : paths)
+    QStringList refusedFormat;
+    for (const QString& path : paths) {
         files.push_back(modelPath(path));
+        if (archive.checkSample(files.back()) < 0)
+            refusedFormat << path;
+    }
+    // Converted, the drop is still one step with its files in the order dropped.
+    if (!refusedFormat.isEmpty() && offerConversion(refusedFormat)) {
+        addConverted(paths, first);
+        return;
+    }
     const sbf::convert::BatchImportResult result = sbf::convert::importBatch(archive, first, files);
     QStringList refused;
     for (const auto& refusal : result.refused)
