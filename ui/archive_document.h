@@ -62,6 +62,8 @@ public:
     // The folder of the file opened or saved last, empty for none.
     QString folder() const { return folder_; }
     bool isModified() const;
+    // An edit is under way: the rows and the view's selection may not agree yet.
+    bool isEditing() const { return editing_ != 0; }
     // The file last opened, as it was on disk then (what "the edits since it
     // was opened" are measured against); nullopt after New or a failed load.
     struct OpenedFile {

@@ -11,6 +11,7 @@
 #include "undo_commands.h"
 
 #include "batch_import.h"
+#include "messages.h"
 #include "sbffile.h"
 
 #include <QDir>
@@ -119,9 +120,13 @@ void SBFManagerDialog::addFiles(const QStringList& paths, int afterRow)
     }
     const sbf::convert::BatchImportResult result = sbf::convert::importBatch(archive, first, files);
     QStringList refused;
-    for (const auto& refusal : result.refused)
+    for (const auto& refusal : result.refused) {
+        // Those refused for their format were named in the offer just declined.
+        if (!refusedFormat.isEmpty() && refusal.text == sbf::message::kUnsupportedFormat)
+            continue;
         refused.append(QFileInfo(paths[static_cast<qsizetype>(refusal.file)]).fileName() + QStringLiteral(": ") +
                        modelText(refusal.text));
+    }
     // All files of one drop are one step.
     if (result.taken > 0)
         document_->undoStack()->push(new AddSamplesCommand(*document_, first, result.taken));

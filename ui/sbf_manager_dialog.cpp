@@ -266,8 +266,8 @@ void SBFManagerDialog::followDocument()
     // The commands follow what the user sees selected, and the rows there are.
     connect(listViewSampleList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SBFManagerDialog::updateActions);
+    // Sent last by every edit, once the list has selected the current row again.
     connect(document_, &ArchiveDocument::currentChanged, this, &SBFManagerDialog::updateActions);
-    connect(document_, &ArchiveDocument::cellsChanged, this, &SBFManagerDialog::updateActions);
     connect(document_, &ArchiveDocument::fileUsed, this,
             [this](const QString& path) { fillRecentMenu(rememberRecentFile(path)); });
     connect(document_, &ArchiveDocument::modifiedChanged, this, &QWidget::setWindowModified);
@@ -370,6 +370,11 @@ std::optional<std::uint32_t> SBFManagerDialog::selectedRow() const
 
 void SBFManagerDialog::updateActions()
 {
+    // Mid-edit the selection is empty for a moment; disabling the button
+    // that has the focus then would send the focus, and the current row, to
+    // the list's first row. The edit's end brings the update.
+    if (document_->isEditing())
+        return;
     const int count = rowCount();
     const auto row = selectedRow();
     const bool one = row.has_value();

@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(stateOf(ui), rebuilt);
         QCOMPARE(ui.shownTitle(), QStringLiteral("SBF Manager - sounds : 3 samples*"));
         ui.action("newToolStripMenuItem")->trigger();
-        QCOMPARE(ui.questions.value(1), QStringLiteral("Save changes to Untitled before closing?"));
+        QCOMPARE(ui.questions.value(1), QStringLiteral("Save changes to sounds before closing?"));
     }
 
     // Saved over the opened file and undone, the window still knows that file
@@ -340,7 +340,7 @@ private slots:
         WindowHarness ui;
         QStringList titles;
         for (QAction* menu : ui.menuBar()->actions())
-            titles.append(menu->text());
+            titles.append(menu->text().remove(u'&'));
         QCOMPARE(titles.mid(0, 3), (QStringList{"File", "Edit", "Actions"}));
         QCOMPARE(ui.action("undoToolStripMenuItem")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
         QCOMPARE(ui.action("redoToolStripMenuItem")->shortcuts(),
