@@ -29,12 +29,16 @@ const QString kArchiveFolder = QStringLiteral("archive");
 void SBFManagerDialog::restoreSettings()
 {
     const EditorSettings settings;
-    const QSize size = settings.value(kSize).toSize();
-    if (size.isValid())
-        resize(size.expandedTo(minimumSize()));
     const int paneHeight = settings.value(kWaveformHeight).toInt();
     if (paneHeight > 0)
         waveformHeight_ = paneHeight;
+    // The pane first: showing it grows the window, and the size kept is the
+    // size with it.
+    if (settings.value(kWaveform, false).toBool())
+        waveformToolStripMenuItem->setChecked(true);
+    const QSize size = settings.value(kSize).toSize();
+    if (size.isValid())
+        resize(size.expandedTo(minimumSize()));
     for (const QVariant& column : settings.value(kHiddenColumns).toList()) {
         const int section = column.toInt();
         if (section >= 0 && section < listViewSampleList->header()->count())
@@ -53,8 +57,6 @@ void SBFManagerDialog::restoreSettings()
     connect(document_, &ArchiveDocument::folderChanged, this,
             [](const QString& folder) { saveFolder(kArchiveFolder, folder); });
     fillRecentMenu(recentFiles());
-    if (settings.value(kWaveform, false).toBool())
-        waveformToolStripMenuItem->setChecked(true);
 }
 
 void SBFManagerDialog::rememberDialogFolders()

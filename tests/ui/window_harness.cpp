@@ -18,19 +18,20 @@ namespace {
 
 // Every window starts from no remembered settings, kept in a folder of the
 // test's own rather than the user's.
-ScriptedPrompts* withFreshSettings(ScriptedPrompts* prompts)
+ScriptedPrompts* withSettings(ScriptedPrompts* prompts, WindowHarness::Settings settings)
 {
     static QTemporaryDir config;
     static const bool pointed = qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     Q_UNUSED(pointed);
-    SBFManager::EditorSettings().clear();
+    if (settings == WindowHarness::Settings::Fresh)
+        SBFManager::EditorSettings().clear();
     return prompts;
 }
 
 } // namespace
 
-WindowHarness::WindowHarness()
-    : prompts_(withFreshSettings(new ScriptedPrompts)),
+WindowHarness::WindowHarness(Settings settings)
+    : prompts_(withSettings(new ScriptedPrompts, settings)),
       window_(std::make_unique<SBFManager::SBFManagerDialog>(std::unique_ptr<SBFManager::Prompts>(prompts_))),
       messages(prompts_->messages), questions(prompts_->questions), questionAnswers(prompts_->saveAnswers),
       questionAnswer(prompts_->questionAnswer), dialogsShown(prompts_->dialogsShown),
