@@ -672,6 +672,73 @@ private slots:
         QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(owner, &ui.window());
     }
+
+    // Sizes, kinds and dates show whole: every column but the name is at
+    // least as wide as its texts and the name's header.
+    void fileDialogsShowTheirColumnsWhole()
+    {
+        WindowHarness ui;
+        ui.file("a long name for a sample file.wav", fixture::wav({100}));
+        QFileDialog* dialog = ui.fileDialog("openFileDialogImport");
+        dialog->setDirectory(ui.path(QString()));
+        dialog->show();
+        auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(details);
+        QVERIFY(QTest::qWaitFor([&] { return details->model()->rowCount(details->rootIndex()) > 0; }));
+        QApplication::processEvents();
+        QVERIFY(details->isVisible());
+        QHeaderView* header = details->header();
+        for (int column = 1; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            QVERIFY2(header->sectionSize(column) >= static_cast<QAbstractItemView*>(details)->sizeHintForColumn(column),
+                     qPrintable(QString::number(column)));
+            QVERIFY(header->sectionSize(column) >= header->sectionSizeHint(column));
+        }
+        QVERIFY(header->sectionPosition(header->count() - 1) + header->sectionSize(header->count() - 1) <=
+                details->viewport()->width());
+        dialog->close();
+    }
+
+    // Alt and the underlined letter open each menu.
+    void menusOpenFromTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<int>("key");
+        QTest::newRow("File") << "fileToolStripMenuItem" << int(Qt::Key_F);
+        QTest::newRow("Edit") << "editToolStripMenuItem" << int(Qt::Key_E);
+        QTest::newRow("Actions") << "actionsToolStripMenuItem" << int(Qt::Key_A);
+        QTest::newRow("View") << "viewToolStripMenuItem" << int(Qt::Key_V);
+        QTest::newRow("Help") << "helpToolStripMenuItem" << int(Qt::Key_H);
+    }
+
+    void menusOpenFromTheKeyboard()
+    {
+        QFETCH(QString, menu);
+        QFETCH(int, key);
+        WindowHarness ui;
+        QMenu* shown = ui.menu(menu.toLatin1().constData());
+        QVERIFY(shown);
+        QTest::keyClick(&ui.list(), static_cast<Qt::Key>(key), Qt::AltModifier);
+        QVERIFY(QTest::qWaitFor([shown] { return shown->isVisible(); }, 2000));
+        shown->close();
+    }
+
+    // Several names typed in Add's dialog: the first is added and the user told so.
+    void addTellsWhenItTakesOnlyTheFirstName()
+    {
+        WindowHarness ui;
+        ui.open("voices.sbf", fixture::archive(kThree));
+        ui.focusRow(2);
+        ui.prompts().answers.push_back(ui.file("first.wav", fixture::wav({100})));
+        ui.prompts().answers.push_back(ui.file("second.wav", fixture::wav({100})));
+        // The scripted dialog returns every queued name at once, as a typed list does.
+        ui.prompts().severalAtOnce = true;
+        ui.click(ui.button("buttonAdd"));
+        QCOMPARE(fixture::rowCount(ui.list()), 4);
+        QCOMPARE(ui.messages, QStringList{QStringLiteral("Add takes one file at a time: only first.wav was used. "
+                                                         "Import Audio… or a drop on the list adds several.")});
+    }
 };
 
 QTEST_MAIN(MainWindowTest)
