@@ -340,8 +340,11 @@ std::string unpackFolderProblem(const std::string& folder)
 }
 
 FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder, const FolderProgress& progress,
-                           const ImageLoudness& loudness, RangeCopier* source)
+                           const ImageLoudness& loudness, RangeCopier* source, const SampleFileName& fileName)
 {
+    const auto nameOf = [&fileName](std::uint32_t index) {
+        return fileName ? fileName(index) : sampleLabel(index) + ".wav";
+    };
     constexpr std::string_view kCannotUnpack = "cannot unpack into folder";
     if (folder.empty())
         return failure(std::string(kCannotUnpack), folder, "no folder given");
@@ -375,7 +378,7 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
         digests.emplace(count, [&](std::uint32_t index, Scratch& scratch, FolderResult& problem) {
             const SampleEntry& entry = *archive.sample(index);
             bool changed = false;
-            const std::string fileName = sampleLabel(index) + ".wav";
+            const std::string name = nameOf(index);
             std::span<const std::uint8_t> block;
             bool built = false;
             try {
@@ -387,7 +390,7 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
                 throw;
             }
             if (!built) {
-                problem = failure(std::string(message::kErrorExporting), joinPath(folder, fileName));
+                problem = failure(std::string(message::kErrorExporting), joinPath(folder, name));
                 if (changed) {
                     problem.reason = describe(WalkError::FileChanged);
                     problem.sourceChanged = true;
@@ -396,7 +399,7 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
                 return false;
             }
             // Both allocate: past here a failure is the run's own catch.
-            entries[index].fileName = fileName;
+            entries[index].fileName = name;
             entries[index].original = blockRemainder(block, scratch.image);
             if (loudness) {
                 // Outside the range a manifest holds it could not be matched.
@@ -438,7 +441,7 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
         return true;
     };
     const BatchExportResult written = exportSamples(
-        archive, *real, [](std::uint32_t index) { return sampleLabel(index) + ".wav"; }, source,
+        archive, *real, nameOf, source,
         [&progress, count](std::uint32_t, std::uint32_t files) { return !progress || progress(files, count); },
         beforeCommit);
     if (!written.ok())
@@ -446,7 +449,7 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
     if (digestThread.joinable())
         digestThread.join();
     if (digests->failed() && digests->outOfMemory())
-        return failure("not enough memory", joinPath(folder, sampleLabel(digests->failedIndex()) + ".wav"));
+        return failure("not enough memory", joinPath(folder, nameOf(digests->failedIndex())));
     if (digests->failed())
         return std::move(digests->failure());
     if (gateRefused && error != 0)

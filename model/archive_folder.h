@@ -48,7 +48,12 @@ using FolderProgress = std::function<bool(std::uint32_t done, std::uint32_t tota
 // threads at once. The model measures no sound itself.
 using ImageLoudness = std::function<std::optional<double>(std::span<const std::uint8_t> wavImage)>;
 
-// Writes "Sample N.wav" for every sample, each byte for byte what export
+// The file name (with its .wav) of the sample at index, from the caller's
+// labels; names must be distinct plain file names. Called from several
+// threads at once.
+using SampleFileName = std::function<std::string(std::uint32_t index)>;
+
+// Writes "Sample N.wav" for every sample (or the names fileName gives), each byte for byte what export
 // writes, and the manifest. The folder is created when missing; one that holds
 // files but no manifest is refused. The folder argument and the links under
 // it are followed only where the kernel's protected_symlinks rule would
@@ -62,9 +67,11 @@ using ImageLoudness = std::function<std::optional<double>(std::span<const std::u
 // loudness, the manifest records each sample's loudness as well. The files
 // are put in place in batches, each flushed to disk at once. An archive
 // loaded headers-only needs source, a copier over its file still open, to
-// read and copy the blocks from.
+// read and copy the blocks from. The manifest lists the files in the
+// archive's order whatever their names, so pack rebuilds that order.
 FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder, const FolderProgress& progress = {},
-                           const ImageLoudness& loudness = {}, RangeCopier* source = nullptr);
+                           const ImageLoudness& loudness = {}, RangeCopier* source = nullptr,
+                           const SampleFileName& fileName = {});
 
 // Takes a file whose digest no longer matches: inserts it at index and returns
 // addSample's result; on a refusal it may say why in reason. The default

@@ -6,7 +6,6 @@
 
 #include <QDesktopServices>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QShowEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -47,7 +46,7 @@ void About::InitializeComponent()
     panel1->setLineWidth(1);
     panel1->setGeometry(units.rect(5, 5, 311, 146));
 
-    buttonOk = new QPushButton(tr("&Ok"), panel1);
+    buttonOk = new QPushButton(tr("&OK"), panel1);
     buttonOk->setObjectName(QStringLiteral("buttonOk"));
     buttonOk->setGeometry(units.rect(123, 107, 75, 23));
 
@@ -97,15 +96,6 @@ void About::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void About::keyPressEvent(QKeyEvent* event)
-{
-    // Only the Ok button closes this window.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
 
 void About::buttonOk_Click()
 {

@@ -31,7 +31,6 @@ public:
     QLabel* pictureBox1 = nullptr;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -96,11 +96,21 @@ void ArchiveDocument::startAfresh(const QString& path, const QString& titleName)
     emit modifiedChanged(false);
 }
 
+QString ArchiveDocument::shownName() const
+{
+    if (!documentPath_.isEmpty())
+        return QFileInfo(documentPath_).fileName();
+    if (!titleName_.isEmpty())
+        return titleName_;
+    return tr("Untitled");
+}
+
 void ArchiveDocument::setFilePath(const QString& path)
 {
-    documentName_ = path.isEmpty() ? QString() : QFileInfo(path).fileName();
+    documentPath_ = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
     if (path.isEmpty())
         return;
+    emit fileUsed(documentPath_);
     const QString folder = QFileInfo(path).absolutePath();
     if (folder != folder_) {
         folder_ = folder;
@@ -119,11 +129,20 @@ void ArchiveDocument::clear()
 bool ArchiveDocument::load(const QString& path)
 {
     std::int32_t loaded = 0;
+    QString reason;
     {
         const WaitCursor busy;
         // Taken before reading: a change while the file is read counts too.
         rememberDiskState(modelPath(path));
         loaded = file_->loadFile(modelPath(path));
+        if (loaded == 0) {
+            reason = modelText(sbf::describe(file_->loadFailure()));
+        } else if (file_->getSampleCount() == 0 && QFileInfo(path).size() > 0) {
+            // Too short to hold a header: the walk finds nothing wrong, and
+            // nothing at all.
+            loaded = 0;
+            reason = tr("no sample found");
+        }
         opened_.reset();
         if (loaded != 0 && diskStamp_)
             opened_ = OpenedFile{stampedPath_, *diskStamp_};
@@ -137,7 +156,10 @@ bool ArchiveDocument::load(const QString& path)
     rememberDiskState({});
     file_->clearSamples();
     startAfresh(QString(), titleName_);
-    prompts_.showError(modelText(sbf::message::kErrorLoading));
+    QString text = modelText(sbf::message::kErrorLoading) + QStringLiteral(": ") + QFileInfo(path).fileName();
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    prompts_.showError(text);
     return false;
 }
 
@@ -280,13 +302,13 @@ void ArchiveDocument::rearrangeRows(const std::function<void(std::vector<sbf::Sa
 void ArchiveDocument::trade(Shown& held)
 {
     ++editing_;
-    Shown shown{nullptr, std::move(labels_), current_, titleName_, documentName_};
+    Shown shown{nullptr, std::move(labels_), current_, titleName_, documentPath_};
     emit rowsAboutToBeReset();
     file_->swapSamples(*held.archive);
     labels_ = std::move(held.labels);
     emit rowsReset();
     titleName_ = held.titleName;
-    documentName_ = held.documentName;
+    documentPath_ = held.documentPath;
     const auto currentAfter = held.current;
     shown.archive = std::move(held.archive);
     held = std::move(shown);

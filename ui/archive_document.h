@@ -53,12 +53,17 @@ public:
     // The window's title without the modified mark: "SBF Manager" until an
     // archive is opened or rebuilt, then its name and the sample count.
     QString title() const;
-    // The name the unsaved-changes question gives: the file opened or saved
-    // last, empty for none.
-    QString documentName() const { return documentName_; }
+    // The file opened or saved last, where Save writes; empty for none.
+    QString documentPath() const { return documentPath_; }
+    // The name the unsaved-changes question gives: the file's, else the one
+    // the title shows (a rebuilt folder, a file that failed to load), else
+    // "Untitled".
+    QString shownName() const;
     // The folder of the file opened or saved last, empty for none.
     QString folder() const { return folder_; }
     bool isModified() const;
+    // An edit is under way: the rows and the view's selection may not agree yet.
+    bool isEditing() const { return editing_ != 0; }
     // The file last opened, as it was on disk then (what "the edits since it
     // was opened" are measured against); nullopt after New or a failed load.
     struct OpenedFile {
@@ -69,7 +74,9 @@ public:
 
     // New: no samples, no file, nothing to undo.
     void clear();
-    // Loads the file (reporting a failure); false when it did not load.
+    // Loads the file (reporting a failure with its name and the reason);
+    // false when it did not load. A file that holds bytes but not one sample
+    // is refused: it is no archive.
     bool load(const QString& path);
     // Writes the archive to path. A file that another program changed since
     // it was opened or last saved is overwritten only when the user agrees.
@@ -101,7 +108,7 @@ public:
         std::vector<std::uint32_t> labels;
         std::optional<std::uint32_t> current;
         QString titleName;
-        QString documentName;
+        QString documentPath;
     };
     // Exchanges the shown archive with held; the disk stamp stays, as it
     // describes the file last read or written, which a trade does not touch.
@@ -124,6 +131,8 @@ signals:
     void titleChanged();
     void modifiedChanged(bool modified);
     void folderChanged(const QString& folder);
+    // A file was opened or saved under this path (Open Recent).
+    void fileUsed(const QString& path);
 
 private:
     // Labels every row by its position.
@@ -140,7 +149,7 @@ private:
     std::vector<std::uint32_t> labels_;
     std::optional<std::uint32_t> current_;
     QString titleName_;
-    QString documentName_;
+    QString documentPath_;
     QString folder_;
     // The archive file as it was when opened or last saved.
     std::string stampedPath_;

@@ -6,6 +6,7 @@
 
 #include "archive_document.h"
 #include "audio_import_dialog.h"
+#include "editor_settings.h"
 #include "model_path.h"
 #include "model_text.h"
 #include "prompts.h"
@@ -59,8 +60,14 @@ std::optional<cv::ConvertOptions> SBFManagerDialog::askForConversion(bool replac
     const auto rate = focused ? cv::sampleRate(document_->archive(), *focused) : std::nullopt;
     AudioImportDialog dialog(replacing ? AudioImportDialog::Purpose::Replace : AudioImportDialog::Purpose::Import,
                              rate, this);
+    // An import starts from the choices of the last one; a replacement
+    // starts by matching the sample it replaces.
+    if (!replacing)
+        dialog.setChoice(savedImportChoice());
     if (!prompts_->chooseConversion(dialog))
         return std::nullopt;
+    if (!replacing)
+        saveImportChoice(dialog.choice());
     return optionsFor(dialog.choice(), document_->archive(), rate ? focused : std::nullopt);
 }
 
@@ -111,7 +118,7 @@ bool SBFManagerDialog::convertInto(const QStringList& paths, std::uint32_t index
 
 void SBFManagerDialog::importAudioToolStripMenuItem_Click()
 {
-    const auto row = focusedRow();
+    const auto row = selectedRow();
     if (!row && rowCount() != 0)
         return;
     const auto paths = askForAudioFiles(true);
@@ -129,7 +136,7 @@ void SBFManagerDialog::importAudioToolStripMenuItem_Click()
 
 void SBFManagerDialog::replaceWithAudioToolStripMenuItem_Click()
 {
-    const auto row = focusedRow();
+    const auto row = selectedRow();
     if (!row)
         return;
     const auto paths = askForAudioFiles(false);

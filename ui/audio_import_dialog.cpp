@@ -16,9 +16,14 @@ AudioImportDialog::AudioImportDialog(Purpose purpose, std::optional<std::uint32_
     : QDialog(parent)
 {
     const bool replacing = purpose == Purpose::Replace;
-    setWindowTitle(replacing ? tr("Replace with Audio") : tr("Import Audio"));
+    const bool rebuilding = purpose == Purpose::Rebuild;
+    setWindowTitle(replacing    ? tr("Replace with Audio")
+                   : rebuilding ? tr("Rebuild from Folder")
+                                : tr("Import Audio"));
     setObjectName(QStringLiteral("audioImportDialog"));
-    const QString match = replacing ? tr("&Match the replaced sample") : tr("&Match the focused sample");
+    const QString match = replacing    ? tr("&Match the replaced sample")
+                          : rebuilding ? tr("&Match the sample each file replaces")
+                                       : tr("&Match the focused sample");
 
     auto* rateBox = new QGroupBox(tr("Sample rate"), this);
     auto* rateGrid = new QGridLayout(rateBox);
@@ -51,8 +56,8 @@ AudioImportDialog::AudioImportDialog(Purpose purpose, std::optional<std::uint32_
     loudnessGrid->addWidget(lufs, 2, 1);
 
     // Without a sample to match, matching is no choice.
-    rateFocused->setEnabled(focusedRate.has_value());
-    loudnessFocused->setEnabled(focusedRate.has_value());
+    rateFocused->setEnabled(focusedRate.has_value() || rebuilding);
+    loudnessFocused->setEnabled(focusedRate.has_value() || rebuilding);
     const bool matchFirst = replacing && focusedRate.has_value();
     (matchFirst ? rateFocused : rateOwn)->setChecked(true);
     (matchFirst ? loudnessFocused : loudnessOff)->setChecked(true);
@@ -83,6 +88,26 @@ AudioImportChoice AudioImportDialog::choice() const
                                               : AudioImportChoice::Loudness::Off;
     c.lufs = lufs->value();
     return c;
+}
+
+} // namespace SBFManager
+
+namespace SBFManager {
+
+void AudioImportDialog::setChoice(const AudioImportChoice& c)
+{
+    QRadioButton* const rate = c.rate == AudioImportChoice::Rate::Focused ? rateFocused
+                               : c.rate == AudioImportChoice::Rate::Value ? rateValue
+                                                                          : rateOwn;
+    QRadioButton* const loudness = c.loudness == AudioImportChoice::Loudness::Focused ? loudnessFocused
+                                   : c.loudness == AudioImportChoice::Loudness::Value ? loudnessValue
+                                                                                      : loudnessOff;
+    if (rate->isEnabled())
+        rate->setChecked(true);
+    if (loudness->isEnabled())
+        loudness->setChecked(true);
+    rateHz->setValue(static_cast<int>(c.rateHz));
+    lufs->setValue(c.lufs);
 }
 
 } // namespace SBFManager

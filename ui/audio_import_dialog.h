@@ -25,12 +25,15 @@ class AudioImportDialog : public QDialog {
     Q_OBJECT
 
 public:
-    enum class Purpose { Import, Replace };
-    // focusedRate: the focused (or replaced) sample's rate; without one the
-    // choices that match it are disabled.
+    // Rebuild: a folder's edited files, each matched to the sample it replaces.
+    enum class Purpose { Import, Replace, Rebuild };
+    // focusedRate: the selected (or replaced) sample's rate; without one the
+    // choices that match it are disabled, except for a rebuild.
     AudioImportDialog(Purpose purpose, std::optional<std::uint32_t> focusedRate, QWidget* parent = nullptr);
 
     AudioImportChoice choice() const;
+    // Shows an earlier choice; a match the dialog cannot offer keeps the default.
+    void setChoice(const AudioImportChoice& choice);
 
     QRadioButton* rateOwn = nullptr;
     QRadioButton* rateFocused = nullptr;

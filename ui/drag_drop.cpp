@@ -11,6 +11,7 @@
 #include "undo_commands.h"
 
 #include "batch_import.h"
+#include "messages.h"
 #include "sbffile.h"
 
 #include <QDir>
@@ -106,13 +107,26 @@ void SBFManagerDialog::addFiles(const QStringList& paths, int afterRow)
     const std::uint32_t first = afterRow < 0 || afterRow >= count ? static_cast<std::uint32_t>(count)
                                                                   : static_cast<std::uint32_t>(afterRow) + 1;
     std::vector<std::string> files;
-    for (const QString& path : paths)
+    QStringList refusedFormat;
+    for (const QString& path : paths) {
         files.push_back(modelPath(path));
+        if (archive.checkSample(files.back()) < 0)
+            refusedFormat << path;
+    }
+    // Converted, the drop is still one step with its files in the order dropped.
+    if (!refusedFormat.isEmpty() && offerConversion(refusedFormat)) {
+        addConverted(paths, first);
+        return;
+    }
     const sbf::convert::BatchImportResult result = sbf::convert::importBatch(archive, first, files);
     QStringList refused;
-    for (const auto& refusal : result.refused)
+    for (const auto& refusal : result.refused) {
+        // Those refused for their format were named in the offer just declined.
+        if (!refusedFormat.isEmpty() && refusal.text == sbf::message::kUnsupportedFormat)
+            continue;
         refused.append(QFileInfo(paths[static_cast<qsizetype>(refusal.file)]).fileName() + QStringLiteral(": ") +
                        modelText(refusal.text));
+    }
     // All files of one drop are one step.
     if (result.taken > 0)
         document_->undoStack()->push(new AddSamplesCommand(*document_, first, result.taken));

@@ -12,6 +12,7 @@
 #include "sbffile.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QUndoStack>
 
 namespace SBFManager {
@@ -23,24 +24,33 @@ void SBFManagerDialog::showImportError(std::int32_t result)
 
 void SBFManagerDialog::buttonAdd_Click()
 {
-    const auto row = focusedRow();
+    const auto row = selectedRow();
     if (!row && rowCount() != 0)
         return;
-    const auto path = prompts_->chooseFile(*openFileDialogImport);
-    if (!path)
+    const auto paths = prompts_->chooseFiles(*openFileDialogImport);
+    if (!paths || paths->isEmpty())
         return;
+    const QString path = paths->front();
     const std::uint32_t index = row ? *row + 1 : 0;
-    const std::int32_t result = document_->archive().addSample(index, modelPath(*path));
-    if (result <= 0) {
+    const std::int32_t result = document_->archive().addSample(index, modelPath(path));
+    if (result < 0) {
+        if (offerConversion({path}))
+            addConverted({path}, index);
+    } else if (result == 0) {
         showImportError(result);
-        return;
+    } else {
+        document_->undoStack()->push(new AddSamplesCommand(*document_, index, 1));
     }
-    document_->undoStack()->push(new AddSamplesCommand(*document_, index, 1));
+    // Several names typed in the dialog's box: Add takes only the first.
+    if (paths->size() > 1)
+        prompts_->showInformation(tr("Add takes one file at a time: only %1 was used. Import Audio… or a drop on "
+                                     "the list adds several.")
+                                      .arg(QFileInfo(path).fileName()));
 }
 
 void SBFManagerDialog::buttonUP_Click()
 {
-    const auto row = focusedRow();
+    const auto row = selectedRow();
     if (!row || *row == 0)
         return;
     document_->undoStack()->push(new MoveSampleCommand(*document_, *row, *row - 1));
@@ -48,7 +58,7 @@ void SBFManagerDialog::buttonUP_Click()
 
 void SBFManagerDialog::buttonDOWN_Click()
 {
-    const auto row = focusedRow();
+    const auto row = selectedRow();
     if (!row || static_cast<int>(*row) + 1 >= rowCount())
         return;
     document_->undoStack()->push(new MoveSampleCommand(*document_, *row, *row + 1));
@@ -56,13 +66,13 @@ void SBFManagerDialog::buttonDOWN_Click()
 
 void SBFManagerDialog::buttonRemove_Click()
 {
-    if (const auto row = focusedRow())
+    if (const auto row = selectedRow())
         document_->undoStack()->push(new RemoveSampleCommand(*document_, *row));
 }
 
 void SBFManagerDialog::buttonReplaceSample_Click()
 {
-    const auto row = focusedRow();
+    const auto row = selectedRow();
     if (rowCount() == 0 || !row)
         return;
     const auto path = prompts_->chooseFile(*openFileDialogImport);
@@ -71,7 +81,12 @@ void SBFManagerDialog::buttonReplaceSample_Click()
     // The new sample is read in after the old one, which goes only once the
     // import has worked: a refused file leaves the old sample and its row.
     const std::int32_t added = document_->archive().addSample(*row + 1, modelPath(*path));
-    if (added <= 0) {
+    if (added < 0) {
+        if (offerConversion({*path}))
+            replaceConverted(*path, *row);
+        return;
+    }
+    if (added == 0) {
         showImportError(added);
         return;
     }

@@ -1,5 +1,5 @@
-// File commands: the File menu's New, Open, Save and Exit, Export of the
-// focused sample, and About.
+// File commands: the File menu's New, Open, Save, Save As and Exit, Export of
+// the selected sample, and About.
 #include "sbf_manager_dialog.h"
 
 #include "about.h"
@@ -21,6 +21,7 @@ namespace SBFManager {
 void SBFManagerDialog::fileToolStripMenuItem_MouseDown()
 {
     saveToolStripMenuItem->setEnabled(document_->sampleCount() != 0);
+    saveAsToolStripMenuItem->setEnabled(document_->sampleCount() != 0);
 }
 
 void SBFManagerDialog::newToolStripMenuItem_Click()
@@ -49,7 +50,23 @@ bool SBFManagerDialog::openArchive(const QString& path)
 
 void SBFManagerDialog::saveToolStripMenuItem_Click()
 {
+    save();
+}
+
+void SBFManagerDialog::saveAsToolStripMenuItem_Click()
+{
     saveAs();
+}
+
+bool SBFManagerDialog::save()
+{
+    if (document_->documentPath().isEmpty())
+        return saveAs();
+    if (rowCount() == 0) {
+        prompts_->showError(modelText(sbf::message::kNoSamples));
+        return false;
+    }
+    return document_->save(document_->documentPath());
 }
 
 bool SBFManagerDialog::saveAs()
@@ -58,6 +75,8 @@ bool SBFManagerDialog::saveAs()
         prompts_->showError(modelText(sbf::message::kNoSamples));
         return false;
     }
+    if (!document_->documentPath().isEmpty())
+        saveFileDialogSbf->selectFile(document_->documentPath());
     const auto path = prompts_->chooseFile(*saveFileDialogSbf);
     return path && document_->save(*path);
 }
@@ -69,7 +88,7 @@ void SBFManagerDialog::exitToolStripMenuItem_Click()
 
 void SBFManagerDialog::exportToolStripMenuItem_Click()
 {
-    const auto row = focusedRow();
+    const auto row = selectedRow();
     if (!row)
         return;
     saveFileDialogExport->selectFile(sampleRows->text(static_cast<int>(*row), 0));

@@ -9,7 +9,9 @@
 #include "wait_cursor.h"
 
 #include "archive_folder.h"
+#include "messages.h"
 #include "sample_audio.h"
+#include "sample_row.h"
 #include "sbffile.h"
 
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <QUndoStack>
 
 #include <memory>
+#include <vector>
 
 namespace SBFManager {
 
@@ -31,16 +34,37 @@ void SBFManagerDialog::exportAllToolStripMenuItem_Click()
     const auto folder = prompts_->chooseFile(*folderBrowserDialog);
     if (!folder)
         return;
+    // Refused before any work, in the editor's words; unpack checks again.
+    if (!sbf::unpackFolderProblem(modelPath(*folder)).empty()) {
+        const QString shown = QDir::toNativeSeparators(*folder);
+        prompts_->showError(QFileInfo(*folder).isDir()
+                                ? tr("Export All cannot use %1: it already holds other files. Choose an empty "
+                                     "folder, a new one, or one that Export All wrote before.")
+                                      .arg(shown)
+                                : tr("Export All cannot use %1: it is a file, not a folder.").arg(shown));
+        return;
+    }
 
+    // Each file is named as its row is labelled; the manifest keeps the rows'
+    // order, so a rebuild gives back this archive.
+    const std::vector<std::uint32_t> labels = document_->labels();
+    const auto fileName = [labels](std::uint32_t index) { return sbf::sampleLabel(labels.at(index)) + ".wav"; };
     const auto progress = prompts_->startProgress(tr("Export All"), tr("Exporting samples…"),
                                                   static_cast<int>(count), 0);
     const sbf::FolderResult result = sbf::unpackArchive(
         document_->archive(), modelPath(*folder),
         [&](std::uint32_t done, std::uint32_t) { return progress->setValue(static_cast<int>(done)); },
-        &sbf::convert::imageLoudness);
+        &sbf::convert::imageLoudness, nullptr, fileName);
     progress->finish();
-    if (!result.ok && !result.cancelled)
-        prompts_->showError(QString::fromStdString(sbf::describe(result)));
+    if (result.cancelled)
+        return;
+    if (!result.ok) {
+        prompts_->showError(folderFailureText(result));
+        return;
+    }
+    const QString where = QDir::toNativeSeparators(QFileInfo(*folder).absoluteFilePath());
+    prompts_->showInformation(count == 1 ? tr("Exported 1 sample to %1.").arg(where)
+                                         : tr("Exported %L1 samples to %2.").arg(count).arg(where));
 }
 
 void SBFManagerDialog::rebuildFromFolderToolStripMenuItem_Click()
@@ -56,9 +80,22 @@ void SBFManagerDialog::rebuildFromFolderToolStripMenuItem_Click()
         const WaitCursor busy;
         result = sbf::packFolder(modelPath(*folder), *rebuilt);
     }
+    // A file refused for its format: converting it is offered, and the
+    // folder packed again with the choices made.
+    if (!result.ok && result.message == sbf::message::kUnsupportedFormat) {
+        const QString file = QString::fromStdString(result.file);
+        if (offerConversion({file})) {
+            rebuilt = std::make_shared<sbf::SbfArchive>();
+            result = packConverted(*folder, *rebuilt);
+            if (result.cancelled)
+                return;
+        } else {
+            return;
+        }
+    }
     // The window's archive stays as it was unless the whole folder was taken.
     if (!result.ok) {
-        prompts_->showError(QString::fromStdString(sbf::describe(result)));
+        prompts_->showError(folderFailureText(result));
         return;
     }
     document_->undoStack()->push(

@@ -16,7 +16,7 @@ namespace SBFManager {
 
 void SBFManagerDialog::playFocused()
 {
-    if (const auto row = focusedRow()) {
+    if (const auto row = selectedRow()) {
         document_->archive().playSample(*row, false);
         waveformPane->followPlayback();
     }
@@ -40,7 +40,7 @@ void SBFManagerDialog::listViewSampleList_MouseDoubleClick()
 
 void SBFManagerDialog::listViewSampleList_KeyPress(char16_t keyChar)
 {
-    const auto row = focusedRow();
+    const auto row = selectedRow();
     if (row && (keyChar == u' ' || keyChar == u'\r')) {
         playFocused();
         return;
@@ -51,7 +51,7 @@ void SBFManagerDialog::listViewSampleList_KeyPress(char16_t keyChar)
 
 void SBFManagerDialog::listViewSampleList_KeyDown(const QKeyEvent& event)
 {
-    const auto row = focusedRow();
+    const auto row = selectedRow();
     if (!row || event.key() != Qt::Key_C || !event.modifiers().testFlag(Qt::ControlModifier))
         return;
     copyOffset();
@@ -59,7 +59,7 @@ void SBFManagerDialog::listViewSampleList_KeyDown(const QKeyEvent& event)
 
 void SBFManagerDialog::copyOffset()
 {
-    if (const auto row = focusedRow())
+    if (const auto row = selectedRow())
         QGuiApplication::clipboard()->setText(sampleRows->text(static_cast<int>(*row), 2));
 }
 

@@ -4,6 +4,7 @@
 #include "artwork.h"
 #include "dialog_prompts.h"
 #include "dialog_units.h"
+#include "editor_settings.h"
 #include "grid_line_delegate.h"
 #include "sample_table_model.h"
 #include "waveform_view.h"
@@ -24,6 +25,9 @@
 #include <QSplitter>
 #include <QTreeView>
 #include <QUndoStack>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace SBFManager {
 
@@ -60,6 +64,8 @@ SBFManagerDialog::SBFManagerDialog(std::unique_ptr<Prompts> prompts, QWidget* pa
     document_ = new ArchiveDocument(std::make_unique<sbf::sbffile>(showAudioStartupFailure), *prompts_, this);
     InitializeComponent();
     followDocument();
+    restoreSettings();
+    updateActions();
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         // The session ending (log out, shut down) asks like the close box.
         connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
@@ -78,6 +84,7 @@ SBFManagerDialog::SBFManagerDialog(std::unique_ptr<Prompts> prompts, QWidget* pa
 
 SBFManagerDialog::~SBFManagerDialog()
 {
+    saveSettings();
     // The views go before the document they read, unwatched while they go.
     listViewSampleList->viewport()->removeEventFilter(this);
     listViewSampleList->removeEventFilter(this);
@@ -263,6 +270,13 @@ void SBFManagerDialog::followDocument()
         syncWaveform();
     });
     connect(document_, &ArchiveDocument::titleChanged, this, &SBFManagerDialog::updateTitle);
+    // The commands follow what the user sees selected, and the rows there are.
+    connect(listViewSampleList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &SBFManagerDialog::updateActions);
+    // Sent last by every edit, once the list has selected the current row again.
+    connect(document_, &ArchiveDocument::currentChanged, this, &SBFManagerDialog::updateActions);
+    connect(document_, &ArchiveDocument::fileUsed, this,
+            [this](const QString& path) { fillRecentMenu(rememberRecentFile(path)); });
     connect(document_, &ArchiveDocument::modifiedChanged, this, &QWidget::setWindowModified);
     connect(document_, &ArchiveDocument::folderChanged, this, [this](const QString& folder) {
         for (QFileDialog* dialog : {openFileDialogSbf, saveFileDialogSbf, saveFileDialogExport, openFileDialogImport,
@@ -309,6 +323,10 @@ bool SBFManagerDialog::eventFilter(QObject* watched, QEvent* event)
         saveToolStripMenuItem_Click();
         return true;
     }
+    if (key.keyCombination() == (Qt::CTRL | Qt::SHIFT | Qt::Key_S) && !saveAsToolStripMenuItem->isEnabled()) {
+        saveAsToolStripMenuItem_Click();
+        return true;
+    }
     listViewSampleList_KeyDown(key);
     const char16_t typed = typedCharacter(key);
     if (typed != 0)
@@ -332,12 +350,61 @@ void SBFManagerDialog::keyPressEvent(QKeyEvent* event)
         saveToolStripMenuItem_Click();
         return;
     }
+    if (event->keyCombination() == (Qt::CTRL | Qt::SHIFT | Qt::Key_S) && !saveAsToolStripMenuItem->isEnabled()) {
+        event->accept();
+        saveAsToolStripMenuItem_Click();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 
-std::optional<std::uint32_t> SBFManagerDialog::focusedRow() const
+std::vector<std::uint32_t> SBFManagerDialog::selectedRows() const
 {
-    return document_->current();
+    std::vector<std::uint32_t> rows;
+    for (const QModelIndex& index : listViewSampleList->selectionModel()->selectedRows())
+        rows.push_back(static_cast<std::uint32_t>(index.row()));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+std::optional<std::uint32_t> SBFManagerDialog::selectedRow() const
+{
+    const auto rows = selectedRows();
+    if (rows.size() != 1)
+        return std::nullopt;
+    return rows.front();
+}
+
+void SBFManagerDialog::updateActions()
+{
+    // Mid-edit the selection is empty for a moment; disabling the button
+    // that has the focus then would send the focus, and the current row, to
+    // the list's first row. The edit's end brings the update.
+    if (document_->isEditing())
+        return;
+    const int count = rowCount();
+    const auto row = selectedRow();
+    const bool one = row.has_value();
+    // Add and Import Audio insert after the selected row, or into an empty list.
+    const bool canInsert = one || count == 0;
+    for (QWidget* widget : std::initializer_list<QWidget*>{buttonPlay, buttonRemove, buttonReplaceSample})
+        widget->setEnabled(one);
+    buttonAdd->setEnabled(canInsert);
+    buttonUP->setEnabled(one && *row > 0);
+    buttonDOWN->setEnabled(one && static_cast<int>(*row) + 1 < count);
+    for (QAction* action : {exportToolStripMenuItem, replaceWithAudioToolStripMenuItem})
+        action->setEnabled(one);
+    importAudioToolStripMenuItem->setEnabled(canInsert);
+    exportAllToolStripMenuItem->setEnabled(count != 0);
+    for (QAction* action : listContextMenu->actions()) {
+        const QString name = action->objectName();
+        if (name == QLatin1String("contextMoveUp"))
+            action->setEnabled(buttonUP->isEnabled());
+        else if (name == QLatin1String("contextMoveDown"))
+            action->setEnabled(buttonDOWN->isEnabled());
+        else
+            action->setEnabled(one);
+    }
 }
 
 void SBFManagerDialog::selectRow(int row)

@@ -23,6 +23,11 @@ class QPushButton;
 class QSplitter;
 class QTreeView;
 
+namespace sbf {
+class SbfArchive;
+struct FolderResult;
+}
+
 namespace sbf::convert {
 struct ConvertOptions;
 }
@@ -80,6 +85,13 @@ private:
     void showCurrentRow();
     void updateTitle();
 
+    // Remembered between runs (window_settings.cpp).
+    void restoreSettings();
+    void saveSettings() const;
+    void rememberDialogFolders();
+    void fillRecentMenu(const QStringList& files);
+    void openRecentFile(const QString& path);
+
     // Drops on the list and the window (drag_drop.cpp).
     bool acceptsDrop(const QMimeData* mime) const;
     bool handleDrop(const QMimeData* mime, const QPoint& listPosition, bool onList);
@@ -92,6 +104,7 @@ private:
     void newToolStripMenuItem_Click();
     void openToolStripMenuItem_Click();
     void saveToolStripMenuItem_Click();
+    void saveAsToolStripMenuItem_Click();
     void exitToolStripMenuItem_Click();
     void exportToolStripMenuItem_Click();
     void aboutToolStripMenuItem_Click();
@@ -102,6 +115,9 @@ private:
     void listViewSampleList_KeyDown(const QKeyEvent& event);
     void playFocused();
     void copyOffset();
+    // Saves to the file opened or saved last, asking for a name when there
+    // is none; false when nothing was saved.
+    bool save();
     // Asks for a file name and saves there; false when nothing was saved.
     bool saveAs();
 
@@ -132,8 +148,22 @@ private:
     bool convertInto(const QStringList& paths, std::uint32_t index, const QString& title,
                      const sbf::convert::ConvertOptions& options);
 
-    // The focused row's index, or nullopt when there is none.
-    std::optional<std::uint32_t> focusedRow() const;
+    // Files refused for their format, converted when the user agrees
+    // (conversion_offer.cpp). offerConversion names them and asks; the others
+    // ask for the choices, convert, and push the step; false when nothing changed.
+    bool offerConversion(const QStringList& refused);
+    bool addConverted(const QStringList& paths, std::uint32_t index);
+    bool replaceConverted(const QString& path, std::uint32_t row);
+    sbf::FolderResult packConverted(const QString& folder, sbf::SbfArchive& into);
+    static QString folderFailureText(const sbf::FolderResult& result);
+
+    // The rows the user sees selected, in file order. Every command acts on
+    // these, never on the focus outline alone.
+    std::vector<std::uint32_t> selectedRows() const;
+    // The row a one-row command acts on: the selection when it is one row.
+    std::optional<std::uint32_t> selectedRow() const;
+    // Enables each command and button only where it can act.
+    void updateActions();
     int rowCount() const;
     void selectRow(int row);
 
@@ -145,6 +175,8 @@ private:
     QAction* newToolStripMenuItem = nullptr;
     QAction* openToolStripMenuItem = nullptr;
     QAction* saveToolStripMenuItem = nullptr;
+    QAction* saveAsToolStripMenuItem = nullptr;
+    QMenu* openRecentToolStripMenuItem = nullptr;
     QAction* exportAllToolStripMenuItem = nullptr;
     QAction* rebuildFromFolderToolStripMenuItem = nullptr;
     QAction* createPatchToolStripMenuItem = nullptr;

@@ -14,14 +14,20 @@ bool SBFManagerDialog::maybeSaveChanges()
 {
     if (!document_->isModified())
         return true;
-    const QString name = document_->documentName().isEmpty() ? tr("Untitled") : document_->documentName();
+    const QString name = document_->shownName();
+    if (document_->sampleCount() == 0) {
+        // An empty archive cannot be saved: offer only what can be done.
+        const auto discard = prompts_->chooseAnswer(
+            tr("%1 has no samples, so its changes cannot be saved. Discard them?").arg(name), {tr("Discard")});
+        return discard.has_value();
+    }
     const auto answer = prompts_->askSaveChanges(tr("Save changes to %1 before closing?").arg(name));
     if (answer == QMessageBox::Discard)
         return true;
     if (answer != QMessageBox::Save)
         return false;
     // The same save as File, Save: the check for another program's changes included.
-    return saveAs();
+    return save();
 }
 
 void SBFManagerDialog::closeEvent(QCloseEvent* event)

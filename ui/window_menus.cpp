@@ -36,9 +36,13 @@ void SBFManagerDialog::buildMenus()
                                                             tr("&New"));
     openToolStripMenuItem = fileToolStripMenuItem->addAction(dialogArtwork(u"openToolStripMenuItem.Image"),
                                                              tr("&Open"));
+    openRecentToolStripMenuItem = fileToolStripMenuItem->addMenu(tr("Open &Recent"));
+    openRecentToolStripMenuItem->setObjectName(QStringLiteral("openRecentToolStripMenuItem"));
     saveToolStripMenuItem = fileToolStripMenuItem->addAction(dialogArtwork(u"saveToolStripMenuItem.Image"),
                                                              tr("&Save"));
     saveToolStripMenuItem->setEnabled(false);
+    saveAsToolStripMenuItem = fileToolStripMenuItem->addAction(tr("Save &As…"));
+    saveAsToolStripMenuItem->setEnabled(false);
     createFolderCommands();
     fileToolStripMenuItem->addSeparator();
     exitToolStripMenuItem = fileToolStripMenuItem->addAction(dialogArtwork(u"exitToolStripMenuItem.Image"),
@@ -79,6 +83,7 @@ void SBFManagerDialog::buildMenus()
     newToolStripMenuItem->setObjectName(QStringLiteral("newToolStripMenuItem"));
     openToolStripMenuItem->setObjectName(QStringLiteral("openToolStripMenuItem"));
     saveToolStripMenuItem->setObjectName(QStringLiteral("saveToolStripMenuItem"));
+    saveAsToolStripMenuItem->setObjectName(QStringLiteral("saveAsToolStripMenuItem"));
     exitToolStripMenuItem->setObjectName(QStringLiteral("exitToolStripMenuItem"));
     exportToolStripMenuItem->setObjectName(QStringLiteral("exportToolStripMenuItem"));
     importAudioToolStripMenuItem->setObjectName(QStringLiteral("importAudioToolStripMenuItem"));
@@ -89,17 +94,20 @@ void SBFManagerDialog::buildMenus()
     newToolStripMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     openToolStripMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     saveToolStripMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    saveAsToolStripMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     exitToolStripMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     exportToolStripMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     aboutToolStripMenuItem->setShortcut(QKeySequence(Qt::Key_F1));
     // The menu bar's shortcuts act wherever the focus is in this window.
-    addActions({newToolStripMenuItem, openToolStripMenuItem, saveToolStripMenuItem, exitToolStripMenuItem,
+    addActions({newToolStripMenuItem, openToolStripMenuItem, saveToolStripMenuItem, saveAsToolStripMenuItem,
+                exitToolStripMenuItem,
                 undoToolStripMenuItem, redoToolStripMenuItem, exportToolStripMenuItem, aboutToolStripMenuItem});
 
     connect(fileToolStripMenuItem, &QMenu::aboutToShow, this, &SBFManagerDialog::fileToolStripMenuItem_MouseDown);
     connect(newToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::newToolStripMenuItem_Click);
     connect(openToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::openToolStripMenuItem_Click);
     connect(saveToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::saveToolStripMenuItem_Click);
+    connect(saveAsToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::saveAsToolStripMenuItem_Click);
     connect(exitToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::exitToolStripMenuItem_Click);
     connect(exportToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::exportToolStripMenuItem_Click);
     connect(importAudioToolStripMenuItem, &QAction::triggered, this,
@@ -132,26 +140,19 @@ void SBFManagerDialog::buildContextMenu()
     copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     // Shown only: the list's own key handling copies.
     copy->setShortcutContext(Qt::WidgetShortcut);
-    connect(listContextMenu, &QMenu::aboutToShow, this, [this] {
-        const bool haveRow = focusedRow().has_value();
-        for (QAction* action : listContextMenu->actions())
-            action->setEnabled(haveRow);
-    });
+    connect(listContextMenu, &QMenu::aboutToShow, this, &SBFManagerDialog::updateActions);
 }
 
 void SBFManagerDialog::createFolderCommands()
 {
-    exportAllToolStripMenuItem = fileToolStripMenuItem->addAction(tr("Export &All…"));
+    exportAllToolStripMenuItem = fileToolStripMenuItem->addAction(tr("Export A&ll…"));
     exportAllToolStripMenuItem->setObjectName(QStringLiteral("exportAllToolStripMenuItem"));
-    rebuildFromFolderToolStripMenuItem = fileToolStripMenuItem->addAction(tr("&Rebuild from Folder…"));
+    rebuildFromFolderToolStripMenuItem = fileToolStripMenuItem->addAction(tr("Re&build from Folder…"));
     rebuildFromFolderToolStripMenuItem->setObjectName(QStringLiteral("rebuildFromFolderToolStripMenuItem"));
     connect(exportAllToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::exportAllToolStripMenuItem_Click);
     connect(rebuildFromFolderToolStripMenuItem, &QAction::triggered, this,
             &SBFManagerDialog::rebuildFromFolderToolStripMenuItem_Click);
     createPatchCommands();
-    // Export All needs samples, as Save does.
-    connect(fileToolStripMenuItem, &QMenu::aboutToShow, this,
-            [this] { exportAllToolStripMenuItem->setEnabled(document_->sampleCount() != 0); });
 }
 
 void SBFManagerDialog::createFileDialogs()

@@ -124,6 +124,27 @@ private slots:
         });
         QCOMPARE(focus, (QStringList{"linkLabelURL", "buttonOk"}));
     }
+
+    // Escape closes the window as its OK button does.
+    void escapeClosesItAndTheButtonReadsOK()
+    {
+        WindowHarness ui;
+        QString button;
+        bool closedByEscape = false;
+        QTimer::singleShot(0, [&] {
+            auto* about = qobject_cast<SBFManager::About*>(QApplication::activeModalWidget());
+            if (!about)
+                return;
+            button = about->buttonOk->text();
+            QTest::keyClick(about, Qt::Key_Escape);
+            closedByEscape = !about->isVisible();
+            if (!closedByEscape)
+                about->close();
+        });
+        ui.action("aboutToolStripMenuItem")->trigger();
+        QCOMPARE(button, QStringLiteral("OK"));
+        QVERIFY(closedByEscape);
+    }
 };
 
 QTEST_MAIN(AboutTest)

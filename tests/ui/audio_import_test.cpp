@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
@@ -195,6 +196,83 @@ private slots:
         } else {
             QVERIFY(ui.messages.isEmpty());
         }
+    }
+
+    // A file the strict import refuses for its format is named with what it
+    // holds, and converting it is offered: declined, nothing changes;
+    // accepted, it goes in as 16-bit mono in one undoable step.
+    void refusedFormatOffersConversion_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("convert");
+        for (const char* command : {"add", "replace", "drop", "rebuild"}) {
+            QTest::addRow("%s, converted", command) << QString::fromLatin1(command) << true;
+            QTest::addRow("%s, declined", command) << QString::fromLatin1(command) << false;
+        }
+    }
+
+    void refusedFormatOffersConversion()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, convert);
+        WindowHarness ui;
+        ui.open("tones.sbf", toneArchive(ui));
+        ui.focusRow(1);
+        const Blocks before = blocks(ui.model());
+        const Tone stereoTone{.seconds = 0.5, .sampleRate = 48000, .channels = 2};
+        QString stereo = writeTone(ui, "stereo.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, stereoTone);
+        if (command == "rebuild") {
+            // The folder's second file edited into a stereo 48 kHz take.
+            ui.answer(ui.path("folder"));
+            ui.action("exportAllToolStripMenuItem")->trigger();
+            stereo = writeTone(ui, "folder/Sample 1.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, stereoTone);
+            ui.messages.clear();
+        }
+        if (convert)
+            ui.prompts().answerIndexes = {0};
+        bool matchOffered = false;
+        ui.prompts().conversion = [&](AudioImportDialog& dialog) {
+            // A rebuild matches each file to the sample it replaces.
+            matchOffered = dialog.rateFocused->isEnabled();
+            if (command == "rebuild")
+                dialog.rateFocused->setChecked(true);
+            return true;
+        };
+        if (command == "add" || command == "replace") {
+            ui.answer(stereo);
+            ui.click(ui.window().findChild<QPushButton*>(command == "add" ? "buttonAdd" : "buttonReplaceSample"));
+        } else if (command == "drop") {
+            ui.window().addFiles({stereo}, 1);
+        } else {
+            ui.answer(ui.path("folder"));
+            ui.action("rebuildFromFolderToolStripMenuItem")->trigger();
+        }
+
+        QVERIFY2(ui.messages.isEmpty(), qPrintable(ui.messages.join(u'|')));
+        QCOMPARE(ui.questions.size(), 1);
+        const QString question = ui.questions.front();
+        QVERIFY2(question.startsWith(QStringLiteral("Unsupported sample format. Ensure 16bit Mono RIFF.\n\n")),
+                 qPrintable(question));
+        QVERIFY2(question.contains(QStringLiteral("stereo.wav: 48000 Hz stereo 16-bit WAV")) ||
+                     question.contains(QStringLiteral("Sample 1.wav: 48000 Hz stereo 16-bit WAV")),
+                 qPrintable(question));
+        if (!convert) {
+            QVERIFY(blocks(ui.model()) == before);
+            QVERIFY(!ui.window().isWindowModified());
+            return;
+        }
+        QVERIFY(matchOffered);
+        const bool adds = command == "add" || command == "drop";
+        QCOMPARE(ui.model().getSampleCount(), adds ? 4u : 3u);
+        const std::uint32_t changed = adds ? 2 : 1;
+        // A replacement and this rebuild match the replaced sample's 11025 Hz.
+        const std::uint32_t rate = command == "rebuild" || command == "replace" ? 11025u : 48000u;
+        QCOMPARE(sbf::convert::sampleRate(ui.model(), changed), std::optional<std::uint32_t>(rate));
+        // Half a second of mono 16-bit: two bytes a frame, give or take the resampler's edge.
+        QVERIFY(std::abs(static_cast<double>(ui.model().getSampleSize(changed)) - rate) <= 4.0);
+        QVERIFY(ui.window().isWindowModified());
+        ui.action("undoToolStripMenuItem")->trigger();
+        QVERIFY(blocks(ui.model()) == before);
     }
 };
 

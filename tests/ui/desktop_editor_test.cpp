@@ -84,7 +84,6 @@ private slots:
         ui.click(ui.button("buttonDOWN"));
         QCOMPARE(ui.shownTitle(), QStringLiteral("SBF Manager - voices.sbf : 3 samples*"));
 
-        ui.answer(ui.path("saved.sbf"));
         ui.action("saveToolStripMenuItem")->setEnabled(true);
         ui.action("saveToolStripMenuItem")->trigger();
         QCOMPARE(ui.shownTitle(), QStringLiteral("SBF Manager - voices.sbf : 3 samples"));
@@ -93,7 +92,8 @@ private slots:
         // A failed save keeps the mark: the edits are still only in memory.
         ui.click(ui.button("buttonUP"));
         ui.answer(ui.path("no-such-folder/x.sbf"));
-        ui.action("saveToolStripMenuItem")->trigger();
+        ui.action("saveAsToolStripMenuItem")->setEnabled(true);
+        ui.action("saveAsToolStripMenuItem")->trigger();
         QCOMPARE(ui.messages, QStringList{QStringLiteral("Error Saving SBF File")});
         QVERIFY(ui.window().isWindowModified());
     }
@@ -157,8 +157,6 @@ private slots:
             return fixture::readFile(ui.path("expected.sbf"));
         }();
         ui.questionAnswers.push_back(answer);
-        if (saved)
-            ui.answer(ui.path("kept.sbf"));
         const QString other = ui.file("other.sbf", fixture::archive({kThree[0]}));
         if (command == "open")
             ui.answer(other);
@@ -173,9 +171,8 @@ private slots:
             ui.window().close();
 
         QCOMPARE(ui.questions, QStringList{QStringLiteral("Save changes to voices.sbf before closing?")});
-        QCOMPARE(QFileInfo::exists(ui.path("kept.sbf")), saved);
-        if (saved)
-            QCOMPARE(fixture::readFile(ui.path("kept.sbf")), edited);
+        // Save keeps the edits in the file opened.
+        QCOMPARE(fixture::readFile(ui.path("voices.sbf")) == edited, saved);
         if (!goesOn) {
             // Cancel: the edited archive and its mark stay, nothing was shown.
             QCOMPARE(fixture::rowCount(ui.list()), 2);
@@ -197,13 +194,14 @@ private slots:
     void cancelledSaveInTheQuestionKeepsTheEdits()
     {
         WindowHarness ui;
-        ui.open("voices.sbf", fixture::archive(kThree));
-        ui.click(ui.button("buttonRemove"));
+        // A new archive: Save asks for its name.
+        ui.answer(ui.file("one.wav", fixture::wav({100})));
+        ui.click(ui.button("buttonAdd"));
         ui.questionAnswers.push_back(QMessageBox::Save);
         ui.answer(std::nullopt); // the save dialog cancelled
         ui.window().close();
         QVERIFY(ui.window().isVisible());
-        QCOMPARE(fixture::rowCount(ui.list()), 2);
+        QCOMPARE(fixture::rowCount(ui.list()), 1);
         QVERIFY(ui.window().isWindowModified());
     }
 
@@ -289,8 +287,8 @@ private slots:
             QCOMPARE(fixture::rowCount(ui.list()), 0);
         else if (action == "Open")
             QCOMPARE(ui.dialogsShown.mid(before), QStringList{QStringLiteral("openFileDialogSbf")});
-        else if (action == "Save") // even before the File menu enabled the item
-            QCOMPARE(ui.dialogsShown.mid(before), QStringList{QStringLiteral("saveFileDialogSbf")});
+        else if (action == "Save") // even before the File menu enabled the item; to the file opened
+            QVERIFY(ui.dialogsShown.mid(before).isEmpty() && ui.messages.isEmpty());
         else if (action == "Exit")
             QVERIFY(!ui.window().isVisible());
         else if (action == "Export")
@@ -360,10 +358,12 @@ private slots:
         QCOMPARE(fixture::column(list, 0), (QStringList{"Sample 0", "Sample 1", "Sample 2", "Sample 3", "Sample 4"}));
         QCOMPARE(ui.focusedRow(), onRow >= 0 ? onRow + 2 : 4);
         QVERIFY(ui.window().isWindowModified());
-        // The refusals in one message, each named with its reason.
+        // The format refused is offered conversion (declined here), the other
+        // refusals are in one message, each named with its reason.
+        QCOMPARE(ui.questions.size(), 1);
+        QVERIFY(ui.questions[0].contains(QStringLiteral("stereo.wav")));
         QCOMPARE(ui.messages.size(), 1);
-        QVERIFY(ui.messages[0].contains(
-            QStringLiteral("stereo.wav: Unsupported sample format. Ensure 16bit Mono RIFF.")));
+        QVERIFY(!ui.messages[0].contains(QStringLiteral("stereo.wav")));
         QVERIFY(ui.messages[0].contains(QStringLiteral("bad.wav: Error Importing Sample")));
         QVERIFY(!ui.messages[0].contains(QStringLiteral("a.wav")));
     }
@@ -541,7 +541,8 @@ private slots:
     {
         WindowHarness ui;
         QVERIFY(!ui.window().openArchive(ui.path("missing.sbf")));
-        QCOMPARE(ui.messages, QStringList{QStringLiteral("Error Loading SBF File")});
+        QCOMPARE(ui.messages,
+                 QStringList{QStringLiteral("Error Loading SBF File: missing.sbf: No such file or directory")});
         QCOMPARE(fixture::rowCount(ui.list()), 0);
         QVERIFY(ui.window().openArchive(ui.file("voices.sbf", fixture::archive(kThree))));
         QCOMPARE(fixture::rowCount(ui.list()), 3);

@@ -191,7 +191,17 @@ private slots:
             ui.answer(ui.file("refused.wav", wav));
         ui.click(button(ui, command));
 
-        QCOMPARE(ui.messages, QStringList{message});
+        // A format refused is asked about (converting it is offered, here
+        // declined), naming the file; any other refusal is only reported.
+        if (message == QStringLiteral("Unsupported sample format. Ensure 16bit Mono RIFF.")) {
+            QVERIFY(ui.messages.isEmpty());
+            QCOMPARE(ui.questions.size(), 1);
+            QVERIFY2(ui.questions.front().startsWith(message + QStringLiteral("\n\nrefused.wav")),
+                     qPrintable(ui.questions.front()));
+        } else {
+            QCOMPARE(ui.messages, QStringList{message});
+            QVERIFY(ui.questions.isEmpty());
+        }
         QCOMPARE(fixture::rowTexts(ui.list()), rowsBefore);
         QCOMPARE(modelSizes(ui.model()), sizesBefore);
         QCOMPARE(ui.focusedRow(), 1);

@@ -10,6 +10,10 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -59,7 +63,7 @@ private slots:
         ui.open(QStringLiteral("game.sbf"), untidyArchive());
         ui.answer(ui.path(QStringLiteral("out")));
         ui.action("exportAllToolStripMenuItem")->trigger();
-        QVERIFY2(ui.messages.isEmpty(), qPrintable(ui.messages.join('\n')));
+        QCOMPARE(ui.messages, QStringList{QStringLiteral("Exported 3 samples to %1.").arg(ui.path("out"))});
 
         sbf::SbfArchive archive;
         const fixture::Bytes bytes = untidyArchive();
@@ -102,6 +106,7 @@ private slots:
         const auto original = modelBlocks(ui.model());
         ui.answer(ui.path(QStringLiteral("sounds")));
         ui.action("exportAllToolStripMenuItem")->trigger();
+        ui.messages.clear();
         ui.action("newToolStripMenuItem")->trigger();
         QCOMPARE(ui.list().model()->rowCount(), 0);
 
@@ -134,6 +139,7 @@ private slots:
         ui.open(QStringLiteral("game.sbf"), untidyArchive());
         ui.answer(ui.path(QStringLiteral("sounds")));
         ui.action("exportAllToolStripMenuItem")->trigger();
+        ui.messages.clear();
         if (damage == QStringLiteral("remove"))
             QFile::remove(ui.path(QStringLiteral("sounds/Sample 1.wav")));
         else if (damage == QStringLiteral("manifest"))
@@ -150,6 +156,83 @@ private slots:
         QCOMPARE(ui.window().windowTitle(), title);
         QVERIFY(modelBlocks(ui.model()) == before);
         QCOMPARE(ui.list().model()->rowCount(), 3);
+    }
+
+    // After a move the rows read "Sample 1, Sample 0, ...": each file is
+    // named as its row is labelled, and the manifest keeps the rows' order,
+    // so a rebuild (and pack) gives back the edited archive exactly.
+    void exportAllNamesFilesByLabelAndRebuildsExactly()
+    {
+        WindowHarness ui;
+        ui.open(QStringLiteral("game.sbf"), untidyArchive());
+        ui.focusRow(0);
+        ui.click(ui.button("buttonDOWN"));
+        QCOMPARE(fixture::column(ui.list(), 0), (QStringList{"Sample 1", "Sample 0", "Sample 2"}));
+        const auto edited = modelBlocks(ui.model());
+        ui.answer(ui.path(QStringLiteral("sounds")));
+        ui.action("exportAllToolStripMenuItem")->trigger();
+        for (std::uint32_t row = 0; row < 3; ++row) {
+            const QString name = fixture::cell(ui.list(), static_cast<int>(row), 0) + QStringLiteral(".wav");
+            QCOMPARE(fixture::readFile(ui.path(QStringLiteral("sounds/") + name)),
+                     sbftest::exportImage(edited[row]));
+        }
+
+        sbf::SbfArchive packed;
+        QVERIFY(sbf::packFolder(ui.path(QStringLiteral("sounds")).toStdString(), packed).ok);
+        QVERIFY(modelBlocks(packed) == edited);
+        ui.prompts().saveAnswers = {QMessageBox::Discard};
+        ui.action("newToolStripMenuItem")->trigger();
+        ui.answer(ui.path(QStringLiteral("sounds")));
+        ui.action("rebuildFromFolderToolStripMenuItem")->trigger();
+        QVERIFY(modelBlocks(ui.model()) == edited);
+    }
+
+    // A folder Export All cannot use is refused in the editor's words before
+    // anything is written; a new folder's name is created.
+    void exportAllFolderHandling_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("new, nested") << "new/deeper" << "Exported 3 samples to %1.";
+        QTest::newRow("holds other files")
+            << "full"
+            << "Export All cannot use %1: it already holds other files. Choose an empty folder, a new one, or one "
+               "that Export All wrote before.";
+        QTest::newRow("a file") << "file.txt" << "Export All cannot use %1: it is a file, not a folder.";
+    }
+
+    void exportAllFolderHandling()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, message);
+        WindowHarness ui;
+        ui.open(QStringLiteral("game.sbf"), untidyArchive());
+        QVERIFY(QDir().mkpath(ui.path(QStringLiteral("full"))));
+        ui.file(QStringLiteral("full/notes.txt"), {'h', 'i'});
+        ui.file(QStringLiteral("file.txt"), {'h', 'i'});
+        ui.answer(ui.path(folder));
+        ui.action("exportAllToolStripMenuItem")->trigger();
+        QCOMPARE(ui.messages, QStringList{message.arg(ui.path(folder))});
+        const bool written = QFileInfo::exists(ui.path(folder + QStringLiteral("/sbf-manifest.tsv")));
+        QCOMPARE(written, message.startsWith(QStringLiteral("Exported")));
+    }
+
+    // Qt's own folder dialog refuses a name that does not exist; saving, the
+    // name typed is made into a folder and chosen.
+    void folderDialogCreatesTheFolderTyped()
+    {
+        WindowHarness ui;
+        QFileDialog* dialog = ui.fileDialog("folderBrowserDialog");
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setDirectory(ui.path(QString()));
+        dialog->show();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(QStringLiteral("typed"));
+        static_cast<QDialog*>(dialog)->accept();
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QVERIFY(QFileInfo(ui.path(QStringLiteral("typed"))).isDir());
+        QCOMPARE(dialog->selectedFiles(), QStringList{ui.path(QStringLiteral("typed"))});
     }
 };
 

@@ -79,10 +79,9 @@ private slots:
         QCOMPARE(ui.list().selectionMode(), QAbstractItemView::SingleSelection);
         QCOMPARE(ui.list().selectionBehavior(), QAbstractItemView::SelectRows);
 
-        // Tab goes round the list and the seven buttons, never the menu bar.
-        const QList<QWidget*> order = {ui.button("buttonPlay"),   ui.button("buttonStop"), ui.button("buttonAdd"),
-                                       ui.button("buttonUP"),     ui.button("buttonDOWN"), ui.button("buttonRemove"),
-                                       ui.button("buttonReplaceSample"), &ui.list()};
+        // Tab goes round the list and the buttons, never the menu bar; on an
+        // empty list only Stop and Add can do anything, and only they are enabled.
+        const QList<QWidget*> order = {ui.button("buttonStop"), ui.button("buttonAdd"), &ui.list()};
         for (QWidget* next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
@@ -187,18 +186,24 @@ private slots:
     {
         QTest::addColumn<fixture::Bytes>("bytes");
         QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("reason");
         fixture::Bytes trailing = fixture::archive(kThree);
         trailing.resize(trailing.size() + 40, 0);
         fixture::Bytes zeroSize = fixture::archive({kThree[0], Sample{0, 44100, "data", 9}});
-        QTest::newRow("trailing bytes") << trailing << true;
-        QTest::newRow("size zero") << zeroSize << true;
-        QTest::newRow("missing file") << fixture::Bytes{} << false;
+        const std::string text = "not an archive, just 25 b";
+        QTest::newRow("trailing bytes") << trailing << true
+                                        << "32 or more bytes without a sample header at offset 544";
+        QTest::newRow("size zero") << zeroSize << true << "sample header with a data length of 0 at offset 160";
+        QTest::newRow("missing file") << fixture::Bytes{} << false << "No such file or directory";
+        // Too short for a header: nothing wrong is found, and no sample either.
+        QTest::newRow("25 bytes of text") << fixture::Bytes(text.begin(), text.end()) << true << "no sample found";
     }
 
     void failedOpenClearsButKeepsTheTitle()
     {
         QFETCH(fixture::Bytes, bytes);
         QFETCH(bool, exists);
+        QFETCH(QString, reason);
         WindowHarness ui;
         ui.open("voices.sbf", fixture::archive(kThree));
         // The name stays; the count follows the emptied list.
@@ -210,7 +215,9 @@ private slots:
             ui.answer(ui.path("missing.sbf"));
         ui.action("openToolStripMenuItem")->trigger();
 
-        QCOMPARE(ui.messages, QStringList{"Error Loading SBF File"});
+        // The editor's text, then the file and the reason sbftool gives.
+        const QString name = exists ? QStringLiteral("damaged.sbf") : QStringLiteral("missing.sbf");
+        QCOMPARE(ui.messages, QStringList{QStringLiteral("Error Loading SBF File: %1: %2").arg(name, reason)});
         QCOMPARE(fixture::rowCount(ui.list()), 0);
         QCOMPARE(ui.model().getSampleCount(), 0u);
         QCOMPARE(ui.titleText(), title);
@@ -336,7 +343,7 @@ private slots:
         QVERIFY(ui.dialogsShown.isEmpty());
     }
 
-    void saveWritesTheArchiveAndKeepsTheTitle()
+    void saveAsWritesTheArchiveAndKeepsTheTitle()
     {
         WindowHarness ui;
         const fixture::Bytes bytes = fixture::archive(kThree);
@@ -344,11 +351,68 @@ private slots:
         const QString target = ui.path("copy.sbf");
         ui.answer(target);
         ui.showFileMenu();
-        ui.action("saveToolStripMenuItem")->trigger();
+        ui.action("saveAsToolStripMenuItem")->trigger();
         QVERIFY(ui.messages.isEmpty());
         QCOMPARE(ui.dialogsShown.last(), QStringLiteral("saveFileDialogSbf"));
         QCOMPARE(fixture::readFile(target), bytes);
         QCOMPARE(ui.titleText(), QStringLiteral("SBF Manager - voices.sbf : 3 samples"));
+        // Saved under a new name, Save goes on writing there.
+        QCOMPARE(ui.window().document().documentPath(), target);
+    }
+
+    // Save writes to the file opened, or saved last, without asking; only an
+    // archive that has no file yet asks for a name.
+    void saveWritesToTheFileOpened_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("opened") << "open" << false;
+        QTest::newRow("saved under a new name") << "save as" << false;
+        QTest::newRow("new archive") << "new" << true;
+        QTest::newRow("rebuilt from a folder") << "rebuild" << true;
+    }
+
+    void saveWritesToTheFileOpened()
+    {
+        QFETCH(QString, start);
+        QFETCH(bool, asks);
+        WindowHarness ui;
+        ui.open("voices.sbf", fixture::archive(kThree));
+        QString target = ui.path("voices.sbf");
+        if (start == "save as") {
+            target = ui.path("renamed.sbf");
+            ui.answer(target);
+            ui.showFileMenu();
+            ui.action("saveAsToolStripMenuItem")->trigger();
+        } else if (start == "new") {
+            ui.action("newToolStripMenuItem")->trigger();
+            ui.answer(ui.file("one.wav", fixture::wav({100})));
+            ui.click(ui.button("buttonAdd"));
+            target = ui.path("named.sbf");
+        } else if (start == "rebuild") {
+            ui.answer(ui.path("folder"));
+            ui.action("exportAllToolStripMenuItem")->trigger();
+            ui.answer(ui.path("folder"));
+            ui.action("rebuildFromFolderToolStripMenuItem")->trigger();
+            target = ui.path("named.sbf");
+        }
+        ui.messages.clear();
+        ui.focusRow(0);
+        ui.click(ui.button("buttonDOWN"));
+        const QStringList rows = fixture::column(ui.list(), 4);
+        ui.dialogsShown.clear();
+        if (asks)
+            ui.answer(target);
+        ui.action("saveToolStripMenuItem")->setEnabled(true);
+        ui.action("saveToolStripMenuItem")->trigger();
+
+        QVERIFY2(ui.messages.isEmpty(), qPrintable(ui.messages.join(u'|')));
+        QCOMPARE(ui.dialogsShown, asks ? QStringList{"saveFileDialogSbf"} : QStringList{});
+        QVERIFY(!ui.window().isWindowModified());
+        ui.open("other.sbf", fixture::archive({kThree[0]}));
+        ui.answer(target);
+        ui.action("openToolStripMenuItem")->trigger();
+        QCOMPARE(fixture::column(ui.list(), 4), rows);
     }
 
     void saveFailureIsReported()
@@ -357,7 +421,7 @@ private slots:
         ui.open("voices.sbf", fixture::archive(kThree));
         ui.answer(ui.path("no-such-folder/copy.sbf"));
         ui.showFileMenu();
-        ui.action("saveToolStripMenuItem")->trigger();
+        ui.action("saveAsToolStripMenuItem")->trigger();
         QCOMPARE(ui.messages, QStringList{"Error Saving SBF File"});
         QCOMPARE(fixture::rowCount(ui.list()), 3);
     }
@@ -390,8 +454,8 @@ private slots:
         const fixture::Bytes bytes = fixture::archive(kThree);
         ui.open("voices.sbf", bytes);
         const QString target = ui.path("voices.sbf");
+        // Save writes to the file opened without asking for a name.
         if (savedBefore) {
-            ui.answer(target);
             ui.showFileMenu();
             ui.action("saveToolStripMenuItem")->trigger();
             QVERIFY(ui.questions.isEmpty());
@@ -413,7 +477,6 @@ private slots:
         }
 
         ui.questionAnswer = answer;
-        ui.answer(target);
         ui.showFileMenu();
         ui.action("saveToolStripMenuItem")->trigger();
         QCOMPARE(ui.questions.size(), asked ? 1 : 0);
@@ -608,6 +671,73 @@ private slots:
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(owner, &ui.window());
+    }
+
+    // Sizes, kinds and dates show whole: every column but the name is at
+    // least as wide as its texts and the name's header.
+    void fileDialogsShowTheirColumnsWhole()
+    {
+        WindowHarness ui;
+        ui.file("a long name for a sample file.wav", fixture::wav({100}));
+        QFileDialog* dialog = ui.fileDialog("openFileDialogImport");
+        dialog->setDirectory(ui.path(QString()));
+        dialog->show();
+        auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(details);
+        QVERIFY(QTest::qWaitFor([&] { return details->model()->rowCount(details->rootIndex()) > 0; }));
+        QApplication::processEvents();
+        QVERIFY(details->isVisible());
+        QHeaderView* header = details->header();
+        for (int column = 1; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            QVERIFY2(header->sectionSize(column) >= static_cast<QAbstractItemView*>(details)->sizeHintForColumn(column),
+                     qPrintable(QString::number(column)));
+            QVERIFY(header->sectionSize(column) >= header->sectionSizeHint(column));
+        }
+        QVERIFY(header->sectionPosition(header->count() - 1) + header->sectionSize(header->count() - 1) <=
+                details->viewport()->width());
+        dialog->close();
+    }
+
+    // Alt and the underlined letter open each menu.
+    void menusOpenFromTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<int>("key");
+        QTest::newRow("File") << "fileToolStripMenuItem" << int(Qt::Key_F);
+        QTest::newRow("Edit") << "editToolStripMenuItem" << int(Qt::Key_E);
+        QTest::newRow("Actions") << "actionsToolStripMenuItem" << int(Qt::Key_A);
+        QTest::newRow("View") << "viewToolStripMenuItem" << int(Qt::Key_V);
+        QTest::newRow("Help") << "helpToolStripMenuItem" << int(Qt::Key_H);
+    }
+
+    void menusOpenFromTheKeyboard()
+    {
+        QFETCH(QString, menu);
+        QFETCH(int, key);
+        WindowHarness ui;
+        QMenu* shown = ui.menu(menu.toLatin1().constData());
+        QVERIFY(shown);
+        QTest::keyClick(&ui.list(), static_cast<Qt::Key>(key), Qt::AltModifier);
+        QVERIFY(QTest::qWaitFor([shown] { return shown->isVisible(); }, 2000));
+        shown->close();
+    }
+
+    // Several names typed in Add's dialog: the first is added and the user told so.
+    void addTellsWhenItTakesOnlyTheFirstName()
+    {
+        WindowHarness ui;
+        ui.open("voices.sbf", fixture::archive(kThree));
+        ui.focusRow(2);
+        ui.prompts().answers.push_back(ui.file("first.wav", fixture::wav({100})));
+        ui.prompts().answers.push_back(ui.file("second.wav", fixture::wav({100})));
+        // The scripted dialog returns every queued name at once, as a typed list does.
+        ui.prompts().severalAtOnce = true;
+        ui.click(ui.button("buttonAdd"));
+        QCOMPARE(fixture::rowCount(ui.list()), 4);
+        QCOMPARE(ui.messages, QStringList{QStringLiteral("Add takes one file at a time: only first.wav was used. "
+                                                         "Import Audio… or a drop on the list adds several.")});
     }
 };
 

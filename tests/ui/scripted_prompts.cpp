@@ -42,6 +42,12 @@ std::optional<QStringList> ScriptedPrompts::chooseFiles(QFileDialog& dialog)
         ++unansweredDialogs;
         return std::nullopt;
     }
+    if (severalAtOnce) {
+        severalAtOnce = false;
+        QStringList all(answers.begin(), answers.end());
+        answers.clear();
+        return all;
+    }
     const QString next = answers.front();
     answers.pop_front();
     if (next.isNull())

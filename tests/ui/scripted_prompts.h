@@ -29,6 +29,9 @@ public:
     // dialog proposes, confirmed in proposalFolder.
     std::deque<QString> answers;
     bool acceptProposal = false;
+    // The next file dialog returns every queued path at once, as several
+    // names typed in its box.
+    bool severalAtOnce = false;
     QString proposalFolder;
     // Answers the audio file dialog instead of the queue when set.
     std::function<std::optional<QStringList>(QFileDialog&)> audioFiles;

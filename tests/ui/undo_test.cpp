@@ -274,7 +274,7 @@ private slots:
         QCOMPARE(stateOf(ui), rebuilt);
         QCOMPARE(ui.shownTitle(), QStringLiteral("SBF Manager - sounds : 3 samples*"));
         ui.action("newToolStripMenuItem")->trigger();
-        QCOMPARE(ui.questions.value(1), QStringLiteral("Save changes to Untitled before closing?"));
+        QCOMPARE(ui.questions.value(1), QStringLiteral("Save changes to sounds before closing?"));
     }
 
     // Saved over the opened file and undone, the window still knows that file

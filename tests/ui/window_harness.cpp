@@ -1,6 +1,7 @@
 #include "window_harness.h"
 
 #include "archive_document.h"
+#include "editor_settings.h"
 #include "waveform_view.h"
 
 #include <QAction>
@@ -13,8 +14,24 @@
 #include <QTreeView>
 #include <QUndoStack>
 
-WindowHarness::WindowHarness()
-    : prompts_(new ScriptedPrompts),
+namespace {
+
+// Every window starts from no remembered settings, kept in a folder of the
+// test's own rather than the user's.
+ScriptedPrompts* withSettings(ScriptedPrompts* prompts, WindowHarness::Settings settings)
+{
+    static QTemporaryDir config;
+    static const bool pointed = qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    Q_UNUSED(pointed);
+    if (settings == WindowHarness::Settings::Fresh)
+        SBFManager::EditorSettings().clear();
+    return prompts;
+}
+
+} // namespace
+
+WindowHarness::WindowHarness(Settings settings)
+    : prompts_(withSettings(new ScriptedPrompts, settings)),
       window_(std::make_unique<SBFManager::SBFManagerDialog>(std::unique_ptr<SBFManager::Prompts>(prompts_))),
       messages(prompts_->messages), questions(prompts_->questions), questionAnswers(prompts_->saveAnswers),
       questionAnswer(prompts_->questionAnswer), dialogsShown(prompts_->dialogsShown),

@@ -27,7 +27,10 @@ class WaveformView;
 
 class WindowHarness {
 public:
-    WindowHarness();
+    // Fresh: the window starts from no remembered settings; Kept: from what
+    // the windows before it in this test left.
+    enum class Settings { Fresh, Kept };
+    explicit WindowHarness(Settings settings = Settings::Fresh);
     ~WindowHarness();
     WindowHarness(const WindowHarness&) = delete;
     WindowHarness& operator=(const WindowHarness&) = delete;

@@ -37,6 +37,8 @@ block() {
 { block '\001'; block '\002'; } > "$work/two.sbf"
 
 export SDL_AUDIODRIVER=dummy
+# The editor remembers its settings here, not in the user's.
+export XDG_CONFIG_HOME=$work/config
 
 find_window() { # name pattern; prints the newest window's id
   timeout 15 xdotool search --sync --onlyvisible --name "$1" 2> /dev/null | tail -1
@@ -60,16 +62,21 @@ xdotool key Delete
 for _ in $(seq 30); do [[ $(xdotool getwindowname "$main") == *'samples*' ]] && break; sleep 0.1; done
 [[ $(xdotool getwindowname "$main") == *'samples*' ]] || fail "Delete did not mark the title: '$(xdotool getwindowname "$main")'"
 
-# 3. Save over the existing file, answer Yes: the main window has the keys again.
+# 3. Ctrl+S writes to the file opened, asking nothing; Save As (Ctrl+Shift+S)
+# over the existing file, answered Yes: the main window has the keys again.
 xdotool key ctrl+s
-find_window '^Save SBF File$' > /dev/null || fail "Ctrl+S showed no save dialog"
+for _ in $(seq 30); do [[ $(xdotool getwindowname "$main") == *'1 samples' ]] && break; sleep 0.1; done
+[[ $(xdotool getwindowname "$main") == *'two.sbf : 1 samples' ]] || fail "Ctrl+S did not save: '$(xdotool getwindowname "$main")'"
+[[ $(stat -c %s "$work/two.sbf") == 96 ]] || fail "Ctrl+S did not write the file opened"
+xdotool key ctrl+shift+s
+find_window '^Save SBF File$' > /dev/null || fail "Ctrl+Shift+S showed no save dialog"
 wait_active '^Save SBF File$' || fail "the save dialog is not active"
 xdotool key ctrl+a
 xdotool type --delay 20 "$work/two.sbf"
 xdotool key Return
 sleep 1
 xdotool key alt+y
-wait_active 'two\.sbf : 1 samples$' || fail "after Save over a file no window is active: '$(active_name)'"
+wait_active 'two\.sbf : 1 samples$' || fail "after Save As over a file no window is active: '$(active_name)'"
 [[ $(stat -c %s "$work/two.sbf") == 96 ]] || fail "the archive was not saved with one sample"
 
 # 4. Nothing unsaved: Ctrl+Q ends the program without a question.

@@ -1,5 +1,7 @@
 #pragma once
 // --convert, --rate and --loudness, for the commands whose row accepts them.
+#include "folder_conversion.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,13 +11,7 @@ namespace sbftool {
 
 struct CommandSpec;
 
-// What --rate and --loudness ask, before the replaced sample is known.
-struct ConversionTarget {
-    enum class Rate { Keep, Match, Value } rate = Rate::Keep;
-    std::uint32_t hz = 0;
-    enum class Loudness { Off, Match, Value } loudness = Loudness::Off;
-    double lufs = 0.0;
-};
+using ConversionTarget = sbf::convert::ConversionTarget;
 
 // Takes --convert, --rate and --loudness out of args (up to "--"), so the
 // command's other options are parsed as without them; target is set when

@@ -7,6 +7,7 @@
 #include "byte_source.h"
 #include "edit_commands.h"
 #include "file_import.h"
+#include "folder_conversion.h"
 #include "folder_commands.h"
 #include "interruption.h"
 #include "messages.h"
@@ -38,15 +39,7 @@ void reportNote(std::ostream& err, const std::string& file, const cv::Converted&
         err << "sbftool: " << file << ": " << note << '\n';
 }
 
-cv::ConvertOptions optionsFor(const Target& target)
-{
-    cv::ConvertOptions options;
-    if (target.rate == Target::Rate::Value)
-        options.sampleRate = target.hz;
-    if (target.loudness == Target::Loudness::Value)
-        options.loudness = target.lufs;
-    return options;
-}
+using cv::optionsFor;
 
 int checkFiles(const std::vector<std::string>& paths, const Target& target, ToolIo& io)
 {
@@ -101,56 +94,14 @@ int replaceOne(const std::string& archivePath, std::uint32_t index, const std::s
     });
 }
 
-// What a manifest line of a new file lacks for match, as add refuses it.
-std::string newFileProblem(std::string_view option)
-{
-    return std::string(option) + " match needs the sample a file replaces, and this line names a new file";
-}
-
-// pack --convert: a file that changed since unpack is converted, match
-// referring to what the manifest recorded for the sample it replaces.
+// pack --convert: notes go to notes, to be shown once the archive is saved.
 sbf::ChangedFileImport changedFileConversion(const Target& target, std::ostream& notes)
 {
-    return [&target, &notes](sbf::SbfArchive& archive, std::uint32_t index, const std::string& path,
-                             sbf::ByteSource& source, const sbf::ManifestEntry& entry,
-                             std::string& reason) -> std::int32_t {
-        cv::ConvertOptions options = optionsFor(target);
-        const auto& original = entry.original;
-        if (target.rate == Target::Rate::Match) {
-            if (!original) {
-                reason = newFileProblem("--rate");
-                return 0;
-            }
-            // A rate of 0 is out of range, and refused as such as 1 Hz is.
-            options.sampleRate = original->sampleRate;
-        }
-        if (target.loudness == Target::Loudness::Match) {
-            if (!original) {
-                reason = newFileProblem("--loudness");
-                return 0;
-            }
-            if (!original->loudness) {
-                reason = "--loudness match needs the original sample's loudness, which this manifest line does not "
-                         "record (written by an older sbftool); unpack the archive again";
-                return 0;
-            }
-            options.loudness = *original->loudness;
-            if (!options.loudness)
-                notes << "sbftool: " << path
-                      << ": the original sample was too quiet to measure its loudness; no gain applied\n";
-        }
-        const auto outcome = cv::importAudio(archive, index, cv::Placement::Insert, source, options, &notInterrupted);
-        if (outcome.cancelled()) {
-            reason = "interrupted";
-            return 0;
-        }
-        if (!outcome.ok()) {
-            reason = outcome.error;
-            return 0;
-        }
-        reportNote(notes, path, outcome.conversion.audio);
-        return outcome.dataLength;
-    };
+    return cv::changedFileConversion(
+        target, [&notes](const std::string& path, const std::string& note) {
+            notes << "sbftool: " << path << ": " << note << '\n';
+        },
+        &notInterrupted);
 }
 
 bool takeAudioName(std::string_view name)
