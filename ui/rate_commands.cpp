@@ -26,7 +26,7 @@ sbf::SampleEntry withRate(const sbf::SampleEntry& entry, std::uint32_t rate)
 
 void SBFManagerDialog::setRateToolStripMenuItem_Click()
 {
-    const auto row = focusedRow();
+    const auto row = selectedRow();
     if (!row)
         return;
     const sbf::SampleEntry& entry = *document_->archive().sample(*row);

@@ -392,7 +392,7 @@ void SBFManagerDialog::updateActions()
     buttonAdd->setEnabled(canInsert);
     buttonUP->setEnabled(one && *row > 0);
     buttonDOWN->setEnabled(one && static_cast<int>(*row) + 1 < count);
-    for (QAction* action : {exportToolStripMenuItem, replaceWithAudioToolStripMenuItem})
+    for (QAction* action : {exportToolStripMenuItem, replaceWithAudioToolStripMenuItem, setRateToolStripMenuItem})
         action->setEnabled(one);
     importAudioToolStripMenuItem->setEnabled(canInsert);
     exportAllToolStripMenuItem->setEnabled(count != 0);
