@@ -66,11 +66,20 @@ public:
         sbf::FileStamp stamp;
     };
     const std::optional<OpenedFile>& openedFile() const { return opened_; }
+    // The file opened or saved last and its state on disk then (nullopt
+    // when it was not there); an empty path for none.
+    const std::string& diskPath() const { return stampedPath_; }
+    const std::optional<sbf::FileStamp>& diskStamp() const { return diskStamp_; }
 
     // New: no samples, no file, nothing to undo.
     void clear();
     // Loads the file (reporting a failure); false when it did not load.
     bool load(const QString& path);
+    // Opens the recovery copy at copyPath as the archive at originalPath
+    // (empty for one never saved) with its edits unsaved; originalPath's
+    // state on disk is taken as stamp, what it was when the edits began.
+    bool loadRecovered(const QString& copyPath, const QString& originalPath,
+                       const std::optional<sbf::FileStamp>& stamp);
     // Writes the archive to path. A file that another program changed since
     // it was opened or last saved is overwritten only when the user agrees.
     bool save(const QString& path);

@@ -17,6 +17,7 @@ public:
     void showInformation(const QString& text) override;
     bool chooseConversion(AudioImportDialog& dialog) override;
     std::optional<int> chooseAnswer(const QString& question, const QStringList& answers) override;
+    int chooseRecovery(const QString& question, const QStringList& answers) override;
     bool chooseConflictSides(PatchConflictsDialog& dialog) override;
     std::unique_ptr<Progress> startProgress(const QString& title, const QString& label, int maximum,
                                             int minimumDuration) override;
