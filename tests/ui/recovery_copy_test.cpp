@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(withoutLabels(fixture::rowTexts(next.list())), withoutLabels(editedRows));
         QCOMPARE(savedBytes(next), editedBytes);
         QVERIFY(next.window().document().isModified());
-        QCOMPARE(next.titleText(), QStringLiteral("Stimme – 1.sbf : 2 samples"));
+        QCOMPARE(next.titleText(), QStringLiteral("SBF Manager - Stimme – 1.sbf : 2 samples"));
         QCOMPARE(fixture::readFile(original), onDisk);
 
         // The editor that recovered it holds it: it is not offered again.
