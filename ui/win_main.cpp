@@ -18,6 +18,8 @@ namespace {
 void print(std::FILE* to, const QString& text)
 {
     std::fputs(text.toLocal8Bit().constData(), to);
+    // Seen at once, not when the window closes, when standard output is a pipe.
+    std::fflush(to);
 }
 
 // The copies, numbered as --recover N takes them; nullopt ends the program
