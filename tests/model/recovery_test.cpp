@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
-#include <fstream>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -238,6 +241,65 @@ TEST_F(RecoveryCopyTest, TheWriterReportsAFolderItCannotMake)
     writer.write(*archive.heldBlocks(), recordFor(""));
     EXPECT_FALSE(writer.finish(std::chrono::seconds(30)));
     EXPECT_NE(writer.lastError(), 0);
+}
+
+// A writer killed at any moment leaves each copy whole: the archive before
+// the write or after it, never a mix, and never a record without its archive.
+TEST_F(RecoveryCopyTest, AKillLeavesAWholeCopy)
+{
+    const Bytes before = concat({block(3u << 20, 0x20), block(1u << 20, 0x30), block(77, 0x40)});
+    sbf::SbfArchive archive;
+    load(archive, before);
+    ASSERT_NE(archive.addBlock(1, block(2u << 20, 0x50)), 0);
+    archive.moveSampleDown(2);
+    const Bytes after = savedBytes(archive, dir);
+    load(archive, before);
+
+    std::mt19937 random(24);
+    for (int round = 0; round < 30; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            sbf::SbfArchive edited;
+            sbf::MemorySource source(before);
+            edited.loadFrom(source);
+            const auto unedited = *edited.heldBlocks();
+            edited.addBlock(1, block(2u << 20, 0x50));
+            edited.moveSampleDown(2);
+            const auto done = *edited.heldBlocks();
+            sbf::RecoveryWriter writer(folder());
+            for (int k = 0;; ++k) {
+                writer.write(k % 2 ? done : unedited, recordFor("/x.sbf", k));
+                writer.finish(std::chrono::seconds(60));
+            }
+        }
+        ::usleep(std::uniform_int_distribution<useconds_t>(0, 200000)(random));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+    }
+    int copies = 0;
+    for (const auto& entry : fs::directory_iterator(folder())) {
+        const std::string archivePath = sbf::recoveryArchivePath(entry.path().string());
+        if (!fs::exists(archivePath))
+            continue;
+        ++copies;
+        const Bytes copy = readFile(archivePath);
+        EXPECT_TRUE(copy == before || copy == after) << entry.path() << ": " << copy.size() << " bytes";
+        const Bytes record = readFile(sbf::recoveryRecordPath(entry.path().string()));
+        EXPECT_TRUE(sbf::parseRecord(std::string(record.begin(), record.end()))) << entry.path();
+    }
+    EXPECT_GT(copies, 0);
+    // The next editor finds only whole copies, and clears what a kill left
+    // before any copy was whole.
+    for (const auto& found : sbf::findRecoveryCopies(folder())) {
+        const Bytes copy = readFile(sbf::recoveryArchivePath(found.folder));
+        EXPECT_TRUE(copy == before || copy == after);
+    }
+    for (const auto& entry : fs::directory_iterator(folder()))
+        EXPECT_TRUE(fs::exists(sbf::recoveryArchivePath(entry.path().string())) ||
+                    entry.path().filename().string().starts_with(".new-"))
+            << entry.path();
 }
 
 } // namespace
