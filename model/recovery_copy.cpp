@@ -80,8 +80,8 @@ std::optional<std::string> readSmallFile(const std::string& path)
     std::string text;
     char buffer[4096];
     ssize_t got = 0;
-    // A record is a few lines; anything far longer is not one.
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < (1u << 20))
+    // A few lines and a label for each row; anything far longer is not one.
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < (64u << 20))
         text.append(buffer, static_cast<std::size_t>(got));
     ::close(fd);
     if (got < 0)
@@ -109,6 +109,15 @@ std::string formatRecord(const RecoveryRecord& record)
     text += "\nwritten=" + std::to_string(record.writtenAt);
     text += "\nedits=" + std::to_string(record.edits);
     text += "\nsamples=" + std::to_string(record.samples);
+    // Last, being the longest: a record cut short loses only the labels.
+    if (!record.labels.empty()) {
+        text += "\nlabels=";
+        for (std::size_t k = 0; k < record.labels.size(); ++k) {
+            if (k != 0)
+                text += ',';
+            text += std::to_string(record.labels[k]);
+        }
+    }
     text += '\n';
     return text;
 }
@@ -160,6 +169,20 @@ std::optional<RecoveryRecord> parseRecord(std::string_view text)
             ok = parseNumber(value, record.edits);
         } else if (key == "samples") {
             ok = parseNumber(value, record.samples);
+        } else if (key == "labels") {
+            // Labels that do not read whole are left out: the rows count by position.
+            std::vector<std::uint32_t> labels;
+            std::string_view rest = value;
+            bool whole = true;
+            while (whole && !rest.empty()) {
+                const auto comma = rest.find(',');
+                std::uint32_t label = 0;
+                whole = parseNumber(rest.substr(0, comma), label);
+                labels.push_back(label);
+                rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+            }
+            if (whole && labels.size() == record.samples)
+                record.labels = std::move(labels);
         }
         // Keys this version does not know are skipped: a later one may add some.
         if (!ok)

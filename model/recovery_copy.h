@@ -29,6 +29,9 @@ struct RecoveryRecord {
     // Undo steps away from the saved state.
     std::uint32_t edits = 0;
     std::uint32_t samples = 0;
+    // The rows' labels in list order, as the window showed them; empty when
+    // they count by position.
+    std::vector<std::uint32_t> labels;
 
     friend bool operator==(const RecoveryRecord&, const RecoveryRecord&) = default;
 };

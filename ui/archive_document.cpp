@@ -142,7 +142,8 @@ bool ArchiveDocument::load(const QString& path)
 }
 
 bool ArchiveDocument::loadRecovered(const QString& copyPath, const QString& originalPath,
-                                    const std::optional<sbf::FileStamp>& stamp)
+                                    const std::optional<sbf::FileStamp>& stamp,
+                                    const std::vector<std::uint32_t>& labels)
 {
     std::int32_t loaded = 0;
     {
@@ -162,6 +163,14 @@ bool ArchiveDocument::loadRecovered(const QString& copyPath, const QString& orig
     if (diskStamp_)
         opened_ = OpenedFile{stampedPath_, *diskStamp_};
     startAfresh(originalPath, originalPath.isEmpty() ? tr("Untitled") : QFileInfo(originalPath).fileName());
+    if (labels.size() == labels_.size() && !labels.empty()) {
+        ++editing_;
+        emit rowsAboutToBeReset();
+        labels_ = labels;
+        emit rowsReset();
+        --editing_;
+        editDone(0);
+    }
     // Unsaved until saved, however far back the edits are undone.
     undoStack_->resetClean();
     emit modifiedChanged(true);

@@ -78,8 +78,9 @@ public:
     // Opens the recovery copy at copyPath as the archive at originalPath
     // (empty for one never saved) with its edits unsaved; originalPath's
     // state on disk is taken as stamp, what it was when the edits began.
+    // The rows take labels when there is one for each, else their positions.
     bool loadRecovered(const QString& copyPath, const QString& originalPath,
-                       const std::optional<sbf::FileStamp>& stamp);
+                       const std::optional<sbf::FileStamp>& stamp, const std::vector<std::uint32_t>& labels);
     // Writes the archive to path. A file that another program changed since
     // it was opened or last saved is overwritten only when the user agrees.
     bool save(const QString& path);

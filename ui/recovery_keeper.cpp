@@ -77,6 +77,7 @@ void RecoveryKeeper::writeCopy()
     record.edits = static_cast<std::uint32_t>(clean < 0 ? recoveredEdits_ + stack.index()
                                                         : std::abs(stack.index() - clean));
     record.samples = document_.sampleCount();
+    record.labels = document_.labels();
     writer_->write(std::move(*blocks), std::move(record));
     stale_ = false;
     sinceWrite_.start();
@@ -155,7 +156,7 @@ bool RecoveryKeeper::recover(sbf::FoundCopy& copy)
     const QString original = QFile::decodeName(QByteArray::fromStdString(copy.record.original));
     // Any copy of this document's own edits goes first: they are being replaced.
     discard();
-    if (!document_.loadRecovered(copyPath, original, copy.record.openedStamp))
+    if (!document_.loadRecovered(copyPath, original, copy.record.openedStamp, copy.record.labels))
         return false;
     writer_->adopt(copy.folder, std::move(copy.lock));
     recoveredEdits_ = static_cast<int>(copy.record.edits);

@@ -40,7 +40,7 @@ std::string recordText(const sbf::RecoveryCopy& copy)
 
 sbf::RecoveryRecord recordFor(const std::string& original, std::int64_t at = 1000)
 {
-    return {original, sbf::FileStamp{1, 2, 3, 4, 5}, at, 2, 3};
+    return {original, sbf::FileStamp{1, 2, 3, 4, 5}, at, 2, 3, {}};
 }
 
 TEST(RecoveryRecord, SurvivesAnyPath)
@@ -52,6 +52,8 @@ TEST(RecoveryRecord, SurvivesAnyPath)
             sbf::RecoveryRecord record = recordFor(path);
             if (!stamped)
                 record.openedStamp.reset();
+            else
+                record.labels = {2, 0, 1};
             EXPECT_EQ(sbf::parseRecord(sbf::formatRecord(record)), record) << path;
         }
     }
@@ -65,8 +67,15 @@ TEST(RecoveryRecord, RefusesWhatIsNoRecord)
                                  "sbfmanager recovery 1\nedits=3\n"};
     for (const std::string& text : texts)
         EXPECT_FALSE(sbf::parseRecord(text)) << text;
-    // A key a later version adds is passed over.
+    // A key a later version adds is passed over, and so are labels that do
+    // not read whole or do not match the samples: the rows count by position.
     EXPECT_TRUE(sbf::parseRecord(good + "colour=blue\n"));
+    for (const char* labels : {"labels=1,2\n", "labels=1,,2\n", "labels=1,2,x\n", "labels=0,1,2,3\n"}) {
+        const auto record = sbf::parseRecord(good + labels);
+        ASSERT_TRUE(record) << labels;
+        EXPECT_TRUE(record->labels.empty()) << labels;
+    }
+    EXPECT_EQ(sbf::parseRecord(good + "labels=2,1,0\n")->labels, (std::vector<std::uint32_t>{2, 1, 0}));
 }
 
 TEST(RecoveryFolder, FollowsTheStateHome)

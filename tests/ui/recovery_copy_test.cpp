@@ -178,14 +178,7 @@ private slots:
             QCOMPARE(next.questions.size(), answer == 1 ? 1 : 2);
             return;
         }
-        // Every column but the label: those count by position again, as after
-        // a save and a new start.
-        const auto withoutLabels = [](QList<QStringList> rows) {
-            for (QStringList& row : rows)
-                row.removeFirst();
-            return rows;
-        };
-        QCOMPARE(withoutLabels(fixture::rowTexts(next.list())), withoutLabels(editedRows));
+        QCOMPARE(fixture::rowTexts(next.list()), editedRows);
         QCOMPARE(savedBytes(next), editedBytes);
         QVERIFY(next.window().document().isModified());
         QCOMPARE(next.titleText(), QStringLiteral("SBF Manager - Stimme – 1.sbf : 2 samples"));

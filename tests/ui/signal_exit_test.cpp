@@ -101,7 +101,7 @@ private slots:
         QVERIFY(QDir().mkpath(copyFolder));
         QVERIFY(fixture::writeFile(copyFolder + QStringLiteral("/archive.sbf"), edited));
         sbf::RecoveryRecord record{QFile::encodeName(original).toStdString(),
-                                   sbf::stampFile(QFile::encodeName(original).toStdString()), 1000, 2, 2};
+                                   sbf::stampFile(QFile::encodeName(original).toStdString()), 1000, 2, 2, {}};
         const std::string text = sbf::formatRecord(record);
         QVERIFY(fixture::writeFile(copyFolder + QStringLiteral("/record"), fixture::Bytes(text.begin(), text.end())));
 
