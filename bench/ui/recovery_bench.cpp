@@ -84,11 +84,10 @@ void BM_DownWithRecovery(benchmark::State& state)
         QApplication::processEvents();
         QApplication::processEvents();
     }
-    state.PauseTiming();
+    // Past the loop, untimed: the copy under way is waited for.
     if (!keeper.finish(10min))
         state.SkipWithError("the recovery copy was not written");
     state.counters["copy written"] = keeper.copyFolder().isEmpty() ? 0 : 1;
-    state.ResumeTiming();
 }
 BENCHMARK(BM_DownWithRecovery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
 
