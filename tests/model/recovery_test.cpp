@@ -12,6 +12,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Children forked from a process with threads cannot start threads of their
+// own under ThreadSanitizer.
+#if defined(__SANITIZE_THREAD__)
+#define RECOVERY_TEST_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define RECOVERY_TEST_TSAN 1
+#endif
+#endif
+
 namespace {
 
 using namespace sbftest;
@@ -256,6 +266,9 @@ TEST_F(RecoveryCopyTest, TheWriterReportsAFolderItCannotMake)
 // the write or after it, never a mix, and never a record without its archive.
 TEST_F(RecoveryCopyTest, AKillLeavesAWholeCopy)
 {
+#ifdef RECOVERY_TEST_TSAN
+    GTEST_SKIP() << "a forked writer cannot start its thread under ThreadSanitizer";
+#endif
     const Bytes before = concat({block(3u << 20, 0x20), block(1u << 20, 0x30), block(77, 0x40)});
     sbf::SbfArchive archive;
     load(archive, before);
