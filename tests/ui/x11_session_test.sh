@@ -116,8 +116,15 @@ cmp -s "${copies[0]}" "$work/edited.sbf" || fail "the recovery copy is not the e
 "$editor" > "$work/editor3.log" 2>&1 &
 editor_pid=$!
 pids+=($editor_pid)
-wait_active '^SBF Manager$' || fail "the next start did not offer the recovery copy: active is '$(active_name)'"
-xdotool key Return
-wait_active 'two\.sbf : 1 samples\*$' || fail "Recover did not show the edited archive: '$(active_name)'"
+# The empty window and the question share the title, so Return is pressed
+# until the question takes it (Return in the empty list does nothing).
+find_window '^SBF Manager$' > /dev/null || fail "the next start showed no window"
+recovered=0
+for _ in $(seq 50); do
+  xdotool key Return
+  sleep 0.2
+  if [[ $(active_name) =~ two\.sbf\ :\ 1\ samples\*$ ]]; then recovered=1; break; fi
+done
+((recovered)) || fail "the next start did not offer the copy, or Recover did not show it: '$(active_name)'"
 [[ $(stat -c %s "$work/two.sbf") == 192 ]] || fail "Recover changed the file"
 echo "PASS"
