@@ -28,6 +28,20 @@ void takeFormat(SampleEntry& entry, const PcmFormat& format)
     entry.blockAlign = format.blockAlign;
 }
 
+// A buffer of its own for one block, to be shared once filled; null when
+// memory runs out.
+std::shared_ptr<std::uint8_t[]> newBlock(std::size_t length)
+{
+    std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[length]);
+    if (!bytes)
+        return nullptr;
+    try {
+        return std::shared_ptr<std::uint8_t[]>(std::move(bytes));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 SampleEntry entryFor(const BlockInfo& info)
 {
     const auto header = SampleHeader::parse(std::span<const std::uint8_t, kSampleHeaderSize>(info.header));
@@ -53,12 +67,16 @@ public:
 // Each block a view of the arena that holds the whole file.
 class ArenaVisitor final : public WalkVisitor {
 public:
-    ArenaVisitor(std::vector<SampleEntry>& samples, const std::uint8_t* arena) : samples_(samples), arena_(arena) {}
+    ArenaVisitor(std::vector<SampleEntry>& samples, const std::shared_ptr<ByteArena>& arena)
+        : samples_(samples), arena_(arena)
+    {
+    }
 
     bool block(const BlockInfo& info, ByteSource&) override
     {
         SampleEntry entry = entryFor(info);
-        entry.stored = arena_ + info.offset;
+        entry.stored = arena_->data() + info.offset;
+        entry.holder = arena_;
         entry.storedLength = static_cast<std::uint32_t>(info.available);
         samples_.push_back(std::move(entry)); // capacity reserved by the count
         return true;
@@ -66,7 +84,7 @@ public:
 
 private:
     std::vector<SampleEntry>& samples_;
-    const std::uint8_t* arena_;
+    const std::shared_ptr<ByteArena>& arena_;
 };
 
 // Headers only, reading from the source, except for the one block asked for.
@@ -79,15 +97,16 @@ public:
         SampleEntry entry = entryFor(info);
         if (samples_.size() == wanted_) {
             const auto length = static_cast<std::size_t>(info.available);
-            entry.owned.reset(new (std::nothrow) std::uint8_t[length]);
-            if (!entry.owned)
+            const auto bytes = newBlock(length);
+            if (!bytes)
                 return false;
-            const auto got = source.readAt(info.offset, std::span(entry.owned.get(), length));
+            const auto got = source.readAt(info.offset, std::span(bytes.get(), length));
             if (!got || *got < length) {
                 refusal_ = got ? WalkError::FileChanged : WalkError::ReadError;
                 return false;
             }
-            entry.stored = entry.owned.get();
+            entry.stored = bytes.get();
+            entry.holder = bytes;
             entry.storedLength = static_cast<std::uint32_t>(length);
         } else {
             entry.sourceOffset = info.offset;
@@ -191,25 +210,32 @@ std::int32_t SbfArchive::loadFrom(ByteSource& source, LoadScope scope)
         loadFailure_.walk = walkArchive(source, visitor);
         return loadFailure_.walk.ok() ? -1 : 0;
     }
-    if (const WalkError e = readWhole(source, arena_); e != WalkError::None) {
-        arena_.release();
+    try {
+        arena_ = std::make_shared<ByteArena>();
+    } catch (const std::bad_alloc&) {
+        loadFailure_.walk = {WalkError::Refused, 0};
+        loadFailure_.outOfMemory = true;
+        return 0;
+    }
+    if (const WalkError e = readWhole(source, *arena_); e != WalkError::None) {
+        arena_.reset();
         loadFailure_.walk = {e, 0};
         loadFailure_.outOfMemory = e == WalkError::Refused;
         return 0;
     }
     // Walked twice in memory: once to count, once to take the views.
-    MemorySource inMemory({arena_.data(), arena_.size()});
+    MemorySource inMemory({arena_->data(), arena_->size()});
     CountingVisitor counter;
     walkArchive(inMemory, counter);
     try {
         samples.reserve(counter.count);
     } catch (const std::bad_alloc&) {
-        arena_.release();
+        arena_.reset();
         loadFailure_.walk = {WalkError::Refused, 0};
         loadFailure_.outOfMemory = true;
         return 0;
     }
-    ArenaVisitor visitor(samples, arena_.data());
+    ArenaVisitor visitor(samples, arena_);
     loadFailure_.walk = walkArchive(inMemory, visitor);
     return loadFailure_.walk.ok() ? -1 : 0;
 }
@@ -302,7 +328,7 @@ std::uint64_t SbfArchive::savedLength() const
 void SbfArchive::clearSamples()
 {
     std::vector<SampleEntry>().swap(samples);
-    arena_.release();
+    arena_.reset();
     allBlocksLoaded_ = true;
 }
 
@@ -314,6 +340,21 @@ std::uint32_t SbfArchive::getSampleCount() const
 const SampleEntry* SbfArchive::sample(std::uint32_t index) const
 {
     return index < samples.size() ? &samples[index] : nullptr;
+}
+
+std::optional<std::vector<HeldBlock>> SbfArchive::heldBlocks() const
+{
+    if (!allBlocksLoaded_)
+        return std::nullopt;
+    try {
+        std::vector<HeldBlock> held;
+        held.reserve(samples.size());
+        for (const SampleEntry& entry : samples)
+            held.push_back({entry.stored, entry.storedLength, entry.fullLength(), entry.holder});
+        return held;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 std::uint32_t SbfArchive::getSampleSize(std::uint32_t index) const
@@ -454,10 +495,15 @@ std::int32_t SbfArchive::placeBuiltBlock(std::uint32_t index, bool replace, cons
     if (plan.status != ImportStatus::Accepted || !block)
         return 0;
     SampleEntry entry;
-    entry.owned = std::move(block);
+    entry.stored = block.get();
+    try {
+        entry.holder = std::shared_ptr<std::uint8_t[]>(std::move(block));
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return 0;
+    }
     takeFormat(entry, PcmFormat::parse(plan.formatBlock));
     entry.size = plan.dataLength;
-    entry.stored = entry.owned.get();
     entry.storedLength = entry.fullLength();
     entry.tag = kCodeData;
     if (replace) {
@@ -486,17 +532,15 @@ bool declareRate(SampleEntry& entry, std::uint32_t sampleRate, std::uint32_t byt
 {
     if (sampleRate == 0 || entry.storedLength < kSampleHeaderSize || entry.sourceLength != 0)
         return false;
-    // Blocks loaded with the file live in its shared arena; the changed one
-    // gets bytes of its own.
-    if (!entry.owned) {
-        std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[entry.storedLength]);
-        if (!copy)
-            return false;
-        std::copy_n(entry.stored, entry.storedLength, copy.get());
-        entry.owned = std::move(copy);
-        entry.stored = entry.owned.get();
-    }
-    const auto format = std::span<std::uint8_t, PcmFormat::kSize>(entry.owned.get(), PcmFormat::kSize);
+    // Held blocks are never written: an undo step or a background save may
+    // be reading this one. The changed header goes into bytes of its own.
+    const auto copy = newBlock(entry.storedLength);
+    if (!copy)
+        return false;
+    std::copy_n(entry.stored, entry.storedLength, copy.get());
+    entry.stored = copy.get();
+    entry.holder = copy;
+    const auto format = std::span<std::uint8_t, PcmFormat::kSize>(copy.get(), PcmFormat::kSize);
     PcmFormat declared = PcmFormat::parse(format);
     declared.sampleRate = sampleRate;
     declared.byteRate = byteRate;
@@ -525,11 +569,12 @@ SampleEntry blockEntry(std::span<const std::uint8_t> block)
     if (header.size == 0 || !length || *length != block.size() ||
         header.size > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
         return entry;
-    entry.owned.reset(new (std::nothrow) std::uint8_t[block.size()]);
-    if (!entry.owned)
+    const auto bytes = newBlock(block.size());
+    if (!bytes)
         return entry;
-    std::copy(block.begin(), block.end(), entry.owned.get());
-    entry.stored = entry.owned.get();
+    std::copy(block.begin(), block.end(), bytes.get());
+    entry.stored = bytes.get();
+    entry.holder = bytes;
     entry.storedLength = static_cast<std::uint32_t>(block.size());
     takeFormat(entry, header.format);
     entry.size = header.size;

@@ -22,6 +22,15 @@ namespace sbf {
 inline constexpr std::uint64_t kLargestArchiveLength = 0xFFFFFFFFu;
 
 struct ImportPlan;
+
+// One block of an archive held for a writer on another thread (see
+// SbfArchive::heldBlocks): the bytes held, then zeros up to fullLength.
+struct HeldBlock {
+    const std::uint8_t* stored = nullptr;
+    std::uint32_t storedLength = 0;
+    std::uint32_t fullLength = 0;
+    std::shared_ptr<const void> holder;
+};
 class RangeCopier;
 
 // Why the last load failed: the file could not be opened, the walk stopped,
@@ -51,10 +60,12 @@ struct SampleEntry {
     // Bytes of the block held in memory: all blockLength(size) of them, or
     // fewer when the file ended inside the block; the rest are zeros that
     // exist only where they are written out. Empty when only the header was
-    // read. They live in the archive's load arena, or in owned.
+    // read. They live in the archive's load arena or in a buffer of their
+    // own; holder keeps either alive, and nothing writes to them once held,
+    // so a background save may go on writing them while edits drop them.
     std::uint32_t storedLength = 0;
     const std::uint8_t* stored = nullptr;
-    std::unique_ptr<std::uint8_t[]> owned;
+    std::shared_ptr<const void> holder;
     // After a headers-only load, where the block stands in the file it was
     // read from and how much of it the file holds (the rest implied zeros);
     // sourceLength is 0 for a block held in memory.
@@ -195,6 +206,10 @@ public:
 
     // Null for an index out of range.
     const SampleEntry* sample(std::uint32_t index) const;
+    // Every block as it stands, each kept alive for as long as the list is
+    // held, for a save on another thread: cheap, nothing is copied. Nullopt
+    // for an archive loaded without all its blocks, or when memory runs out.
+    std::optional<std::vector<HeldBlock>> heldBlocks() const;
 
     // declareRate on sample index (a headers-only load must hold its block);
     // false for an index out of range.
@@ -215,7 +230,9 @@ private:
                                  std::unique_ptr<std::uint8_t[]> block);
 
     LoadFailure loadFailure_;
-    ByteArena arena_;
+    // Shared with the entries that view it, so that it outlives the archive
+    // while an undo step or a background save still holds one.
+    std::shared_ptr<ByteArena> arena_;
     bool allBlocksLoaded_ = true;
 };
 

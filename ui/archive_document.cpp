@@ -163,6 +163,42 @@ bool ArchiveDocument::load(const QString& path)
     return false;
 }
 
+bool ArchiveDocument::loadRecovered(const QString& copyPath, const QString& originalPath,
+                                    const std::optional<sbf::FileStamp>& stamp,
+                                    const std::vector<std::uint32_t>& labels)
+{
+    std::int32_t loaded = 0;
+    {
+        const WaitCursor busy;
+        loaded = file_->loadFile(modelPath(copyPath));
+    }
+    if (loaded == 0) {
+        rememberDiskState({});
+        file_->clearSamples();
+        startAfresh(QString(), titleName_);
+        prompts_.showError(modelText(sbf::message::kErrorLoading));
+        return false;
+    }
+    stampedPath_ = modelPath(originalPath);
+    diskStamp_ = originalPath.isEmpty() ? std::nullopt : stamp;
+    opened_.reset();
+    if (diskStamp_)
+        opened_ = OpenedFile{stampedPath_, *diskStamp_};
+    startAfresh(originalPath, originalPath.isEmpty() ? tr("Untitled") : QFileInfo(originalPath).fileName());
+    if (labels.size() == labels_.size() && !labels.empty()) {
+        ++editing_;
+        emit rowsAboutToBeReset();
+        labels_ = labels;
+        emit rowsReset();
+        --editing_;
+        editDone(0);
+    }
+    // Unsaved until saved, however far back the edits are undone.
+    undoStack_->resetClean();
+    emit modifiedChanged(true);
+    return true;
+}
+
 void ArchiveDocument::rememberDiskState(const std::string& path)
 {
     stampedPath_ = path;

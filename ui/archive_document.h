@@ -71,6 +71,10 @@ public:
         sbf::FileStamp stamp;
     };
     const std::optional<OpenedFile>& openedFile() const { return opened_; }
+    // The file opened or saved last and its state on disk then (nullopt
+    // when it was not there); an empty path for none.
+    const std::string& diskPath() const { return stampedPath_; }
+    const std::optional<sbf::FileStamp>& diskStamp() const { return diskStamp_; }
 
     // New: no samples, no file, nothing to undo.
     void clear();
@@ -78,6 +82,12 @@ public:
     // false when it did not load. A file that holds bytes but not one sample
     // is refused: it is no archive.
     bool load(const QString& path);
+    // Opens the recovery copy at copyPath as the archive at originalPath
+    // (empty for one never saved) with its edits unsaved; originalPath's
+    // state on disk is taken as stamp, what it was when the edits began.
+    // The rows take labels when there is one for each, else their positions.
+    bool loadRecovered(const QString& copyPath, const QString& originalPath,
+                       const std::optional<sbf::FileStamp>& stamp, const std::vector<std::uint32_t>& labels);
     // Writes the archive to path. A file that another program changed since
     // it was opened or last saved is overwritten only when the user agrees.
     bool save(const QString& path);

@@ -126,6 +126,20 @@ std::optional<int> DialogPrompts::chooseAnswer(const QString& question, const QS
     return static_cast<int>(chosen);
 }
 
+int DialogPrompts::chooseRecovery(const QString& question, const QStringList& answers)
+{
+    // Later is the way out: no Cancel beside it.
+    QMessageBox box(QMessageBox::Question, QString(), question, QMessageBox::NoButton, owner_);
+    QList<QAbstractButton*> buttons;
+    for (const QString& answer : answers)
+        buttons.append(box.addButton(answer, QMessageBox::AcceptRole));
+    box.setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
+    box.setEscapeButton(buttons.back());
+    box.exec();
+    const auto chosen = buttons.indexOf(box.clickedButton());
+    return chosen < 0 ? static_cast<int>(answers.size()) - 1 : static_cast<int>(chosen);
+}
+
 bool DialogPrompts::chooseConflictSides(PatchConflictsDialog& dialog)
 {
     return dialog.exec() == QDialog::Accepted;

@@ -18,6 +18,7 @@ public:
     bool chooseConversion(AudioImportDialog& dialog) override;
     bool chooseRate(SetRateDialog& dialog) override;
     std::optional<int> chooseAnswer(const QString& question, const QStringList& answers) override;
+    int chooseRecovery(const QString& question, const QStringList& answers) override;
     bool chooseConflictSides(PatchConflictsDialog& dialog) override;
     std::unique_ptr<Progress> startProgress(const QString& title, const QString& label, int maximum,
                                             int minimumDuration) override;

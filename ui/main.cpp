@@ -2,6 +2,5 @@
 
 int main(int argc, char** argv)
 {
-    SBFManager::winMain(argc, argv);
-    return 0;
+    return SBFManager::winMain(argc, argv);
 }

@@ -56,6 +56,13 @@ public:
     virtual std::unique_ptr<Progress> startProgress(const QString& title, const QString& label, int maximum,
                                                     int minimumDuration) = 0;
 
+    // What to do with a recovery copy the last run left: the index of
+    // Recover, Discard or Later among answers; Escape means Later.
+    virtual int chooseRecovery(const QString& question, const QStringList& answers)
+    {
+        return chooseAnswer(question, answers).value_or(static_cast<int>(answers.size()) - 1);
+    }
+
     // The first chosen path, nullopt for Cancel or none.
     std::optional<QString> chooseFile(QFileDialog& dialog)
     {

@@ -32,7 +32,7 @@ void setHandler(void (*handler)(int))
     // A second signal while the window is closing ends the program at once,
     // for a window that does not close.
     action.sa_flags = handler == SIG_DFL ? 0 : static_cast<int>(SA_RESTART | SA_RESETHAND);
-    for (const int signal : {SIGTERM, SIGINT})
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(signal, &action, nullptr);
 }
 
@@ -63,6 +63,7 @@ void QuitOnSignals::onSignal()
     char drained[16];
     while (::read(signalSockets[1], drained, sizeof drained) > 0) {
     }
+    emit ending();
     // Message boxes and file dialogs first, so that the main window's own
     // loop is the one that ends.
     QApplication::closeAllWindows();

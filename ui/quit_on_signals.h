@@ -1,7 +1,9 @@
 #pragma once
-// SIGTERM and SIGINT (a session ending, kill, Ctrl+C in the terminal) close
-// the windows as File, Exit does, from Qt's event loop rather than from the
-// signal handler, where almost nothing is safe to call.
+// SIGTERM, SIGINT and SIGHUP (a session ending, kill, Ctrl+C in the
+// terminal, the terminal closing) close the windows, from Qt's event loop
+// rather than from the signal handler, where almost nothing is safe to call.
+// Whoever keeps unsaved edits hears of it first (ending), while the windows
+// are still up.
 #include <QObject>
 
 class QSocketNotifier;
@@ -17,6 +19,9 @@ public:
     ~QuitOnSignals() override;
     QuitOnSignals(const QuitOnSignals&) = delete;
     QuitOnSignals& operator=(const QuitOnSignals&) = delete;
+
+signals:
+    void ending();
 
 private:
     void onSignal();

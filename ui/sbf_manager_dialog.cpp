@@ -6,9 +6,11 @@
 #include "dialog_units.h"
 #include "editor_settings.h"
 #include "grid_line_delegate.h"
+#include "recovery_keeper.h"
 #include "sample_table_model.h"
 #include "waveform_view.h"
 
+#include "recovery_copy.h"
 #include "sbffile.h"
 
 #include <QAbstractItemView>
@@ -62,18 +64,22 @@ SBFManagerDialog::SBFManagerDialog(std::unique_ptr<Prompts> prompts, QWidget* pa
     : QDialog(parent), prompts_(prompts ? std::move(prompts) : std::make_unique<DialogPrompts>(this))
 {
     document_ = new ArchiveDocument(std::make_unique<sbf::sbffile>(showAudioStartupFailure), *prompts_, this);
+    recovery_ = new RecoveryKeeper(*document_, sbf::recoveryFolder(), this);
     InitializeComponent();
     followDocument();
     restoreSettings();
     updateActions();
+    connect(document_->undoStack(), &QUndoStack::indexChanged, this, [this] { editsKeptForRecovery_ = false; });
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        // The session ending (log out, shut down) asks like the close box.
+        // The session ending (log out, shut down): nobody is there to answer
+        // a question, so the edits go into the recovery copy instead. Only
+        // when that fails does it ask like the close box.
         connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
             if (!document_->isModified())
                 return;
-            if (!manager.allowsInteraction()) {
+            endSession();
+            if (editsKeptForRecovery_ || !manager.allowsInteraction())
                 return;
-            }
             const bool goOn = maybeSaveChanges();
             manager.release();
             if (!goOn)
@@ -90,6 +96,12 @@ SBFManagerDialog::~SBFManagerDialog()
     listViewSampleList->removeEventFilter(this);
     delete listViewSampleList;
     listViewSampleList = nullptr;
+    // A copy is left behind only for the session's end (or a crash): any
+    // other way here, the edits were saved or let go. The keeper goes before
+    // the document, whose undo steps going would look like edits undone.
+    if (!editsKeptForRecovery_)
+        recovery_->discard();
+    delete recovery_;
     delete document_;
 }
 

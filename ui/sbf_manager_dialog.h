@@ -35,6 +35,7 @@ struct ConvertOptions;
 namespace SBFManager {
 
 class ArchiveDocument;
+class RecoveryKeeper;
 class SampleTableModel;
 class WaveformView;
 
@@ -48,6 +49,7 @@ public:
 
     ArchiveDocument& document() { return *document_; }
     Prompts& prompts() { return *prompts_; }
+    RecoveryKeeper& recovery() { return *recovery_; }
 
     // Opens an archive as Open does, without the dialog: the command line and
     // a dropped .sbf file. Asks first about unsaved changes; false if the
@@ -58,6 +60,10 @@ public:
     void addFiles(const QStringList& paths, int afterRow);
     // Asks about unsaved changes; true when the caller may go on.
     bool maybeSaveChanges();
+    // The session ends (a signal, logging out): unsaved edits go into the
+    // recovery copy, and the window then closes without a question. Should
+    // the copy fail, closing asks as it always does.
+    void endSession();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -169,6 +175,10 @@ private:
 
     std::unique_ptr<Prompts> prompts_;
     ArchiveDocument* document_ = nullptr;
+    RecoveryKeeper* recovery_ = nullptr;
+    // Set once the session's end has put the edits in the recovery copy;
+    // the next edit clears it.
+    bool editsKeptForRecovery_ = false;
 
     QMenuBar* menuStrip1 = nullptr;
     QMenu* fileToolStripMenuItem = nullptr;

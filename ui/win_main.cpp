@@ -2,15 +2,56 @@
 
 #include "artwork.h"
 #include "quit_on_signals.h"
+#include "recovery_keeper.h"
 #include "sbf_manager_dialog.h"
 #include "translations.h"
+
+#include "recovery_copy.h"
 
 #include <QApplication>
 #include <QTimer>
 
-namespace SBFManager {
+#include <cstdio>
 
-void winMain(int& argc, char** argv)
+namespace SBFManager {
+namespace {
+
+void print(std::FILE* to, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), to);
+    // Seen at once, not when the window closes, when standard output is a pipe.
+    std::fflush(to);
+}
+
+// The copies, numbered as --recover N takes them; nullopt ends the program
+// with that status before any window shows.
+std::optional<int> listForRecover(const QStringList& arguments, std::vector<sbf::FoundCopy>& copies,
+                                  std::size_t& chosen)
+{
+    copies = sbf::findRecoveryCopies(sbf::recoveryFolder());
+    if (copies.empty()) {
+        print(stdout, QCoreApplication::translate("winMain", "No recovery copies to open.\n"));
+        return 0;
+    }
+    for (std::size_t k = 0; k < copies.size(); ++k)
+        print(stdout, QStringLiteral("%1. %2\n").arg(k + 1).arg(RecoveryKeeper::describe(copies[k])));
+    chosen = 0;
+    if (arguments.size() > 2) {
+        bool number = false;
+        const int asked = arguments.at(2).toInt(&number);
+        if (!number || asked < 1 || static_cast<std::size_t>(asked) > copies.size()) {
+            print(stderr, QCoreApplication::translate("winMain", "sbfmanager: no recovery copy numbered %1\n")
+                              .arg(arguments.at(2)));
+            return 2;
+        }
+        chosen = static_cast<std::size_t>(asked - 1);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+int winMain(int& argc, char** argv)
 {
     QApplication app(argc, argv);
     // LANG, LC_ALL or LC_MESSAGES choose the language, as for any Qt program.
@@ -23,20 +64,40 @@ void winMain(int& argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("SBF Manager"));
     // Ties the windows to the desktop entry (its icon and name in task bars).
     QGuiApplication::setDesktopFileName(QStringLiteral("sbfmanager"));
+
+    const QStringList arguments = QCoreApplication::arguments();
+    const bool recover = arguments.size() > 1 && arguments.at(1) == QLatin1String("--recover");
+    // Held, locked, until the window has taken the one it opens.
+    std::vector<sbf::FoundCopy> copies;
+    std::size_t chosen = 0;
+    if (recover) {
+        if (const auto status = listForRecover(arguments, copies, chosen))
+            return *status;
+    }
     {
         SBFManagerDialog dialog;
         const QuitOnSignals quitOnSignals;
-        // "sbfmanager FILE.sbf", as a file manager's Open With passes it. Opened
-        // once the window shows, so that a failure's message sits over it.
-        const QStringList arguments = QCoreApplication::arguments();
-        if (arguments.size() > 1) {
-            const QString path = arguments.at(1);
-            QTimer::singleShot(0, &dialog, [&dialog, path] { dialog.openArchive(path); });
-        }
+        QObject::connect(&quitOnSignals, &QuitOnSignals::ending, &dialog, &SBFManagerDialog::endSession);
+        // Once the window shows, so that the questions and a failure's
+        // message sit over it: a recovery copy named on the command line, or
+        // the copies the last run left and then "sbfmanager FILE.sbf", as a
+        // file manager's Open With passes it.
+        QTimer::singleShot(0, &dialog, [&dialog, &copies, chosen, recover, &arguments] {
+            if (recover) {
+                dialog.recovery().recover(copies[chosen]);
+                copies.clear();
+                return;
+            }
+            if (dialog.recovery().offerCopies(dialog.prompts()))
+                return;
+            if (arguments.size() > 1)
+                dialog.openArchive(arguments.at(1));
+        });
         // The window's document stops the audio engine as the window goes,
         // while Qt is still up.
         dialog.exec();
     }
+    return 0;
 }
 
 } // namespace SBFManager

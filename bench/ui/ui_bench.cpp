@@ -84,6 +84,7 @@ public:
     void showError(const QString&) override {}
     void showInformation(const QString&) override {}
     bool chooseConversion(SBFManager::AudioImportDialog&) override { return false; }
+    bool chooseRate(SBFManager::SetRateDialog&) override { return false; }
     std::optional<int> chooseAnswer(const QString&, const QStringList&) override { return std::nullopt; }
     bool chooseConflictSides(SBFManager::PatchConflictsDialog&) override { return false; }
     std::unique_ptr<SBFManager::Progress> startProgress(const QString&, const QString&, int, int) override

@@ -1,8 +1,16 @@
-// The real editor, run as a child process, ends cleanly on SIGTERM and
-// SIGINT: the window closes as on File, Exit and the program exits with 0.
+// The real editor, run as a child process, ends cleanly on SIGTERM, SIGINT
+// and SIGHUP: the window closes and the program exits with 0. With edits
+// unsaved it asks nothing (nobody is there at the session's end to answer):
+// the edits are in the recovery copy and it exits within a second.
+#include "recovery_copy.h"
+#include "sbf_archive.h"
+#include "ui_fixture.h"
+
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -25,31 +33,47 @@ bool catches(qint64 pid, int signal)
     return false;
 }
 
+// Starts the editor and waits until it catches signal.
+bool startEditor(QProcess& editor, const QStringList& arguments, int signal)
+{
+    editor.start(QStringLiteral(SBFMANAGER_PATH), arguments);
+    if (!editor.waitForStarted())
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!catches(editor.processId(), signal) && editor.state() == QProcess::Running && waited.elapsed() < 60000)
+        QThread::msleep(20);
+    return catches(editor.processId(), signal);
+}
+
+void addSignals()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int{SIGTERM};
+    QTest::newRow("SIGINT") << int{SIGINT};
+    QTest::newRow("SIGHUP") << int{SIGHUP};
+}
+
 } // namespace
 
 class SignalExitTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void endsCleanly_data()
+    void init()
     {
-        QTest::addColumn<int>("signal");
-        QTest::newRow("SIGTERM") << int{SIGTERM};
-        QTest::newRow("SIGINT") << int{SIGINT};
+        state_ = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state_->path()));
     }
+
+    void endsCleanly_data() { addSignals(); }
 
     void endsCleanly()
     {
         QFETCH(int, signal);
         QProcess editor;
         editor.setProcessChannelMode(QProcess::ForwardedChannels);
-        editor.start(QStringLiteral(SBFMANAGER_PATH), {});
-        QVERIFY(editor.waitForStarted());
-        QElapsedTimer waited;
-        waited.start();
-        while (!catches(editor.processId(), signal) && editor.state() == QProcess::Running && waited.elapsed() < 60000)
-            QThread::msleep(20);
-        QVERIFY2(catches(editor.processId(), signal), "the editor never set up its signal handlers");
+        QVERIFY2(startEditor(editor, {}, signal), "the editor never set up its signal handlers");
 
         ::kill(static_cast<pid_t>(editor.processId()), signal);
         const bool finished = editor.waitForFinished(30000);
@@ -58,7 +82,60 @@ private slots:
         QVERIFY2(finished, "the editor went on running after the signal");
         QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
         QCOMPARE(editor.exitCode(), 0);
+        QVERIFY(sbf::findRecoveryCopies(sbf::recoveryFolder()).empty());
     }
+
+    // The edits unsaved are those of a copy the last run left, recovered
+    // with --recover: the signal keeps them in that copy, whole.
+    void unsavedEditsGoToTheRecoveryCopy_data() { addSignals(); }
+
+    void unsavedEditsGoToTheRecoveryCopy()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir files;
+        const QString original = files.filePath(QStringLiteral("Klänge.sbf"));
+        QVERIFY(fixture::writeFile(original, fixture::archive({{100}, {40}, {250}})));
+        const fixture::Bytes edited = fixture::archive({{250}, {100}});
+        const QString copyFolder =
+            QFile::decodeName(QByteArray::fromStdString(sbf::recoveryFolder())) + QStringLiteral("/copy-left");
+        QVERIFY(QDir().mkpath(copyFolder));
+        QVERIFY(fixture::writeFile(copyFolder + QStringLiteral("/archive.sbf"), edited));
+        sbf::RecoveryRecord record{QFile::encodeName(original).toStdString(),
+                                   sbf::stampFile(QFile::encodeName(original).toStdString()), 1000, 2, 2, {}};
+        const std::string text = sbf::formatRecord(record);
+        QVERIFY(fixture::writeFile(copyFolder + QStringLiteral("/record"), fixture::Bytes(text.begin(), text.end())));
+
+        QProcess editor;
+        QVERIFY2(startEditor(editor, {QStringLiteral("--recover")}, signal),
+                 "the editor never set up its signal handlers");
+        // The list comes first, then the window, which takes the copy over
+        // once it shows.
+        QVERIFY(editor.bytesAvailable() > 0 || editor.waitForReadyRead(30000));
+        QVERIFY2(editor.readAllStandardOutput().startsWith("1. " + QFile::encodeName(original)),
+                 "--recover did not list the copy");
+        QThread::msleep(1500);
+
+        QElapsedTimer ending;
+        ending.start();
+        ::kill(static_cast<pid_t>(editor.processId()), signal);
+        const bool finished = editor.waitForFinished(5000);
+        if (!finished)
+            editor.kill();
+        QVERIFY2(finished, "the editor with unsaved edits went on running after the signal");
+        QVERIFY2(ending.elapsed() < 1000, qPrintable(QStringLiteral("took %1 ms").arg(ending.elapsed())));
+        QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(editor.exitCode(), 0);
+
+        const auto copies = sbf::findRecoveryCopies(sbf::recoveryFolder());
+        QCOMPARE(copies.size(), std::size_t{1});
+        QCOMPARE(copies.front().record.original, record.original);
+        const std::string kept = sbf::recoveryArchivePath(copies.front().folder);
+        QCOMPARE(fixture::readFile(QFile::decodeName(QByteArray::fromStdString(kept))), edited);
+        QCOMPARE(fixture::readFile(original), fixture::archive({{100}, {40}, {250}}));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> state_;
 };
 
 QTEST_GUILESS_MAIN(SignalExitTest)

@@ -39,6 +39,8 @@ block() {
 export SDL_AUDIODRIVER=dummy
 # The editor remembers its settings here, not in the user's.
 export XDG_CONFIG_HOME=$work/config
+# Recovery copies stay in the scratch folder, where the steps look for them.
+export XDG_STATE_HOME=$work/state
 
 find_window() { # name pattern; prints the newest window's id
   timeout 15 xdotool search --sync --onlyvisible --name "$1" 2> /dev/null | tail -1
@@ -101,4 +103,35 @@ xdotool key Escape
 wait_active 'samples\*$' || fail "after Cancel the main window is not active: '$(active_name)'"
 kill -0 "$editor_pid" 2> /dev/null || fail "Cancel ended the program"
 [[ $(stat -c %s "$work/two.sbf") == 192 ]] || fail "Cancel changed the file"
+
+# 6. The session ends (SIGTERM) with the edit unsaved: no question, exit 0
+# within a second, and a recovery copy holding exactly the edited archive.
+block '\002' > "$work/edited.sbf"
+kill -TERM "$editor_pid"
+for _ in $(seq 10); do kill -0 "$editor_pid" 2> /dev/null || break; sleep 0.1; done
+kill -0 "$editor_pid" 2> /dev/null && fail "SIGTERM with unsaved edits did not end the program within a second"
+wait "$editor_pid"
+status=$?
+[[ $status == 0 ]] || fail "SIGTERM with unsaved edits ended with status $status"
+copies=("$work"/state/sbfmanager/recovery/*/archive.sbf)
+[[ ${#copies[@]} == 1 && -f ${copies[0]} ]] || fail "no recovery copy after SIGTERM: ${copies[*]}"
+cmp -s "${copies[0]}" "$work/edited.sbf" || fail "the recovery copy is not the edited archive"
+[[ $(stat -c %s "$work/two.sbf") == 192 ]] || fail "SIGTERM changed the file"
+
+# 7. The next start offers it over the window; Recover (the default) shows
+# the edited archive, unsaved, and leaves the file as it was.
+"$editor" > "$work/editor3.log" 2>&1 &
+editor_pid=$!
+pids+=($editor_pid)
+# The empty window and the question share the title, so Return is pressed
+# until the question takes it (Return in the empty list does nothing).
+find_window '^SBF Manager$' > /dev/null || fail "the next start showed no window"
+recovered=0
+for _ in $(seq 50); do
+  xdotool key Return
+  sleep 0.2
+  if [[ $(active_name) =~ two\.sbf\ :\ 1\ samples\*$ ]]; then recovered=1; break; fi
+done
+((recovered)) || fail "the next start did not offer the copy, or Recover did not show it: '$(active_name)'"
+[[ $(stat -c %s "$work/two.sbf") == 192 ]] || fail "Recover changed the file"
 echo "PASS"

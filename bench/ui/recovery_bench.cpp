@@ -1,0 +1,113 @@
+// How long the window is held up per edit while its recovery copy is kept,
+// on an archive of 20,000 samples and 511 MiB: a click of Down on the middle
+// row and the events that follow, the copy's snapshot among them (its write
+// runs on its own thread). The reference is the same click with the copy
+// kept only after an hour, which never comes within a run. Goal: under one
+// frame, 16 ms. Runs offscreen with SDL's dummy audio unless told otherwise.
+#include "recovery_keeper.h"
+#include "sbf_manager_dialog.h"
+
+#include "big_archive.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTreeView>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The archive's folder, made with the first benchmark that runs.
+std::string archiveFolder;
+
+const std::string& archivePath()
+{
+    static const std::string path = [] {
+        archiveFolder = sbfbench::makeScratchFolder("recovery-bench");
+        const std::string file = archiveFolder + "/big.sbf";
+        sbfbench::writeBigArchive(file);
+        return file;
+    }();
+    return path;
+}
+
+// Every file dialog chooses the big archive; nothing else is ever asked.
+class OpenTheArchive : public SBFManager::Prompts {
+public:
+    std::optional<QStringList> chooseFiles(QFileDialog&) override
+    {
+        return QStringList{QString::fromStdString(archivePath())};
+    }
+    bool askYesNo(const QString&) override { return false; }
+    QMessageBox::StandardButton askSaveChanges(const QString&) override { return QMessageBox::Discard; }
+    void showError(const QString&) override {}
+    void showInformation(const QString&) override {}
+    bool chooseConversion(SBFManager::AudioImportDialog&) override { return false; }
+    bool chooseRate(SBFManager::SetRateDialog&) override { return false; }
+    std::optional<int> chooseAnswer(const QString&, const QStringList&) override { return std::nullopt; }
+    bool chooseConflictSides(SBFManager::PatchConflictsDialog&) override { return false; }
+    std::unique_ptr<SBFManager::Progress> startProgress(const QString&, const QString&, int, int) override
+    {
+        return nullptr;
+    }
+};
+
+// state.range(0): 1 keeps the copy after every edit, 0 only after an hour.
+void BM_DownWithRecovery(benchmark::State& state)
+{
+    SBFManager::SBFManagerDialog dialog(std::make_unique<OpenTheArchive>());
+    auto& keeper = dialog.recovery();
+    if (state.range(0) != 0)
+        keeper.setDelays(0ms, 0ms);
+    else
+        keeper.setDelays(1h, 1h);
+    dialog.show();
+    archivePath();
+    dialog.findChild<QAction*>(QStringLiteral("openToolStripMenuItem"))->trigger();
+    QApplication::processEvents();
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("listViewSampleList"));
+    auto* down = dialog.findChild<QPushButton*>(QStringLiteral("buttonDOWN"));
+    const int middle = list->model()->rowCount() / 2;
+    for (auto _ : state) {
+        state.PauseTiming();
+        list->setCurrentIndex(list->model()->index(middle, 0));
+        state.ResumeTiming();
+        down->click();
+        // The edit's repaint, then the copy's timer.
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    // Past the loop, untimed: the copy under way is waited for.
+    if (!keeper.finish(10min))
+        state.SkipWithError("the recovery copy was not written");
+    state.counters["copy written"] = keeper.copyFolder().isEmpty() ? 0 : 1;
+}
+BENCHMARK(BM_DownWithRecovery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Offscreen and silent unless the caller chose otherwise.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The copies go into a scratch folder, never the user's own.
+    const std::string state = sbfbench::makeScratchFolder("recovery-bench-state");
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    sbfbench::removeFolder(state);
+    if (!archiveFolder.empty())
+        sbfbench::removeFolder(archiveFolder);
+    return 0;
+}

@@ -1,0 +1,402 @@
+#include "recovery_copy.h"
+
+#include "atomic_file.h"
+#include "range_copy.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sbf {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kArchiveName = "archive.sbf";
+constexpr std::string_view kRecordName = "record";
+constexpr std::string_view kRecordFirstLine = "sbfmanager recovery 1";
+// A folder still being made: never listed.
+constexpr std::string_view kNewPrefix = ".new-";
+
+std::string escaped(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::optional<std::string> unescaped(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i == text.size())
+            return std::nullopt;
+        if (text[i] == 'n')
+            out += '\n';
+        else if (text[i] == '\\')
+            out += '\\';
+        else
+            return std::nullopt;
+    }
+    return out;
+}
+
+template <typename T>
+bool parseNumber(std::string_view text, T& value)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+bool writeWhole(const std::string& path, std::string_view text)
+{
+    AtomicFile file(path);
+    return file.isOpen() && file.write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}) &&
+           file.commit();
+}
+
+std::optional<std::string> readSmallFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    ssize_t got = 0;
+    // A few lines and a label for each row; anything far longer is not one.
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < (64u << 20))
+        text.append(buffer, static_cast<std::size_t>(got));
+    ::close(fd);
+    if (got < 0)
+        return std::nullopt;
+    return text;
+}
+
+void removeFolder(const std::string& folder)
+{
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+} // namespace
+
+std::string formatRecord(const RecoveryRecord& record)
+{
+    std::string text(kRecordFirstLine);
+    text += "\noriginal=" + escaped(record.original);
+    if (const auto& stamp = record.openedStamp) {
+        text += "\nstamp=" + std::to_string(stamp->device) + ' ' + std::to_string(stamp->inode) + ' ' +
+                std::to_string(stamp->size) + ' ' + std::to_string(stamp->modifiedSeconds) + ' ' +
+                std::to_string(stamp->modifiedNanoseconds);
+    }
+    text += "\nwritten=" + std::to_string(record.writtenAt);
+    text += "\nedits=" + std::to_string(record.edits);
+    text += "\nsamples=" + std::to_string(record.samples);
+    // Last, being the longest: a record cut short loses only the labels.
+    if (!record.labels.empty()) {
+        text += "\nlabels=";
+        for (std::size_t k = 0; k < record.labels.size(); ++k) {
+            if (k != 0)
+                text += ',';
+            text += std::to_string(record.labels[k]);
+        }
+    }
+    text += '\n';
+    return text;
+}
+
+std::optional<RecoveryRecord> parseRecord(std::string_view text)
+{
+    RecoveryRecord record;
+    bool first = true;
+    bool hasOriginal = false;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (first) {
+            if (line != kRecordFirstLine)
+                return std::nullopt;
+            first = false;
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        const std::string_view key = line.substr(0, equals);
+        const std::string_view value = line.substr(equals + 1);
+        bool ok = true;
+        if (key == "original") {
+            const auto path = unescaped(value);
+            ok = path.has_value();
+            if (ok)
+                record.original = *path;
+            hasOriginal = ok;
+        } else if (key == "stamp") {
+            FileStamp stamp;
+            std::string_view rest = value;
+            const auto next = [&rest]() {
+                const auto space = rest.find(' ');
+                const std::string_view field = rest.substr(0, space);
+                rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+                return field;
+            };
+            ok = parseNumber(next(), stamp.device) && parseNumber(next(), stamp.inode) &&
+                 parseNumber(next(), stamp.size) && parseNumber(next(), stamp.modifiedSeconds) &&
+                 parseNumber(next(), stamp.modifiedNanoseconds) && rest.empty();
+            if (ok)
+                record.openedStamp = stamp;
+        } else if (key == "written") {
+            ok = parseNumber(value, record.writtenAt);
+        } else if (key == "edits") {
+            ok = parseNumber(value, record.edits);
+        } else if (key == "samples") {
+            ok = parseNumber(value, record.samples);
+        } else if (key == "labels") {
+            // Labels that do not read whole are left out: the rows count by position.
+            std::vector<std::uint32_t> labels;
+            std::string_view rest = value;
+            bool whole = true;
+            while (whole && !rest.empty()) {
+                const auto comma = rest.find(',');
+                std::uint32_t label = 0;
+                whole = parseNumber(rest.substr(0, comma), label);
+                labels.push_back(label);
+                rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+            }
+            if (whole && labels.size() == record.samples)
+                record.labels = std::move(labels);
+        }
+        // Keys this version does not know are skipped: a later one may add some.
+        if (!ok)
+            return std::nullopt;
+    }
+    if (first || !hasOriginal)
+        return std::nullopt;
+    return record;
+}
+
+std::string recoveryFolder()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    std::string base;
+    if (state && state[0] == '/') {
+        base = state;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home ? home : "") + "/.local/state";
+    }
+    return base + "/sbfmanager/recovery";
+}
+
+std::string recoveryArchivePath(const std::string& copyFolder)
+{
+    return copyFolder + '/' + std::string(kArchiveName);
+}
+
+std::string recoveryRecordPath(const std::string& copyFolder)
+{
+    return copyFolder + '/' + std::string(kRecordName);
+}
+
+bool RecoveryCopy::create(const std::string& folder)
+{
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        errno = error.value();
+        return false;
+    }
+    // Copies of the user's archives are the user's alone.
+    ::chmod(folder.c_str(), 0700);
+    std::string made = folder + '/' + std::string(kNewPrefix) + "XXXXXX";
+    if (!::mkdtemp(made.data()))
+        return false;
+    auto lock = std::make_unique<FolderLock>();
+    if (!lock->tryLock(made, true)) {
+        const int saved = errno;
+        ::rmdir(made.c_str());
+        errno = saved;
+        return false;
+    }
+    // The lock is on the folder itself, so it stays across the rename that
+    // lets other editors see the folder.
+    const std::string unique = made.substr(made.size() - 6);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string named = folder + "/copy-" + std::to_string(::time(nullptr)) + '-' +
+                                  std::to_string(::getpid()) + '-' + unique + (attempt ? std::to_string(attempt) : "");
+        if (::rename(made.c_str(), named.c_str()) == 0) {
+            adopt(named, std::move(lock));
+            return true;
+        }
+        if (errno != EEXIST && errno != ENOTEMPTY)
+            break;
+    }
+    const int saved = errno;
+    ::rmdir(made.c_str());
+    errno = saved;
+    return false;
+}
+
+void RecoveryCopy::adopt(const std::string& copyFolder, std::unique_ptr<FolderLock> lock)
+{
+    folder_ = copyFolder;
+    lock_ = std::move(lock);
+    lastBlocks_.clear();
+    lastOffsets_.clear();
+}
+
+bool RecoveryCopy::write(std::span<const HeldBlock> blocks, const RecoveryRecord& record)
+{
+    if (!isOpen()) {
+        errno = EINVAL;
+        return false;
+    }
+    const std::string recordPath = recoveryRecordPath(folder_);
+    const std::string text = formatRecord(record);
+    // The first time the record goes first: a folder is listed only once it
+    // has both, so a whole archive is never left without its record.
+    const bool firstTime = ::access(recordPath.c_str(), F_OK) != 0;
+    if (firstTime && !writeWhole(recordPath, text))
+        return false;
+    if (!writeArchive(blocks, true) && !writeArchive(blocks, false))
+        return false;
+    return firstTime || writeWhole(recordPath, text);
+}
+
+bool RecoveryCopy::writeArchive(std::span<const HeldBlock> blocks, bool reuse)
+{
+    const std::string path = recoveryArchivePath(folder_);
+    int lastFd = -1;
+    if (reuse && !lastOffsets_.empty())
+        lastFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    std::vector<ByteRun> runs;
+    std::vector<HeldBlock> kept;
+    std::unordered_map<const std::uint8_t*, std::uint64_t> offsets;
+    try {
+        kept.assign(blocks.begin(), blocks.end());
+        std::uint64_t position = 0;
+        for (const HeldBlock& block : blocks) {
+            const auto last = lastFd >= 0 && block.stored ? lastOffsets_.find(block.stored) : lastOffsets_.end();
+            const bool fromLast = last != lastOffsets_.end();
+            ByteRun run = fromLast ? ByteRun::fromFile(last->second, block.fullLength)
+                                   : ByteRun{block.stored, block.storedLength};
+            const bool joins = !runs.empty() && (fromLast ? runs.back().inFile() && runs.back().sourceOffset +
+                                                                                         runs.back().length ==
+                                                                                     run.sourceOffset
+                                                          : runs.back().bytes && runs.back().bytes +
+                                                                                         runs.back().length ==
+                                                                                     run.bytes);
+            if (run.length > 0) {
+                if (joins)
+                    runs.back().length += run.length;
+                else
+                    runs.push_back(run);
+            }
+            if (!fromLast && block.fullLength > block.storedLength)
+                runs.push_back({nullptr, std::uint64_t{block.fullLength} - block.storedLength});
+            if (block.stored)
+                offsets.emplace(block.stored, position);
+            position += block.fullLength;
+        }
+    } catch (const std::bad_alloc&) {
+        if (lastFd >= 0)
+            ::close(lastFd);
+        errno = ENOMEM;
+        return false;
+    }
+    bool ok = false;
+    {
+        RangeCopier copier(lastFd);
+        AtomicFile file(path);
+        ok = file.isOpen() && file.reserve(totalLength(runs)) &&
+             file.writeRuns(runs, lastFd >= 0 ? &copier : nullptr) && file.commit();
+    }
+    const int saved = errno;
+    if (lastFd >= 0)
+        ::close(lastFd);
+    if (ok) {
+        lastBlocks_ = std::move(kept);
+        lastOffsets_ = std::move(offsets);
+    } else {
+        // Whatever stands on disk now, it is not known to match what was kept.
+        lastBlocks_.clear();
+        lastOffsets_.clear();
+    }
+    errno = saved;
+    return ok;
+}
+
+void RecoveryCopy::remove()
+{
+    if (!isOpen())
+        return;
+    removeFolder(folder_);
+    folder_.clear();
+    lock_.reset();
+    lastBlocks_.clear();
+    lastOffsets_.clear();
+}
+
+std::vector<FoundCopy> findRecoveryCopies(const std::string& folder)
+{
+    std::vector<FoundCopy> found;
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    if (error)
+        return found;
+    for (const auto& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with('.') || !entry.is_directory(error) || entry.is_symlink(error))
+            continue;
+        const std::string copyFolder = entry.path().string();
+        auto lock = std::make_unique<FolderLock>();
+        // Held by a running editor, which may be writing it right now.
+        if (!lock->tryLock(copyFolder, true))
+            continue;
+        const auto text = readSmallFile(recoveryRecordPath(copyFolder));
+        const bool hasArchive = ::access(recoveryArchivePath(copyFolder).c_str(), F_OK) == 0;
+        const auto record = text ? parseRecord(*text) : std::nullopt;
+        if (!record || !hasArchive) {
+            // Its editor ended before the first copy was whole: nothing to offer.
+            if (!hasArchive)
+                removeFolder(copyFolder);
+            continue;
+        }
+        FoundCopy copy{copyFolder, *record, OriginalState::None, std::move(lock)};
+        if (!record->original.empty()) {
+            const auto now = stampFile(record->original);
+            copy.original = !now                                                 ? OriginalState::Missing
+                            : record->openedStamp && *now != *record->openedStamp ? OriginalState::Changed
+                                                                                  : OriginalState::Unchanged;
+        }
+        try {
+            found.push_back(std::move(copy));
+        } catch (const std::bad_alloc&) {
+            break;
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), [](const FoundCopy& a, const FoundCopy& b) {
+        return a.record.writtenAt > b.record.writtenAt;
+    });
+    return found;
+}
+
+} // namespace sbf

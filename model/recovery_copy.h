@@ -1,0 +1,104 @@
+#pragma once
+// A copy of an archive with unsaved edits, kept where the editor finds it
+// after a crash, a power cut or the end of the session. Each copy is a
+// folder of the recovery folder holding the archive and a record of what it
+// is a copy of; the editor writing a copy holds its folder's lock, so that
+// no other editor offers a copy that is still being written.
+#include "file_stamp.h"
+#include "folder_lock.h"
+#include "sbf_archive.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace sbf {
+
+struct RecoveryRecord {
+    // The archive the copy was made from; empty for one never saved.
+    std::string original;
+    // That file as it was on disk when it was opened or last saved.
+    std::optional<FileStamp> openedStamp;
+    // When the copy was written, in seconds since the epoch.
+    std::int64_t writtenAt = 0;
+    // Undo steps away from the saved state.
+    std::uint32_t edits = 0;
+    std::uint32_t samples = 0;
+    // The rows' labels in list order, as the window showed them; empty when
+    // they count by position.
+    std::vector<std::uint32_t> labels;
+
+    friend bool operator==(const RecoveryRecord&, const RecoveryRecord&) = default;
+};
+
+// Lines of key=value; any path survives, newlines and all.
+std::string formatRecord(const RecoveryRecord& record);
+// Nullopt for a record that is not one.
+std::optional<RecoveryRecord> parseRecord(std::string_view text);
+
+// $XDG_STATE_HOME/sbfmanager/recovery, or ~/.local/state/sbfmanager/recovery
+// when that is unset or not an absolute path.
+std::string recoveryFolder();
+
+class RecoveryCopy {
+public:
+    RecoveryCopy() = default;
+    RecoveryCopy(const RecoveryCopy&) = delete;
+    RecoveryCopy& operator=(const RecoveryCopy&) = delete;
+
+    // A new copy's folder in folder (made, with its parents, private to the
+    // user), locked; false with errno set on failure.
+    bool create(const std::string& folder);
+    // Carries on an existing copy whose lock the caller already holds.
+    void adopt(const std::string& copyFolder, std::unique_ptr<FolderLock> lock);
+    bool isOpen() const { return !folder_.empty(); }
+    const std::string& folder() const { return folder_; }
+
+    // The archive, then the record, each replaced whole (never half
+    // written); false with errno set on failure, the last copy left as it
+    // was. Blocks unchanged since the last write are copied from the copy
+    // on disk rather than sent again.
+    bool write(std::span<const HeldBlock> blocks, const RecoveryRecord& record);
+    // Removes the copy; the lock goes with it.
+    void remove();
+
+private:
+    bool writeArchive(std::span<const HeldBlock> blocks, bool reuse);
+
+    std::string folder_;
+    std::unique_ptr<FolderLock> lock_;
+    // The blocks of the last copy written, kept alive so that their
+    // addresses stay theirs, and where each starts in that copy.
+    std::vector<HeldBlock> lastBlocks_;
+    std::unordered_map<const std::uint8_t*, std::uint64_t> lastOffsets_;
+};
+
+// The file names inside a copy's folder.
+std::string recoveryArchivePath(const std::string& copyFolder);
+std::string recoveryRecordPath(const std::string& copyFolder);
+
+enum class OriginalState {
+    Unchanged,
+    Changed, // another program wrote it since it was opened
+    Missing,
+    None,    // the archive had never been saved
+};
+
+struct FoundCopy {
+    std::string folder;
+    RecoveryRecord record;
+    OriginalState original = OriginalState::None;
+    // Held while the caller decides: no other editor takes the copy meanwhile.
+    std::unique_ptr<FolderLock> lock;
+};
+
+// The copies that no running editor holds, newest first, each locked.
+// Folders that a crash left before their first whole copy are removed.
+std::vector<FoundCopy> findRecoveryCopies(const std::string& folder);
+
+} // namespace sbf
