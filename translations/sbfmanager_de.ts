@@ -8,10 +8,6 @@
         <translation>Über</translation>
     </message>
     <message>
-        <source>&amp;Ok</source>
-        <translation>&amp;OK</translation>
-    </message>
-    <message>
         <source>Author :</source>
         <translation>Autor:</translation>
     </message>
@@ -27,6 +23,10 @@
         <source>Cannot open %1</source>
         <translation>%1 kann nicht geöffnet werden</translation>
     </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
 </context>
 <context>
     <name>SBFManager::ArchiveDocument</name>
@@ -41,6 +41,14 @@
     <message>
         <source>SBF Manager - %1 : %2 samples</source>
         <translation>SBF Manager - %1 : %2 Samples</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Unbenannt</translation>
+    </message>
+    <message>
+        <source>no sample found</source>
+        <translation>kein Sample gefunden</translation>
     </message>
 </context>
 <context>
@@ -97,6 +105,14 @@
         <source>Loudness in LUFS</source>
         <translation>Lautheit in LUFS</translation>
     </message>
+    <message>
+        <source>Rebuild from Folder</source>
+        <translation>Aus Ordner neu aufbauen</translation>
+    </message>
+    <message>
+        <source>&amp;Match the sample each file replaces</source>
+        <translation>Wie das Sample, das jede Datei &amp;ersetzt</translation>
+    </message>
 </context>
 <context>
     <name>SBFManager::DialogPrompts</name>
@@ -111,6 +127,13 @@
     <message>
         <source>&amp;Discard</source>
         <translation>&amp;Verwerfen</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::FileDialog</name>
+    <message>
+        <source>Cannot create the folder %1.</source>
+        <translation>Der Ordner %1 kann nicht angelegt werden.</translation>
     </message>
 </context>
 <context>
@@ -181,6 +204,57 @@
     <message>
         <source>Play the sample as %1 makes it</source>
         <translation>Das Sample so abspielen, wie %1 es macht</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::RecoveryKeeper</name>
+    <message>
+        <source>Untitled</source>
+        <translation>Unbenannt</translation>
+    </message>
+    <message>
+        <source>1 unsaved edit</source>
+        <translation>1 nicht gespeicherte Änderung</translation>
+    </message>
+    <message>
+        <source>%1 unsaved edits</source>
+        <translation>%1 nicht gespeicherte Änderungen</translation>
+    </message>
+    <message>
+        <source>%1, %2, %3</source>
+        <translation>%1, %2, %3</translation>
+    </message>
+    <message>
+        <source> (the file has been changed by another program since)</source>
+        <translation> (die Datei wurde seitdem von einem anderen Programm geändert)</translation>
+    </message>
+    <message>
+        <source> (the file is no longer there)</source>
+        <translation> (die Datei ist nicht mehr vorhanden)</translation>
+    </message>
+    <message>
+        <source>SBF Manager ended without saving these edits:
+
+%1
+
+Recover them now?</source>
+        <translation>SBF Manager wurde beendet, ohne diese Änderungen zu speichern:
+
+%1
+
+Jetzt wiederherstellen?</translation>
+    </message>
+    <message>
+        <source>Recover</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Verwerfen</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Später</translation>
     </message>
 </context>
 <context>
@@ -348,10 +422,6 @@ Den Rest der Patches anwenden?</translation>
         <translation>Sample ersetzen</translation>
     </message>
     <message>
-        <source>Untitled</source>
-        <translation>Unbenannt</translation>
-    </message>
-    <message>
         <source>Save changes to %1 before closing?</source>
         <translation>Änderungen an „%1“ vor dem Schließen speichern?</translation>
     </message>
@@ -452,14 +522,6 @@ Den Rest der Patches anwenden?</translation>
         <translation>Offset &amp;kopieren</translation>
     </message>
     <message>
-        <source>Export &amp;All…</source>
-        <translation>&amp;Alle exportieren …</translation>
-    </message>
-    <message>
-        <source>&amp;Rebuild from Folder…</source>
-        <translation>Aus &amp;Ordner neu aufbauen …</translation>
-    </message>
-    <message>
         <source>Load SBF File</source>
         <translation>SBF-Datei laden</translation>
     </message>
@@ -490,6 +552,70 @@ Den Rest der Patches anwenden?</translation>
     <message>
         <source>Set &amp;Rate…</source>
         <translation>&amp;Abtastrate festlegen …</translation>
+    </message>
+    <message>
+        <source>Convert it to 16-bit mono?</source>
+        <translation>In 16 Bit Mono umwandeln?</translation>
+    </message>
+    <message>
+        <source>Convert them to 16-bit mono?</source>
+        <translation>Diese Dateien in 16 Bit Mono umwandeln?</translation>
+    </message>
+    <message>
+        <source>Convert…</source>
+        <translation>Umwandeln …</translation>
+    </message>
+    <message>
+        <source>, line %1</source>
+        <translation>, Zeile %1</translation>
+    </message>
+    <message>
+        <source>Add takes one file at a time: only %1 was used. Import Audio… or a drop on the list adds several.</source>
+        <translation>Hinzufügen nimmt eine Datei auf einmal: Nur %1 wurde verwendet. „Audio importieren …“ oder Ablegen auf der Liste fügt mehrere hinzu.</translation>
+    </message>
+    <message>
+        <source>Export All cannot use %1: it already holds other files. Choose an empty folder, a new one, or one that Export All wrote before.</source>
+        <translation>„Alle exportieren“ kann %1 nicht verwenden: Der Ordner enthält bereits andere Dateien. Wählen Sie einen leeren oder neuen Ordner oder einen, den „Alle exportieren“ zuvor geschrieben hat.</translation>
+    </message>
+    <message>
+        <source>Export All cannot use %1: it is a file, not a folder.</source>
+        <translation>„Alle exportieren“ kann %1 nicht verwenden: Das ist eine Datei, kein Ordner.</translation>
+    </message>
+    <message>
+        <source>Exported 1 sample to %1.</source>
+        <translation>1 Sample nach %1 exportiert.</translation>
+    </message>
+    <message>
+        <source>Exported %L1 samples to %2.</source>
+        <translation>%L1 Samples nach %2 exportiert.</translation>
+    </message>
+    <message>
+        <source>%1 has no samples, so its changes cannot be saved. Discard them?</source>
+        <translation>%1 enthält keine Samples, daher können die Änderungen nicht gespeichert werden. Verwerfen?</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Verwerfen</translation>
+    </message>
+    <message>
+        <source>Open &amp;Recent</source>
+        <translation>&amp;Zuletzt geöffnet</translation>
+    </message>
+    <message>
+        <source>Save &amp;As…</source>
+        <translation>Speichern &amp;unter …</translation>
+    </message>
+    <message>
+        <source>Export A&amp;ll…</source>
+        <translation>&amp;Alle exportieren …</translation>
+    </message>
+    <message>
+        <source>Re&amp;build from Folder…</source>
+        <translation>Aus &amp;Ordner neu aufbauen …</translation>
+    </message>
+    <message>
+        <source>&amp;Clear Menu</source>
+        <translation>Liste &amp;leeren</translation>
     </message>
 </context>
 <context>
@@ -645,6 +771,21 @@ Den Rest der Patches anwenden?</translation>
     <message>
         <source>not enough memory</source>
         <translation>nicht genug Speicher</translation>
+    </message>
+</context>
+<context>
+    <name>winMain</name>
+    <message>
+        <source>No recovery copies to open.
+</source>
+        <translation>Keine Wiederherstellungskopien zum Öffnen.
+</translation>
+    </message>
+    <message>
+        <source>sbfmanager: no recovery copy numbered %1
+</source>
+        <translation>sbfmanager: keine Wiederherstellungskopie mit der Nummer %1
+</translation>
     </message>
 </context>
 </TS>

@@ -8,10 +8,6 @@
         <translation>À propos</translation>
     </message>
     <message>
-        <source>&amp;Ok</source>
-        <translation>&amp;OK</translation>
-    </message>
-    <message>
         <source>Author :</source>
         <translation>Auteur&#xa0;:</translation>
     </message>
@@ -27,6 +23,10 @@
         <source>Cannot open %1</source>
         <translation>Impossible d’ouvrir %1</translation>
     </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
 </context>
 <context>
     <name>SBFManager::ArchiveDocument</name>
@@ -41,6 +41,14 @@
     <message>
         <source>SBF Manager - %1 : %2 samples</source>
         <translation>SBF Manager - %1&#xa0;: %2 échantillons</translation>
+    </message>
+    <message>
+        <source>Untitled</source>
+        <translation>Sans titre</translation>
+    </message>
+    <message>
+        <source>no sample found</source>
+        <translation>aucun échantillon trouvé</translation>
     </message>
 </context>
 <context>
@@ -97,6 +105,14 @@
         <source>Loudness in LUFS</source>
         <translation>Sonie en LUFS</translation>
     </message>
+    <message>
+        <source>Rebuild from Folder</source>
+        <translation>Reconstruire depuis un dossier</translation>
+    </message>
+    <message>
+        <source>&amp;Match the sample each file replaces</source>
+        <translation>Comme l’échantillon que chaque fichier &amp;remplace</translation>
+    </message>
 </context>
 <context>
     <name>SBFManager::DialogPrompts</name>
@@ -111,6 +127,13 @@
     <message>
         <source>&amp;Discard</source>
         <translation>&amp;Ignorer les modifications</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::FileDialog</name>
+    <message>
+        <source>Cannot create the folder %1.</source>
+        <translation>Impossible de créer le dossier %1.</translation>
     </message>
 </context>
 <context>
@@ -181,6 +204,57 @@
     <message>
         <source>Play the sample as %1 makes it</source>
         <translation>Écouter l’échantillon tel que %1 le rend</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::RecoveryKeeper</name>
+    <message>
+        <source>Untitled</source>
+        <translation>Sans titre</translation>
+    </message>
+    <message>
+        <source>1 unsaved edit</source>
+        <translation>1 modification non enregistrée</translation>
+    </message>
+    <message>
+        <source>%1 unsaved edits</source>
+        <translation>%1 modifications non enregistrées</translation>
+    </message>
+    <message>
+        <source>%1, %2, %3</source>
+        <translation>%1, %2, %3</translation>
+    </message>
+    <message>
+        <source> (the file has been changed by another program since)</source>
+        <translation> (le fichier a été modifié depuis par un autre programme)</translation>
+    </message>
+    <message>
+        <source> (the file is no longer there)</source>
+        <translation> (le fichier n’existe plus)</translation>
+    </message>
+    <message>
+        <source>SBF Manager ended without saving these edits:
+
+%1
+
+Recover them now?</source>
+        <translation>SBF Manager s’est arrêté sans enregistrer ces modifications&#xa0;:
+
+%1
+
+Les récupérer maintenant&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Recover</source>
+        <translation>Récupérer</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Abandonner</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Plus tard</translation>
     </message>
 </context>
 <context>
@@ -348,10 +422,6 @@ Appliquer le reste des correctifs&#x202f;?</translation>
         <translation>Remplacer l’échantillon</translation>
     </message>
     <message>
-        <source>Untitled</source>
-        <translation>Sans titre</translation>
-    </message>
-    <message>
         <source>Save changes to %1 before closing?</source>
         <translation>Enregistrer les modifications de «&#xa0;%1&#xa0;» avant de fermer&#x202f;?</translation>
     </message>
@@ -452,14 +522,6 @@ Appliquer le reste des correctifs&#x202f;?</translation>
         <translation>&amp;Copier le décalage</translation>
     </message>
     <message>
-        <source>Export &amp;All…</source>
-        <translation>&amp;Tout exporter…</translation>
-    </message>
-    <message>
-        <source>&amp;Rebuild from Folder…</source>
-        <translation>&amp;Reconstruire depuis un dossier…</translation>
-    </message>
-    <message>
         <source>Load SBF File</source>
         <translation>Charger un fichier SBF</translation>
     </message>
@@ -490,6 +552,70 @@ Appliquer le reste des correctifs&#x202f;?</translation>
     <message>
         <source>Set &amp;Rate…</source>
         <translation>Régler la &amp;fréquence…</translation>
+    </message>
+    <message>
+        <source>Convert it to 16-bit mono?</source>
+        <translation>Le convertir en mono 16&#xa0;bits&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Convert them to 16-bit mono?</source>
+        <translation>Les convertir en mono 16&#xa0;bits&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Convert…</source>
+        <translation>Convertir…</translation>
+    </message>
+    <message>
+        <source>, line %1</source>
+        <translation>, ligne %1</translation>
+    </message>
+    <message>
+        <source>Add takes one file at a time: only %1 was used. Import Audio… or a drop on the list adds several.</source>
+        <translation>Ajouter prend un fichier à la fois&#xa0;: seul %1 a été utilisé. «&#xa0;Importer de l’audio…&#xa0;» ou un dépôt sur la liste en ajoute plusieurs.</translation>
+    </message>
+    <message>
+        <source>Export All cannot use %1: it already holds other files. Choose an empty folder, a new one, or one that Export All wrote before.</source>
+        <translation>«&#xa0;Tout exporter&#xa0;» ne peut pas utiliser %1&#xa0;: il contient déjà d’autres fichiers. Choisissez un dossier vide, un nouveau dossier, ou un dossier écrit auparavant par «&#xa0;Tout exporter&#xa0;».</translation>
+    </message>
+    <message>
+        <source>Export All cannot use %1: it is a file, not a folder.</source>
+        <translation>«&#xa0;Tout exporter&#xa0;» ne peut pas utiliser %1&#xa0;: c’est un fichier, pas un dossier.</translation>
+    </message>
+    <message>
+        <source>Exported 1 sample to %1.</source>
+        <translation>1 échantillon exporté dans %1.</translation>
+    </message>
+    <message>
+        <source>Exported %L1 samples to %2.</source>
+        <translation>%L1 échantillons exportés dans %2.</translation>
+    </message>
+    <message>
+        <source>%1 has no samples, so its changes cannot be saved. Discard them?</source>
+        <translation>%1 ne contient aucun échantillon&#xa0;; ses modifications ne peuvent donc pas être enregistrées. Les abandonner&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Abandonner</translation>
+    </message>
+    <message>
+        <source>Open &amp;Recent</source>
+        <translation>Ou&amp;vrir un fichier récent</translation>
+    </message>
+    <message>
+        <source>Save &amp;As…</source>
+        <translation>Enregistrer &amp;sous…</translation>
+    </message>
+    <message>
+        <source>Export A&amp;ll…</source>
+        <translation>&amp;Tout exporter…</translation>
+    </message>
+    <message>
+        <source>Re&amp;build from Folder…</source>
+        <translation>&amp;Reconstruire depuis un dossier…</translation>
+    </message>
+    <message>
+        <source>&amp;Clear Menu</source>
+        <translation>&amp;Effacer la liste</translation>
     </message>
 </context>
 <context>
@@ -645,6 +771,21 @@ Appliquer le reste des correctifs&#x202f;?</translation>
     <message>
         <source>not enough memory</source>
         <translation>mémoire insuffisante</translation>
+    </message>
+</context>
+<context>
+    <name>winMain</name>
+    <message>
+        <source>No recovery copies to open.
+</source>
+        <translation>Aucune copie de récupération à ouvrir.
+</translation>
+    </message>
+    <message>
+        <source>sbfmanager: no recovery copy numbered %1
+</source>
+        <translation>sbfmanager&#xa0;: aucune copie de récupération numéro %1
+</translation>
     </message>
 </context>
 </TS>
