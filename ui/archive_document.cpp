@@ -136,7 +136,8 @@ bool ArchiveDocument::load(const QString& path)
         rememberDiskState(modelPath(path));
         loaded = file_->loadFile(modelPath(path));
         if (loaded == 0) {
-            reason = modelText(sbf::describe(file_->loadFailure()));
+            // Composed with an offset in the model, as sbftool prints it: left as it is.
+            reason = QString::fromStdString(sbf::describe(file_->loadFailure()));
         } else if (file_->getSampleCount() == 0 && QFileInfo(path).size() > 0) {
             // Too short to hold a header: the walk finds nothing wrong, and
             // nothing at all.

@@ -142,7 +142,8 @@ private slots:
                 about->close();
         });
         ui.action("aboutToolStripMenuItem")->trigger();
-        QCOMPARE(button, QStringLiteral("OK"));
+        // Shown as "OK", its O the mnemonic.
+        QCOMPARE(button, QStringLiteral("&OK"));
         QVERIFY(closedByEscape);
     }
 };

@@ -170,6 +170,9 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, name);
         WindowHarness ui;
+        // The middle row of three: every button can act, so each offers its press.
+        ui.open("voices.sbf", fixture::archive(kThree));
+        ui.focusRow(1);
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(ui.button(qPrintable(button)));
         QVERIFY(iface);
         QCOMPARE(iface->role(), QAccessible::PushButton);
@@ -251,6 +254,8 @@ private slots:
     {
         WindowHarness ui;
         ui.open("voices.sbf", fixture::archive(kThree));
+        // The middle row, so that no button is disabled and left out of the chain.
+        ui.focusRow(1);
         ui.list().setFocus();
         QSet<QWidget*> visited;
         QWidget* start = QApplication::focusWidget();

@@ -106,10 +106,10 @@ wait_active '^About$' || fail "F1 showed no About window: '$(active_name)'"
 keys alt+o
 wait_active 'two\.sbf : 3 samples\*$' || fail "Alt+O did not close About: '$(active_name)'"
 
-# Save: File (Alt+F), Save (S), under a new name.
-keys alt+f s
+# Save As: File (Alt+F), Save As (A), under a new name.
+keys alt+f a
 choose '^Save SBF File$' "$work/saved.sbf"
-wait_active ' : 3 samples$' || fail "File, Save did not save: '$(active_name)'"
+wait_active ' : 3 samples$' || fail "File, Save As did not save: '$(active_name)'"
 [[ $(stat -c %s "$work/saved.sbf" 2> /dev/null) == 352 ]] || fail "the saved archive has not the three samples"
 
 # Exit with an edit unsaved: File (Alt+F), Exit (X) asks; Discard (Alt+D) ends

@@ -180,7 +180,11 @@ private slots:
         {
             WindowHarness ui;
             data << ui.path(QString()) << QStringLiteral("voices.sbf") << QStringLiteral("broken.sbf")
-                 << QStringLiteral("stereo.wav") << QStringLiteral("tone.wav");
+                 << QStringLiteral("stereo.wav") << QStringLiteral("tone.wav")
+                 // The convert layer's description of a file's format, as sbftool prints it.
+                 << QStringLiteral("22050 Hz stereo 16-bit WAV")
+                 // The model's reason for the broken file, composed with its offset.
+                 << QStringLiteral("32 or more bytes without a sample header at offset 0");
             // The fixed messages, a title with a name, undo texts, a question.
             QTest::keySequence(&ui.list(), QKeySequence::Save);
             ui.open("broken.sbf", fixture::Bytes(40, 0xee));
@@ -225,7 +229,9 @@ private slots:
             for (int column = 0; column < ui.list().model()->columnCount(); ++column)
                 texts << ui.list().model()->headerData(column, Qt::Horizontal).toString();
             texts << ui.messages << ui.questions << ui.prompts().progressTitles;
-            QCOMPARE(ui.messages.size(), 3);
+            // No samples to save, the broken file; the stereo file is a question (convert it?).
+            QCOMPARE(ui.messages.size(), 2);
+            QVERIFY(!ui.questions.isEmpty());
             for (const QStringList& row : fixture::rowTexts(ui.list()))
                 data << row;
         }
