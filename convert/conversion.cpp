@@ -180,9 +180,9 @@ ConvertOutcome convert(ByteSource& source, const ConvertOptions& options, FrameS
     // Second pass: the set-aside audio rounded into the sink.
     if (std::string why = sink.start(spill.size(), toRate); !why.empty())
         return failed(std::move(why));
-    constexpr std::size_t kChunk = 1u << 16;
-    std::vector<float> in(kChunk);
-    std::vector<std::int16_t> out(kChunk);
+    const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(1u << 16, spill.size()));
+    std::vector<float> in(chunk);
+    std::vector<std::int16_t> out(chunk);
     Quantizer quantizer(report);
     std::uint64_t done = 0;
     while (const std::size_t got = spill.read(in)) {

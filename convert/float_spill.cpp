@@ -24,9 +24,14 @@ int openUnnamed()
     return ::open(dir, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
 }
 
+std::span<const std::uint8_t> bytesOf(std::span<const float> frames)
+{
+    return {reinterpret_cast<const std::uint8_t*>(frames.data()), frames.size_bytes()};
+}
+
 } // namespace
 
-FloatSpill::FloatSpill() : fd_(openUnnamed()) {}
+FloatSpill::FloatSpill(std::size_t memoryFrames) : memoryFrames_(memoryFrames) {}
 
 FloatSpill::~FloatSpill()
 {
@@ -34,21 +39,37 @@ FloatSpill::~FloatSpill()
         ::close(fd_);
 }
 
+bool FloatSpill::writeToFile(std::span<const float> frames)
+{
+    if (sbf::writeFullyAt(fd_, fileFrames_ * sizeof(float), bytesOf(frames))) {
+        fileFrames_ += frames.size();
+        return true;
+    }
+    error_ = std::string("The converted audio cannot be set aside in the temporary folder: ") + std::strerror(errno);
+    return false;
+}
+
 bool FloatSpill::append(std::span<const float> frames)
 {
-    if (fd_ < 0) {
+    if (fd_ < 0 && !fileTried_ && memory_.size() + frames.size() > memoryFrames_) {
+        fileTried_ = true;
+        fd_ = openUnnamed();
+        if (fd_ >= 0) {
+            // What memory held goes first; the file then holds every frame.
+            const std::vector<float> held = std::move(memory_);
+            memory_.clear();
+            if (!writeToFile(held))
+                return false;
+        }
+    }
+    if (fd_ >= 0) {
+        if (!writeToFile(frames))
+            return false;
+    } else {
         try {
             memory_.insert(memory_.end(), frames.begin(), frames.end());
         } catch (const std::bad_alloc&) {
             error_ = "Not enough memory to convert the file.";
-            return false;
-        }
-    } else {
-        const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(frames.data()),
-                                                  frames.size_bytes());
-        if (!sbf::writeFullyAt(fd_, frames_ * sizeof(float), bytes)) {
-            error_ = std::string("The converted audio cannot be set aside in the temporary folder: ") +
-                     std::strerror(errno);
             return false;
         }
     }

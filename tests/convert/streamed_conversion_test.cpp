@@ -3,6 +3,7 @@
 // all, measure all, round all.
 #include "conversion.h"
 #include "decoder.h"
+#include "float_spill.h"
 #include "loudness.h"
 #include "quantize.h"
 #include "resample.h"
@@ -143,25 +144,32 @@ TEST_P(StreamedConversionTest, GivesExactlyTheWholeSoundSteps)
     EXPECT_TRUE(outcome.audio.frames == whole.frames);
 }
 
-// Without a temporary folder the float audio stays in memory; same result.
-TEST_P(StreamedConversionTest, GivesTheSameWithoutATemporaryFolder)
+// A long sound goes through the temporary file, or through memory where
+// there is no temporary folder; both give the whole-sound steps' result.
+TEST(StreamedConversion, LongSoundThroughTheFileOrMemoryGivesTheSame)
 {
-    const PipelineCase& c = GetParam();
     sbftest::TempDir dir;
-    const std::string path = dir / "in.snd";
-    ASSERT_TRUE(sbftest::writeTone(path, c.format, c.tone));
-    const auto spilled = sbf::convert::convertFile(path, c.options);
+    const std::string path = dir / "long.wav";
+    // More output frames than FloatSpill keeps in memory.
+    const Tone tone{.amplitude = 0.3, .seconds = 50.0, .sampleRate = 22050, .channels = 1};
+    ASSERT_TRUE(sbftest::writeTone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_24, tone));
+    const ConvertOptions options{.loudness = -18.0};
+    const Whole whole = wholeConversion(path, options);
+    ASSERT_GT(whole.frames.size(), sbf::convert::FloatSpill::kMemoryFrames);
 
+    const auto spilled = sbf::convert::convertFile(path, options);
     const char* old = std::getenv("TMPDIR");
     const std::string kept = old ? old : "";
     setenv("TMPDIR", (dir / "no-such-folder").c_str(), 1);
-    const auto held = sbf::convert::convertFile(path, c.options);
+    const auto held = sbf::convert::convertFile(path, options);
     if (old)
         setenv("TMPDIR", kept.c_str(), 1);
     else
         unsetenv("TMPDIR");
+    ASSERT_TRUE(spilled.ok()) << spilled.error;
     ASSERT_TRUE(held.ok()) << held.error;
-    EXPECT_TRUE(held.audio.frames == spilled.audio.frames);
+    EXPECT_TRUE(spilled.audio.frames == whole.frames);
+    EXPECT_TRUE(held.audio.frames == whole.frames);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -182,5 +190,52 @@ INSTANTIATE_TEST_SUITE_P(
         PipelineCase{"SixteenBitMonoKeptOnItsGrid", SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
                      Tone{.amplitude = 0.5, .seconds = 1.0, .sampleRate = 22050, .channels = 1}, ConvertOptions{}}),
     [](const testing::TestParamInfo<PipelineCase>& param) { return std::string(param.param.name); });
+
+} // namespace
+
+namespace {
+
+struct SpillCase {
+    const char* name;
+    std::size_t memoryFrames;
+    bool temporaryFolder;
+    bool expectFile;
+};
+
+class FloatSpillTest : public testing::TestWithParam<SpillCase> {};
+
+// Whatever goes in comes back in order, read in pieces of any size, whether
+// it stayed in memory, went to the file from the start or moved half way.
+TEST_P(FloatSpillTest, GivesBackEveryFrameInOrder)
+{
+    const SpillCase& c = GetParam();
+    sbftest::TempDir dir;
+    const char* old = std::getenv("TMPDIR");
+    const std::string kept = old ? old : "";
+    setenv("TMPDIR", c.temporaryFolder ? dir.path().c_str() : (dir / "none").c_str(), 1);
+    sbf::convert::FloatSpill spill(c.memoryFrames);
+    const std::vector<float> frames = ramp(10000);
+    for (std::size_t at = 0; at < frames.size(); at += 1234)
+        ASSERT_TRUE(spill.append(std::span<const float>(frames).subspan(at, std::min<std::size_t>(1234, frames.size() - at))));
+    if (old)
+        setenv("TMPDIR", kept.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_EQ(spill.inFile(), c.expectFile);
+    EXPECT_EQ(spill.size(), frames.size());
+    std::vector<float> back;
+    std::vector<float> piece(777);
+    while (const std::size_t got = spill.read(piece))
+        back.insert(back.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(got));
+    EXPECT_EQ(spill.error(), "");
+    EXPECT_TRUE(back == frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, FloatSpillTest,
+                         testing::Values(SpillCase{"InMemory", 1u << 20, true, false},
+                                         SpillCase{"FileFromTheStart", 0, true, true},
+                                         SpillCase{"MovedHalfWay", 5000, true, true},
+                                         SpillCase{"NoTemporaryFolder", 0, false, false}),
+                         [](const testing::TestParamInfo<SpillCase>& param) { return std::string(param.param.name); });
 
 } // namespace
