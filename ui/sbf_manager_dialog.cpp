@@ -456,7 +456,11 @@ void SBFManagerDialog::selectRows(const std::vector<std::uint32_t>& rows)
     const auto current = document_->current();
     model->setCurrentIndex(current ? sampleRows->index(static_cast<int>(*current), 0) : QModelIndex(),
                            QItemSelectionModel::NoUpdate);
-    model->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // Cleared first: the model compares an old and a new selection range by
+    // range, which for 1,000 runs on each side costs a million comparisons.
+    if (model->hasSelection())
+        model->clearSelection();
+    model->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 int SBFManagerDialog::rowCount() const

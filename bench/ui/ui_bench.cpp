@@ -286,13 +286,15 @@ void clickOnManyRows(benchmark::State& state, const char* button)
     Window window;
     window.open();
     const auto rows = manyRows(state.range(0));
-    QItemSelection selection;
-    for (const std::uint32_t row : rows) {
-        const int at = static_cast<int>(row);
-        selection.select(window.list->model()->index(at, 0), window.list->model()->index(at, 0));
-    }
+    int rowsAfter = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // Made afresh each round: its indexes follow the rows a step removes.
+        QItemSelection selection;
+        for (const std::uint32_t row : rows) {
+            const int at = static_cast<int>(row);
+            selection.select(window.list->model()->index(at, 0), window.list->model()->index(at, 0));
+        }
         window.list->selectionModel()->setCurrentIndex(window.list->model()->index(static_cast<int>(rows.front()), 0),
                                                        QItemSelectionModel::NoUpdate);
         window.list->selectionModel()->select(selection,
@@ -302,11 +304,13 @@ void clickOnManyRows(benchmark::State& state, const char* button)
         window.button(button)->click();
         QApplication::processEvents();
         state.PauseTiming();
+        rowsAfter = window.rows();
         window.action("undoToolStripMenuItem")->trigger();
         QApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["rows"] = window.rows();
+    state.counters["rows after the step"] = rowsAfter;
+    state.counters["rows after its undo"] = window.rows();
 }
 
 void BM_RemoveMany(benchmark::State& state)

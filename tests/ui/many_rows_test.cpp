@@ -230,6 +230,9 @@ private slots:
         QCOMPARE(savedBytes(ui), opened);
         QCOMPARE(selectedRows(list), (QList<int>{0, 1, 2, 3, 4, 5}));
         QCOMPARE(enabledCommands(ui), QStringLiteral("0000101"));
+        // The selection undo gave back is one the commands take again.
+        QTest::keyClick(&list, Qt::Key_Delete);
+        QCOMPARE(fixture::rowCount(list), 0);
     }
 
     void commandsFollowTheSelection_data()
