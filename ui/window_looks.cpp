@@ -76,10 +76,11 @@ void SBFManagerDialog::showCurrentRow()
     const auto current = document_->current();
     if (!current)
         return;
+    // Edits select their rows themselves; a row the user has just focused
+    // keeps the selection the user is making (Ctrl and Shift with the mouse).
     const int row = static_cast<int>(*current);
     const QModelIndex shown = listViewSampleList->currentIndex();
-    const bool selected = listViewSampleList->selectionModel()->isRowSelected(row, {});
-    if (!shown.isValid() || shown.row() != row || !selected)
+    if (!shown.isValid() || shown.row() != row)
         selectRow(row);
 }
 

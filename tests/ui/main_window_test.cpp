@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(headers, (QStringList{"Sample Number", "Header Tag", "Offset", "Size", "Length"}));
         QVERIFY(!ui.list().rootIsDecorated());
         QVERIFY(!ui.list().isSortingEnabled());
-        QCOMPARE(ui.list().selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(ui.list().selectionMode(), QAbstractItemView::ExtendedSelection);
         QCOMPARE(ui.list().selectionBehavior(), QAbstractItemView::SelectRows);
 
         // Tab goes round the list and the buttons, never the menu bar; on an
