@@ -271,6 +271,7 @@ void SBFManagerDialog::InitializeComponent()
             playState_->watch();
         }
     });
+    connect(waveformPane, &WaveformView::playRequested, this, &SBFManagerDialog::playFocused);
 }
 
 void SBFManagerDialog::followDocument()

@@ -86,7 +86,7 @@ std::vector<RulerTick> rulerTicks(const RulerScale& scale)
                 continue;
             RulerTick tick;
             tick.x = x;
-            tick.frame = static_cast<std::uint64_t>(std::llround(second * rate));
+            tick.seconds = second;
             if (minor == 0)
                 tick.label = clockText(second, decimals);
             ticks.push_back(std::move(tick));

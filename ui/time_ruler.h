@@ -13,8 +13,8 @@ namespace SBFManager {
 QString clockText(double seconds, int decimals);
 
 struct RulerTick {
-    double x = 0;      // pixels from the ruler's left edge
-    std::uint64_t frame = 0;
+    double x = 0;       // pixels from the ruler's left edge
+    double seconds = 0; // the time it marks
     QString label;     // empty for a minor tick
 };
 

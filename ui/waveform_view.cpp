@@ -214,7 +214,7 @@ void WaveformView::zoomAbout(double x, double factor)
         return;
     const double offset = x - waveArea().left();
     const double anchor = start_ + offset * framesPerPixel_;
-    const double zoomed = framesPerPixel_ / factor;
+    const double zoomed = std::min(std::max(framesPerPixel_ / factor, 1.0 / kMaxPixelsPerFrame), fittedFramesPerPixel());
     setView(anchor - offset * zoomed, zoomed);
 }
 
@@ -543,6 +543,7 @@ void WaveformView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Equal: zoomAtPosition(kKeyZoom); break;
     case Qt::Key_Minus: zoomAtPosition(1 / kKeyZoom); break;
     case Qt::Key_0: showWholeSample(); break;
+    case Qt::Key_Space: emit playRequested(); break;
     default: QWidget::keyPressEvent(event); return;
     }
     event->accept();

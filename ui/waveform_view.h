@@ -4,7 +4,8 @@
 // follows the position the audio engine reports while the sample plays; a
 // click asks to play from the frame under the pointer, a drag selects.
 // Zoom with Ctrl+wheel or + and -, back to the whole sample with 0; scroll
-// with the wheel or the scroll bar; seek with Left, Right, Home and End.
+// with the wheel or the scroll bar; seek with Left, Right, Home and End;
+// Space plays.
 #include "pcm_format.h"
 #include "waveform_peaks.h"
 
@@ -95,6 +96,8 @@ public:
 
 signals:
     void playFromRequested(std::uint64_t frame);
+    // Space: play as the Play button does.
+    void playRequested();
     void selectionChanged();
 
 protected:
