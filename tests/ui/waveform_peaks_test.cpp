@@ -108,11 +108,13 @@ private slots:
         QFETCH(double, start);
         const std::uint64_t frames = 100003; // not a whole number of blocks
         const sbf::PcmFormat pcm = format(static_cast<std::uint16_t>(channels), 16);
+        // Saw teeth: each column's extremes are its first and last frames,
+        // so that a frame too many or too few shows.
         std::vector<std::uint8_t> audio(frames * pcm.blockAlign);
-        std::uint32_t state = 12345;
-        for (auto& byte : audio) {
-            state = state * 1103515245u + 12345u;
-            byte = static_cast<std::uint8_t>(state >> 16);
+        for (std::size_t i = 0; i < audio.size() / 2; ++i) {
+            const auto value = static_cast<std::uint16_t>(i * 5 + (i % 2) * 1000);
+            audio[2 * i] = static_cast<std::uint8_t>(value & 0xFF);
+            audio[2 * i + 1] = static_cast<std::uint8_t>(value >> 8);
         }
         SBFManager::ColumnBounds bounds;
         for (int column = 0; column <= 700; ++column) {
