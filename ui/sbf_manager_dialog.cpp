@@ -272,6 +272,7 @@ void SBFManagerDialog::InitializeComponent()
         }
     });
     connect(waveformPane, &WaveformView::playRequested, this, &SBFManagerDialog::playFocused);
+    connect(waveformPane, &WaveformView::stopRequested, this, &SBFManagerDialog::buttonStop_Click);
 }
 
 void SBFManagerDialog::followDocument()

@@ -544,6 +544,16 @@ void WaveformView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Minus: zoomAtPosition(1 / kKeyZoom); break;
     case Qt::Key_0: showWholeSample(); break;
     case Qt::Key_Space: emit playRequested(); break;
+    case Qt::Key_Escape:
+        // First the selection goes, then the sound.
+        if (selection_) {
+            selection_.reset();
+            update();
+            emit selectionChanged();
+        } else {
+            emit stopRequested();
+        }
+        break;
     default: QWidget::keyPressEvent(event); return;
     }
     event->accept();

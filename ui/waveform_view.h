@@ -5,7 +5,7 @@
 // click asks to play from the frame under the pointer, a drag selects.
 // Zoom with Ctrl+wheel or + and -, back to the whole sample with 0; scroll
 // with the wheel or the scroll bar; seek with Left, Right, Home and End;
-// Space plays.
+// Space plays, Escape drops the selection, then stops.
 #include "pcm_format.h"
 #include "waveform_peaks.h"
 
@@ -96,8 +96,9 @@ public:
 
 signals:
     void playFromRequested(std::uint64_t frame);
-    // Space: play as the Play button does.
+    // Space: play as the Play button does; Escape with no selection: stop.
     void playRequested();
+    void stopRequested();
     void selectionChanged();
 
 protected:

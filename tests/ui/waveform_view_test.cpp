@@ -361,7 +361,13 @@ private slots:
         // A seek while it plays plays on from there.
         QTest::keyClick(ui.window().windowHandle(), Qt::Key_End);
         QCOMPARE(ui.model().currentVoice()->submittedBuffer().size(), 2u);
-        ui.click(ui.button("buttonStop"));
+        // Escape stops, and leaves the window open.
+        QTest::keyClick(ui.window().windowHandle(), Qt::Key_Home);
+        QVERIFY(ui.model().playingFrame());
+        QTest::keyClick(ui.window().windowHandle(), Qt::Key_Escape);
+        QVERIFY(!ui.model().playingFrame());
+        QVERIFY(!pane.cursorFrame());
+        QVERIFY(ui.window().isVisible());
     }
 
     void aSelectionPlaysAlone()
