@@ -6,9 +6,9 @@
 #include "dialog_units.h"
 #include "editor_settings.h"
 #include "grid_line_delegate.h"
+#include "play_button_state.h"
 #include "recovery_keeper.h"
 #include "sample_table_model.h"
-#include "play_button_state.h"
 #include "waveform_view.h"
 
 #include "recovery_copy.h"
