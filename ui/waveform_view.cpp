@@ -334,9 +334,10 @@ void WaveformView::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), background);
 
     const QRect area = waveArea();
-    // The selection as a tint of the highlight; the sound on it keeps its
-    // contrast, taking another role where the tint would swallow it.
-    const QColor tint = blend(background, colours.color(QPalette::Highlight), 0.3);
+    // The selection as a tint of the sound's colour, so that it shows
+    // wherever the sound does; the sound on it keeps its contrast, taking
+    // another role where the tint would swallow it.
+    const QColor tint = blend(background, wave, 0.3);
     const QColor waveOnTint = firstVisible(tint, kWaveContrast, {wave, text, colours.color(QPalette::HighlightedText)});
     double selectionLeft = 0;
     double selectionRight = -1;

@@ -1,6 +1,7 @@
 // The waveform pane as a user works in it: zoom about the pointer, scroll,
 // the time ruler, a selection that plays alone, seek with the keys, the
 // level meter, the Play button while a sound plays, and the splitter.
+#include "contrast.h"
 #include "time_ruler.h"
 #include "waveform_view.h"
 #include "window_harness.h"
@@ -249,6 +250,80 @@ private slots:
         QFETCH(int, decimals);
         QFETCH(QString, text);
         QCOMPARE(SBFManager::clockText(seconds, decimals), text);
+    }
+
+
+    // --- colours ---
+
+    void visibleInEveryPalette_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("desktop") << QApplication::palette();
+        QPalette dark = QApplication::palette();
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::Highlight, QColor(40, 90, 160));
+        dark.setColor(QPalette::Mid, QColor(60, 60, 60));
+        QTest::newRow("dark") << dark;
+        // A palette whose highlight is its background: the sound takes the text colour.
+        QPalette flat = QApplication::palette();
+        flat.setColor(QPalette::Highlight, flat.color(QPalette::Base));
+        flat.setColor(QPalette::Mid, flat.color(QPalette::Base));
+        QTest::newRow("highlight as the background") << flat;
+    }
+
+    void visibleInEveryPalette()
+    {
+        QFETCH(QPalette, palette);
+        WaveformView view;
+        view.setPalette(palette);
+        view.resize(640, 160);
+        view.show();
+        // A quiet tone: the selection's tint shows above and below it.
+        std::vector<std::uint8_t> audio(kRate * 2);
+        for (std::size_t i = 0; i < kRate; ++i) {
+            const auto value = static_cast<std::int16_t>(6000 * std::sin(static_cast<double>(i) * 0.3));
+            audio[2 * i] = static_cast<std::uint8_t>(value & 0xFF);
+            audio[2 * i + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+        }
+        view.setAudio(audio, mono16());
+        const QRect area = view.waveArea();
+        drag(view, area.left() + area.width() * 0.5, area.left() + area.width() * 0.9);
+        std::optional<std::uint64_t> playing = 2000;
+        view.playingFrame = [&playing] { return playing; };
+        view.followPlayback();
+        QVERIFY(view.levelDb() > WaveformView::kMeterFloorDb);
+
+        const QImage image = view.grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        const auto at = [&](int x, int y) { return image.pixelColor(QPoint(x, y) * ratio); };
+        const auto strongest = [&](const QRect& r, const QColor& against) {
+            double best = 1;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    best = std::max(best, SBFManager::contrastRatio(at(x, y), against));
+            return best;
+        };
+        const QColor base = palette.color(QPalette::Base);
+        const int middle = area.center().y();
+        const int quiet = area.top() + 4; // above the tone
+        // Outside the selection: the sound on the background.
+        QVERIFY2(strongest(QRect(area.left() + area.width() / 8, middle - 8, area.width() / 4, 16), base) >=
+                     WaveformView::kWaveContrast,
+                 "sound");
+        // In it: a tint that shows, and the sound on the tint.
+        const QColor tint = at(area.left() + area.width() * 7 / 10, quiet);
+        QVERIFY2(SBFManager::contrastRatio(tint, base) >= 1.1, "selection");
+        QVERIFY2(strongest(QRect(area.left() + area.width() * 6 / 10, middle - 8, area.width() / 5, 16), tint) >=
+                     WaveformView::kWaveContrast,
+                 "sound in the selection");
+        // The meter's bar, near its foot.
+        const int meterX = area.right() + 1 + view.width() - area.right() - 1 - 1;
+        QVERIFY2(strongest(QRect(area.right() + 2, view.height() - 10, meterX - area.right() - 3, 4), base) >=
+                     WaveformView::kWaveContrast,
+                 "meter");
+        // The ruler's labels.
+        QVERIFY2(strongest(QRect(2, 1, area.width() / 2, view.waveArea().top() - 3), base) >= 4.5, "ruler");
     }
 
     // --- keyboard seek ---
