@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -70,12 +71,21 @@ void sbffile::playSampleFrom(std::uint32_t index, std::uint64_t firstFrame)
     playFrom(index, firstFrame);
 }
 
-void sbffile::playFrom(std::uint32_t index, std::uint64_t firstFrame)
+void sbffile::playSampleRange(std::uint32_t index, std::uint64_t firstFrame, std::uint64_t endFrame)
+{
+    if (endFrame <= firstFrame) {
+        stopSample();
+        return;
+    }
+    playFrom(index, firstFrame, endFrame);
+}
+
+void sbffile::playFrom(std::uint32_t index, std::uint64_t firstFrame, std::optional<std::uint64_t> endFrame)
 {
     const SampleEntry* entry = sample(index);
     if (!entry)
         return;
-    playImageOf(entry->block(), entry->size, index, firstFrame);
+    playImageOf(entry->block(), entry->size, index, firstFrame, endFrame);
 }
 
 void sbffile::playBlock(std::span<const std::uint8_t> block)
@@ -86,7 +96,7 @@ void sbffile::playBlock(std::span<const std::uint8_t> block)
 }
 
 void sbffile::playImageOf(std::span<const std::uint8_t> block, std::uint32_t size, std::uint32_t index,
-                          std::uint64_t firstFrame)
+                          std::uint64_t firstFrame, std::optional<std::uint64_t> endFrame)
 {
     if (sourceVoice) {
         sourceVoice->destroy();
@@ -103,10 +113,10 @@ void sbffile::playImageOf(std::span<const std::uint8_t> block, std::uint32_t siz
     // Set first: the position may be asked as soon as the voice starts.
     playedIndex_ = index;
     playedFirstFrame_ = firstFrame;
-    if (firstFrame == 0)
+    if (firstFrame == 0 && !endFrame)
         PlayWave(xaudio.get(), playImage.get(), *length, false);
     else
-        startVoice(xaudio.get(), playImage.get(), *length, firstFrame);
+        startVoice(xaudio.get(), playImage.get(), *length, firstFrame, endFrame);
 }
 
 std::optional<std::uint64_t> sbffile::playingFrame() const
@@ -132,7 +142,7 @@ void sbffile::PlayWave(audio::AudioEngine* pXaudio2, const std::uint8_t* sndBuf,
 }
 
 void sbffile::startVoice(audio::AudioEngine* pXaudio2, const std::uint8_t* sndBuf, std::uint32_t size,
-                         std::uint64_t firstFrame)
+                         std::uint64_t firstFrame, std::optional<std::uint64_t> endFrame)
 {
     if (sourceVoice) {
         sourceVoice->destroy();
@@ -152,7 +162,11 @@ void sbffile::startVoice(audio::AudioEngine* pXaudio2, const std::uint8_t* sndBu
         return;
     }
     const std::size_t skip = static_cast<std::size_t>(firstFrame) * format.blockAlign;
-    if (!sourceVoice->submitBuffer({wav.startAudio + skip, wav.audioBytes - skip}))
+    // The voice reads only the range: it ends where the range does.
+    std::size_t take = wav.audioBytes - skip;
+    if (endFrame && *endFrame > firstFrame)
+        take = std::min<std::uint64_t>(take, (*endFrame - firstFrame) * format.blockAlign);
+    if (!sourceVoice->submitBuffer({wav.startAudio + skip, take}))
         return;
     sourceVoice->start();
 }

@@ -47,6 +47,10 @@ public:
     // Plays the sample once from the given frame on (a frame past its end
     // plays nothing).
     void playSampleFrom(std::uint32_t index, std::uint64_t firstFrame);
+    // Plays the frames from firstFrame up to endFrame once (clamped to the
+    // sample's end); the position counts from the sample's start as with
+    // playSampleFrom. An empty range plays nothing.
+    void playSampleRange(std::uint32_t index, std::uint64_t firstFrame, std::uint64_t endFrame);
     // Plays a block that is no sample of the archive (one a patch brings);
     // while it plays, playingIndex() names no sample.
     void playBlock(std::span<const std::uint8_t> block);
@@ -76,11 +80,11 @@ public:
 
 private:
     void PlayWave(audio::AudioEngine* pXaudio2, const std::uint8_t* sndBuf, std::uint32_t size, bool loop);
-    void playFrom(std::uint32_t index, std::uint64_t firstFrame);
+    void playFrom(std::uint32_t index, std::uint64_t firstFrame, std::optional<std::uint64_t> endFrame = {});
     void playImageOf(std::span<const std::uint8_t> block, std::uint32_t size, std::uint32_t index,
-                     std::uint64_t firstFrame);
+                     std::uint64_t firstFrame, std::optional<std::uint64_t> endFrame = {});
     void startVoice(audio::AudioEngine* pXaudio2, const std::uint8_t* sndBuf, std::uint32_t size,
-                    std::uint64_t firstFrame);
+                    std::uint64_t firstFrame, std::optional<std::uint64_t> endFrame = {});
 
     std::unique_ptr<std::uint8_t[]> playImage;
     std::unique_ptr<audio::AudioEngine> xaudio;

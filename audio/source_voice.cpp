@@ -129,6 +129,12 @@ bool SourceVoice::isPlaying() const
     return wantsMix();
 }
 
+std::span<const std::uint8_t> SourceVoice::submittedBuffer() const
+{
+    const DeviceLock lock(device_);
+    return buffer_;
+}
+
 std::optional<std::chrono::steady_clock::time_point> SourceVoice::firstReadTime() const
 {
     const std::int64_t ns = firstReadNs_.load(std::memory_order_acquire);

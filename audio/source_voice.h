@@ -49,8 +49,10 @@ public:
     bool isPlaying() const;
     const PcmFormat& format() const { return format_; }
 
-    // For tests and benchmarks: bytes of the buffer handed to the converter so
-    // far, and when the audio thread first read the buffer.
+    // For tests and benchmarks: the buffer submitted (empty before), bytes
+    // of it handed to the converter so far, and when the audio thread first
+    // read it.
+    std::span<const std::uint8_t> submittedBuffer() const;
     std::uint64_t bytesConsumed() const { return consumed_.load(std::memory_order_acquire); }
     std::optional<std::chrono::steady_clock::time_point> firstReadTime() const;
 

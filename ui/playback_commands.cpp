@@ -1,8 +1,10 @@
 // Playback and the clipboard: the Play and Stop buttons, the list's double
-// click and keys, and Copy Offset.
+// click and keys, and Copy Offset. Play takes the waveform's selection or
+// cursor when the pane shows the sample.
 #include "sbf_manager_dialog.h"
 
 #include "archive_document.h"
+#include "play_button_state.h"
 #include "sample_table_model.h"
 #include "waveform_view.h"
 
@@ -16,10 +18,23 @@ namespace SBFManager {
 
 void SBFManagerDialog::playFocused()
 {
-    if (const auto row = selectedRow()) {
-        document_->archive().playSample(*row, false);
-        waveformPane->followPlayback();
-    }
+    const auto row = selectedRow();
+    if (!row)
+        return;
+    // The pane shows the focused sample: its selection plays alone, and
+    // without one the sound starts at its cursor.
+    sbf::sbffile& archive = document_->archive();
+    const bool paneHasIt = waveformPane->isVisibleTo(this) && document_->current() == row;
+    const auto selection = paneHasIt ? waveformPane->selection() : std::nullopt;
+    const auto from = paneHasIt ? waveformPane->seekFrame() : std::nullopt;
+    if (selection)
+        archive.playSampleRange(*row, selection->first, selection->end);
+    else if (from)
+        archive.playSampleFrom(*row, *from);
+    else
+        archive.playSample(*row, false);
+    waveformPane->followPlayback();
+    playState_->watch();
 }
 
 void SBFManagerDialog::buttonPlay_Click()
@@ -31,6 +46,7 @@ void SBFManagerDialog::buttonStop_Click()
 {
     document_->archive().stopSample();
     waveformPane->stopFollowing();
+    playState_->refresh();
 }
 
 void SBFManagerDialog::listViewSampleList_MouseDoubleClick()

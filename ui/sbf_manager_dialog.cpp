@@ -6,6 +6,7 @@
 #include "dialog_units.h"
 #include "editor_settings.h"
 #include "grid_line_delegate.h"
+#include "play_button_state.h"
 #include "recovery_keeper.h"
 #include "sample_table_model.h"
 #include "waveform_view.h"
@@ -238,7 +239,8 @@ void SBFManagerDialog::InitializeComponent()
     setMinimumSize(units.size(320, 260));
     resize(units.size(512, 260));
 
-    setTabOrder(listViewSampleList, buttonPlay);
+    setTabOrder(listViewSampleList, waveformPane);
+    setTabOrder(waveformPane, buttonPlay);
     setTabOrder(buttonPlay, buttonStop);
     setTabOrder(buttonStop, buttonAdd);
     setTabOrder(buttonAdd, buttonUP);
@@ -261,12 +263,17 @@ void SBFManagerDialog::InitializeComponent()
     connect(listViewSampleList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         listContextMenu->popup(listViewSampleList->viewport()->mapToGlobal(at));
     });
+    playState_ = new PlayButtonState(
+        buttonPlay, [this] { return document_->archive().playingPosition().has_value(); }, this);
     connect(waveformPane, &WaveformView::playFromRequested, this, [this](std::uint64_t frame) {
         if (const auto row = document_->current()) {
             document_->archive().playSampleFrom(*row, frame);
             waveformPane->followPlayback();
+            playState_->watch();
         }
     });
+    connect(waveformPane, &WaveformView::playRequested, this, &SBFManagerDialog::playFocused);
+    connect(waveformPane, &WaveformView::stopRequested, this, &SBFManagerDialog::buttonStop_Click);
 }
 
 void SBFManagerDialog::followDocument()

@@ -35,6 +35,7 @@ struct ConvertOptions;
 namespace SBFManager {
 
 class ArchiveDocument;
+class PlayButtonState;
 class RecoveryKeeper;
 class SampleTableModel;
 class WaveformView;
@@ -237,6 +238,7 @@ private:
     // The pane's height while it is hidden or waits for the window to grow.
     int waveformHeight_ = 0;
     bool paneWaitsForRoom_ = false;
+    PlayButtonState* playState_ = nullptr;
 };
 
 } // namespace SBFManager

@@ -5,6 +5,9 @@
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cmath>
+
 namespace SBFManager {
 namespace {
 
@@ -29,15 +32,22 @@ public:
         if (const auto at = view()->cursorFrame())
             return QCoreApplication::translate("SBFManager::WaveformView", "%1 of %2 seconds")
                 .arg(QString::number(seconds(*at), 'f', 2), length);
+        if (const auto at = view()->seekFrame())
+            return QCoreApplication::translate("SBFManager::WaveformView", "Stopped at %1 of %2 seconds")
+                .arg(QString::number(seconds(*at), 'f', 2), length);
         return QCoreApplication::translate("SBFManager::WaveformView", "Stopped, %1 seconds").arg(length);
     }
 
-    QVariant currentValue() const override { return seconds(view()->cursorFrame().value_or(0)); }
-    // The position follows the sound; a click on the pane, not this, moves it.
-    void setCurrentValue(const QVariant&) override {}
+    QVariant currentValue() const override { return seconds(view()->positionFrame()); }
+    // Moves the cursor as Left and Right do.
+    void setCurrentValue(const QVariant& value) override
+    {
+        const double at = std::max(0.0, value.toDouble());
+        view()->seekTo(static_cast<std::uint64_t>(std::llround(at * view()->sampleRate())));
+    }
     QVariant maximumValue() const override { return seconds(view()->frames()); }
     QVariant minimumValue() const override { return 0.0; }
-    QVariant minimumStepSize() const override { return 0.0; }
+    QVariant minimumStepSize() const override { return seconds(1); }
 
 private:
     WaveformView* view() const { return static_cast<WaveformView*>(widget()); }

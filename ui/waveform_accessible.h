@@ -1,6 +1,7 @@
 #pragma once
 // What assistive technology learns of the waveform pane: its name, and the
-// playing position as its value (seconds, from 0 to the sample's length).
+// position as its value (seconds, from 0 to the sample's length): the playing
+// one, else the cursor's, which setting the value moves.
 
 class QObject;
 class QAccessibleInterface;

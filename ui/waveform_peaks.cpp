@@ -3,6 +3,7 @@
 #include "byte_order.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace SBFManager {
 namespace {
@@ -54,34 +55,140 @@ std::uint64_t frameCount(const sbf::PcmFormat& format, std::size_t audioBytes)
     return stride == 0 ? 0 : audioBytes / stride;
 }
 
-std::vector<ColumnPeak> columnPeaks(std::span<const std::uint8_t> audio, const sbf::PcmFormat& format, int columns)
+ColumnBounds fittedBounds(std::uint64_t frames, int columns)
 {
-    const std::uint64_t frames = frameCount(format, audio.size());
+    ColumnBounds bounds;
     if (frames == 0 || columns <= 0)
-        return {};
+        return bounds;
+    const auto count = static_cast<std::uint64_t>(columns);
+    bounds.reserve(count + 1);
+    for (std::uint64_t column = 0; column <= count; ++column)
+        bounds.push_back(column * frames / count);
+    return bounds;
+}
+
+namespace {
+
+// The extremes of frames first .. end, at least one frame.
+ColumnPeak readPeak(std::span<const std::uint8_t> audio, const sbf::PcmFormat& format, std::uint64_t first,
+                    std::uint64_t end)
+{
     const std::uint32_t stride = frameStride(format);
     const std::uint32_t width = bytesPerSample(format);
-    const auto count = static_cast<std::uint64_t>(columns);
-    std::vector<ColumnPeak> peaks(static_cast<std::size_t>(columns));
-    for (std::uint64_t column = 0; column < count; ++column) {
-        std::uint64_t first = column * frames / count;
-        std::uint64_t last = (column + 1) * frames / count;
-        if (last <= first)
-            last = std::min(first + 1, frames);
-        first = std::min(first, frames - 1);
-        float low = 1.0F;
-        float high = -1.0F;
-        for (std::uint64_t frame = first; frame < last; ++frame) {
-            const std::size_t at = static_cast<std::size_t>(frame) * stride;
-            for (std::uint32_t channel = 0; channel < format.channels; ++channel) {
-                const float value = readSample(audio, at + channel * width, width);
-                low = std::min(low, value);
-                high = std::max(high, value);
-            }
+    float low = 1.0F;
+    float high = -1.0F;
+    for (std::uint64_t frame = first; frame < end; ++frame) {
+        const std::size_t at = static_cast<std::size_t>(frame) * stride;
+        for (std::uint32_t channel = 0; channel < format.channels; ++channel) {
+            const float value = readSample(audio, at + channel * width, width);
+            low = std::min(low, value);
+            high = std::max(high, value);
         }
-        peaks[static_cast<std::size_t>(column)] = {low, high};
+    }
+    return {low, high};
+}
+
+ColumnPeak merged(ColumnPeak a, ColumnPeak b)
+{
+    return {std::min(a.low, b.low), std::max(a.high, b.high)};
+}
+
+// Column c's frames, clamped to the sample and never empty.
+std::pair<std::uint64_t, std::uint64_t> columnSpan(const ColumnBounds& bounds, std::size_t column,
+                                                   std::uint64_t frames)
+{
+    const std::uint64_t first = std::min(bounds[column], frames - 1);
+    const std::uint64_t end = std::min(std::max(bounds[column + 1], first + 1), frames);
+    return {first, end};
+}
+
+} // namespace
+
+std::vector<ColumnPeak> boundedPeaks(std::span<const std::uint8_t> audio, const sbf::PcmFormat& format,
+                                     const ColumnBounds& bounds)
+{
+    const std::uint64_t frames = frameCount(format, audio.size());
+    if (frames == 0 || bounds.size() < 2)
+        return {};
+    std::vector<ColumnPeak> peaks(bounds.size() - 1);
+    for (std::size_t column = 0; column < peaks.size(); ++column) {
+        const auto [first, end] = columnSpan(bounds, column, frames);
+        peaks[column] = readPeak(audio, format, first, end);
     }
     return peaks;
+}
+
+std::vector<ColumnPeak> columnPeaks(std::span<const std::uint8_t> audio, const sbf::PcmFormat& format, int columns)
+{
+    return boundedPeaks(audio, format, fittedBounds(frameCount(format, audio.size()), columns));
+}
+
+PeakCache::PeakCache(std::span<const std::uint8_t> audio, const sbf::PcmFormat& format)
+    : audio_(audio), format_(format), frames_(frameCount(format, audio.size()))
+{
+    // Only whole blocks: the frames past the last one are read one by one.
+    std::vector<ColumnPeak> level(static_cast<std::size_t>(frames_ / kBaseBlock));
+    for (std::size_t block = 0; block < level.size(); ++block)
+        level[block] = readPeak(audio_, format_, block * kBaseBlock, (block + 1) * kBaseBlock);
+    while (level.size() >= kFanOut) {
+        std::vector<ColumnPeak> above(level.size() / kFanOut);
+        for (std::size_t block = 0; block < above.size(); ++block) {
+            ColumnPeak peak = level[block * kFanOut];
+            for (std::size_t part = 1; part < kFanOut; ++part)
+                peak = merged(peak, level[block * kFanOut + part]);
+            above[block] = peak;
+        }
+        levels_.push_back(std::move(level));
+        level = std::move(above);
+    }
+    if (!level.empty())
+        levels_.push_back(std::move(level));
+}
+
+ColumnPeak PeakCache::framePeaks(std::uint64_t first, std::uint64_t end) const
+{
+    return readPeak(audio_, format_, first, end);
+}
+
+ColumnPeak PeakCache::rangePeak(std::uint64_t first, std::uint64_t end) const
+{
+    // From the start, the largest block that starts here and fits; frames
+    // one by one where no block does (at most a base block at each end).
+    ColumnPeak peak{1.0F, -1.0F};
+    std::uint64_t at = first;
+    while (at < end) {
+        std::uint64_t size = kBaseBlock;
+        int level = -1;
+        for (std::size_t l = 0; l < levels_.size(); ++l, size *= kFanOut) {
+            if (at % size != 0 || at + size > end || at / size >= levels_[l].size())
+                break;
+            level = static_cast<int>(l);
+        }
+        if (level < 0) {
+            const std::uint64_t next = std::min(end, (at / kBaseBlock + 1) * kBaseBlock);
+            peak = merged(peak, framePeaks(at, next));
+            at = next;
+            continue;
+        }
+        std::uint64_t blockSize = kBaseBlock;
+        for (int l = 0; l < level; ++l)
+            blockSize *= kFanOut;
+        peak = merged(peak, levels_[static_cast<std::size_t>(level)][at / blockSize]);
+        at += blockSize;
+    }
+    return peak;
+}
+
+std::vector<ColumnPeak> PeakCache::peaks(const ColumnBounds& bounds) const
+{
+    if (frames_ == 0 || bounds.size() < 2)
+        return {};
+    std::vector<ColumnPeak> result(bounds.size() - 1);
+    for (std::size_t column = 0; column < result.size(); ++column) {
+        const auto [first, end] = columnSpan(bounds, column, frames_);
+        result[column] = rangePeak(first, end);
+    }
+    return result;
 }
 
 } // namespace SBFManager

@@ -6,9 +6,11 @@
 #include "audio_engine.h"
 #include "audio_fixtures.h"
 #include "sample_header.h"
+#include "source_voice.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -91,6 +93,67 @@ TEST(PlayFrom, TheDeviceHearsOnlyTheTail)
     const test::Run run = test::soundRun(out, 0.05f);
     ASSERT_FALSE(run.empty);
     EXPECT_LT(run.first, 441u * 4) << "the silent half was played";
+    EXPECT_NEAR(static_cast<double>(run.length()), 0.5 * 44100, 441 * 2);
+}
+
+
+// A selection in the waveform plays alone: the voice is given the range's
+// bytes and nothing else, and the position still counts from the sample's start.
+TEST(PlayRange, TheVoiceGetsOnlyTheRange)
+{
+    test::useDriver("dummy");
+    sbffile file(audio::OutputRequest{48000, 2, 480});
+    constexpr std::uint32_t kRate = 22050;
+    const std::vector<std::uint8_t> audio = test::toBytes(test::tone(440, 2.0, kRate, 0.5));
+    test::loadBlocks(file, {test::block(test::pcm16Mono(kRate), kCodeData, audio)});
+
+    struct Case {
+        std::uint64_t first, end;
+        std::size_t expectedFrames; // 0: nothing plays
+    };
+    const Case cases[] = {
+        {kRate / 2, kRate, kRate / 2},       // inside the sample
+        {2 * kRate - 10, ~std::uint64_t{0}, 10}, // past the end: up to the end
+        {0, 1, 1},                           // one frame
+        {100, 100, 0},                       // empty
+        {2 * kRate, 2 * kRate + 5, 0},       // wholly past the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " to " << c.end);
+        file.playSampleRange(0, c.first, c.end);
+        if (c.expectedFrames == 0) {
+            EXPECT_FALSE(file.isSamplePlaying());
+            EXPECT_FALSE(file.playingFrame());
+            continue;
+        }
+        ASSERT_TRUE(file.currentVoice());
+        const std::span<const std::uint8_t> given = file.currentVoice()->submittedBuffer();
+        ASSERT_EQ(given.size(), c.expectedFrames * 2);
+        EXPECT_TRUE(std::equal(given.begin(), given.end(), audio.begin() + static_cast<std::ptrdiff_t>(c.first * 2)));
+        const auto frame = file.playingFrame();
+        ASSERT_TRUE(frame);
+        EXPECT_GE(*frame, c.first);
+        EXPECT_LT(*frame, c.first + c.expectedFrames);
+    }
+    // A range plays out and ends on its own.
+    file.playSampleRange(0, 0, kRate / 20);
+    EXPECT_TRUE(test::waitFor([&] { return !file.playingFrame(); }));
+}
+
+// Half a second out of two seconds of tone: the device hears half a second.
+TEST(PlayRange, TheDeviceHearsOnlyTheRange)
+{
+    test::useDriver("disk");
+    test::DiskOutput disk;
+    constexpr std::uint32_t kRate = 22050;
+    auto file = std::make_unique<sbffile>(audio::OutputRequest{44100, 1, 441});
+    test::loadBlocks(*file, {test::block(test::pcm16Mono(kRate), kCodeData,
+                                         test::toBytes(test::tone(440, 2.0, kRate, 0.5)))});
+    file->playSampleRange(0, kRate / 2, kRate);
+    ASSERT_TRUE(test::waitFor([&] { return !file->isSamplePlaying(); }));
+    file.reset();
+    const test::Run run = test::soundRun(disk.samples(), 0.05f);
+    ASSERT_FALSE(run.empty);
     EXPECT_NEAR(static_cast<double>(run.length()), 0.5 * 44100, 441 * 2);
 }
 

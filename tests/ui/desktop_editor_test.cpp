@@ -441,7 +441,7 @@ private slots:
         QCOMPARE(ui.pane()->frames(), 50u);
         ui.focusRow(2);
         QCOMPARE(ui.pane()->frames(), 125u);
-        QCOMPARE(static_cast<int>(ui.pane()->peaks().size()), ui.pane()->width());
+        QCOMPARE(static_cast<int>(ui.pane()->peaks().size()), ui.pane()->waveArea().width());
 
         ui.action("waveformToolStripMenuItem")->trigger();
         QTRY_COMPARE(window.size(), before);

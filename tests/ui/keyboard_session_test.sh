@@ -42,6 +42,9 @@ block() {
 
 # The sound goes to a file, so that Play can be heard by the test.
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" SDL_DISKAUDIODELAY=1
+# The editor starts from no remembered settings (a waveform pane left shown
+# would add a stop to the Tab chain), and keeps its own out of the user's.
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
 
 find_window() { # name pattern
   timeout 15 xdotool search --sync --onlyvisible --name "$1" 2> /dev/null | tail -1

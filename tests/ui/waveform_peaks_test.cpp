@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -82,6 +83,58 @@ private slots:
         QCOMPARE(peaks.size(), 2u);
         QCOMPARE(peaks[0].high, 0.5F);
         QCOMPARE(peaks[1].low, -0.5F);
+    }
+
+    // The cache gives what reading every frame gives, for columns of any
+    // width at any place: across block edges, within one block, past the
+    // last whole block, and sharing frames at the closest zoom.
+    void cacheMatchesTheAudio_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<double>("framesPerColumn");
+        QTest::addColumn<double>("start");
+        QTest::newRow("whole sample") << 1 << 100003.0 / 700 << 0.0;
+        QTest::newRow("a few blocks a column") << 1 << 333.3 << 1234.5;
+        QTest::newRow("many levels a column") << 2 << 9876.5 << 17.0;
+        QTest::newRow("inside a block") << 1 << 7.25 << 64.0 * 300 - 3;
+        QTest::newRow("shared frames") << 1 << 1.0 / 16 << 99990.0;
+        QTest::newRow("the ragged end") << 2 << 61.0 << 100003.0 - 61.0 * 20;
+    }
+
+    void cacheMatchesTheAudio()
+    {
+        QFETCH(int, channels);
+        QFETCH(double, framesPerColumn);
+        QFETCH(double, start);
+        const std::uint64_t frames = 100003; // not a whole number of blocks
+        const sbf::PcmFormat pcm = format(static_cast<std::uint16_t>(channels), 16);
+        // Saw teeth: each column's extremes are its first and last frames,
+        // so that a frame too many or too few shows.
+        std::vector<std::uint8_t> audio(frames * pcm.blockAlign);
+        for (std::size_t i = 0; i < audio.size() / 2; ++i) {
+            const auto value = static_cast<std::uint16_t>(i * 5 + (i % 2) * 1000);
+            audio[2 * i] = static_cast<std::uint8_t>(value & 0xFF);
+            audio[2 * i + 1] = static_cast<std::uint8_t>(value >> 8);
+        }
+        SBFManager::ColumnBounds bounds;
+        for (int column = 0; column <= 700; ++column) {
+            const auto frame = static_cast<std::uint64_t>(start + column * framesPerColumn);
+            bounds.push_back(std::min(frame, frames));
+        }
+        const SBFManager::PeakCache cache(audio, pcm);
+        QCOMPARE(cache.frames(), frames);
+        const std::vector<ColumnPeak> cached = cache.peaks(bounds);
+        const std::vector<ColumnPeak> read = SBFManager::boundedPeaks(audio, pcm, bounds);
+        QCOMPARE(cached.size(), read.size());
+        for (std::size_t column = 0; column < read.size(); ++column) {
+            QCOMPARE(cached[column].low, read[column].low);
+            QCOMPARE(cached[column].high, read[column].high);
+        }
+        // The whole sample as the pane first shows it.
+        const auto fitted = SBFManager::columnPeaks(audio, pcm, 700);
+        const auto fittedCached = cache.peaks(SBFManager::fittedBounds(frames, 700));
+        for (std::size_t column = 0; column < fitted.size(); ++column)
+            QCOMPARE(fittedCached[column].high, fitted[column].high);
     }
 };
 
