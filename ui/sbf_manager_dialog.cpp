@@ -6,7 +6,9 @@
 #include "dialog_units.h"
 #include "editor_settings.h"
 #include "grid_line_delegate.h"
+#include "properties_pane.h"
 #include "recovery_keeper.h"
+#include "sample_measures.h"
 #include "sample_table_model.h"
 #include "waveform_view.h"
 
@@ -96,6 +98,8 @@ SBFManagerDialog::~SBFManagerDialog()
     listViewSampleList->removeEventFilter(this);
     delete listViewSampleList;
     listViewSampleList = nullptr;
+    delete propertiesPane;
+    delete sampleMeasures;
     // A copy is left behind only for the session's end (or a crash): any
     // other way here, the edits were saved or let go. The keeper goes before
     // the document, whose undo steps going would look like edits undone.
@@ -246,6 +250,7 @@ void SBFManagerDialog::InitializeComponent()
     setTabOrder(buttonRemove, buttonReplaceSample);
     listViewSampleList->setFocus();
     buildContextMenu();
+    createPropertyCommands();
     createFileDialogs();
 
     connect(buttonPlay, &QPushButton::clicked, this, &SBFManagerDialog::buttonPlay_Click);
@@ -404,7 +409,8 @@ void SBFManagerDialog::updateActions()
     buttonAdd->setEnabled(canInsert);
     buttonUP->setEnabled(one && *row > 0);
     buttonDOWN->setEnabled(one && static_cast<int>(*row) + 1 < count);
-    for (QAction* action : {exportToolStripMenuItem, replaceWithAudioToolStripMenuItem, setRateToolStripMenuItem})
+    for (QAction* action : {exportToolStripMenuItem, replaceWithAudioToolStripMenuItem, setRateToolStripMenuItem,
+                            propertiesToolStripMenuItem})
         action->setEnabled(one);
     importAudioToolStripMenuItem->setEnabled(canInsert);
     exportAllToolStripMenuItem->setEnabled(count != 0);
