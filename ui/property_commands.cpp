@@ -34,7 +34,7 @@ void SBFManagerDialog::createPropertyCommands()
     connect(header, &QWidget::customContextMenuRequested, this,
             [this, header](const QPoint& at) { columnsToolStripMenuItem->popup(header->mapToGlobal(at)); });
 
-    propertiesToolStripMenuItem = actionsToolStripMenuItem->addAction(tr("P&roperties…"));
+    propertiesToolStripMenuItem = actionsToolStripMenuItem->addAction(tr("Pr&operties…"));
     propertiesToolStripMenuItem->setObjectName(QStringLiteral("propertiesToolStripMenuItem"));
     propertiesToolStripMenuItem->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return));
     addAction(propertiesToolStripMenuItem);

@@ -310,7 +310,7 @@ private slots:
         for (QAction* action : ui.menu("listContextMenu")->actions())
             texts.append(fixture::shown(action->text()));
         QCOMPARE(texts, (QStringList{"Play", "Export...", "Replace...", "Remove", "Move Up", "Move Down",
-                                     "Copy Offset"}));
+                                     "Copy Offset", "", "Properties…"}));
 
         // A right click focuses the row it lands on.
         QTest::mouseClick(ui.list().viewport(), Qt::RightButton, {}, rowCentre(ui.list(), 2));
