@@ -74,21 +74,20 @@ double lastFillSeconds = 0.0;
 // as long as the last fill took), recording each gap between turns.
 void watchTheList(benchmark::State& state, bool shown)
 {
+    // Runs once (Iterations(1)): the window is made before the timed part
+    // and goes after it.
+    SBFManager::SBFManagerDialog dialog(std::make_unique<OpenTheArchive>());
+    dialog.resize(1000, 700);
+    dialog.show();
+    archivePath();
+    for (const char* column : {"showColumn7", "showColumn8"})
+        dialog.findChild<QAction*>(QLatin1String(column))->setChecked(shown);
+    auto* measures = dialog.findChild<SBFManager::SampleMeasures*>();
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("listViewSampleList"));
+    QApplication::processEvents();
     std::vector<double> gaps;
     double seconds = 0.0;
     for (auto _ : state) {
-        state.PauseTiming();
-        SBFManager::SBFManagerDialog dialog(std::make_unique<OpenTheArchive>());
-        dialog.resize(1000, 700);
-        dialog.show();
-        archivePath();
-        for (const char* column : {"showColumn7", "showColumn8"})
-            dialog.findChild<QAction*>(QLatin1String(column))->setChecked(shown);
-        auto* measures = dialog.findChild<SBFManager::SampleMeasures*>();
-        auto* list = dialog.findChild<QTreeView*>(QStringLiteral("listViewSampleList"));
-        QApplication::processEvents();
-        state.ResumeTiming();
-
         QElapsedTimer total;
         total.start();
         dialog.findChild<QAction*>(QStringLiteral("openToolStripMenuItem"))->trigger();
@@ -109,7 +108,6 @@ void watchTheList(benchmark::State& state, bool shown)
         turn.start(0);
         loop.exec();
         seconds = static_cast<double>(total.nsecsElapsed()) / 1e9;
-        state.PauseTiming();
     }
     if (shown)
         lastFillSeconds = seconds;
