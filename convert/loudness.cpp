@@ -18,7 +18,11 @@ std::optional<double> measure(std::span<const float> mono, std::uint32_t sampleR
         ebur128_init(1, sampleRate, EBUR128_MODE_I), [](ebur128_state* s) { ebur128_destroy(&s); });
     if (!state)
         return std::nullopt;
-    const std::size_t block = (static_cast<std::size_t>(sampleRate) * 4 + 9) / 10;
+    // libebur128 counts its 400 ms block as four of its 100 ms steps, each
+    // rounded to the nearest frame (1103 at 11025 Hz): a loop one frame
+    // short of that has no block.
+    const std::size_t block = std::max((static_cast<std::size_t>(sampleRate) * 4 + 9) / 10,
+                                       (static_cast<std::size_t>(sampleRate) + 5) / 10 * 4);
     if (mono.size() >= block) {
         if (ebur128_add_frames_float(state.get(), mono.data(), mono.size()) != EBUR128_SUCCESS)
             return std::nullopt;

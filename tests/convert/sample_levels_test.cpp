@@ -84,6 +84,18 @@ TEST(SampleLevels, ASineHasItsKnownPeakAndLoudness)
     EXPECT_NEAR(*levels.loudness, -9.0, 0.3);
 }
 
+TEST(SampleLevels, ShortSoundsHaveALoudnessAtEveryRate)
+{
+    // Shorter than 400 ms, looped to one gating block, at rates whose 100 ms
+    // is no whole number of frames too.
+    for (const std::uint32_t rate : {8000u, 11025u, 22050u, 44100u, 48000u}) {
+        const auto entry = entryOf(sbftest::blockWith({.sampleRate = rate, .byteRate = rate * 2}, sineAudio(0.5, 0.3, rate)));
+        const auto loudness = cv::sampleLevels(entry, false, true).loudness;
+        ASSERT_TRUE(loudness.has_value()) << rate;
+        EXPECT_NEAR(*loudness, -9.0, 1.0) << rate;
+    }
+}
+
 TEST(SampleLevels, MeasuresOnlyWhatIsAsked)
 {
     const auto entry = entryOf(sbftest::blockWith({}, sineAudio(0.5, 0.2, 22050)));

@@ -7,6 +7,7 @@
 #include "properties_pane.h"
 #include "sample_measures.h"
 #include "sample_table_model.h"
+#include "set_rate_dialog.h"
 
 #include "byte_builders.h"
 #include "sha256.h"
@@ -137,7 +138,7 @@ private slots:
         QVERIFY(!measures(ui).busy());
     }
 
-    void aReplacedSampleIsMeasuredAgain()
+    void aChangedSampleIsMeasuredAgain()
     {
         WindowHarness ui;
         ui.open("one.sbf", sineBlock(0.5, 4000));
@@ -149,6 +150,21 @@ private slots:
         QCOMPARE(ui.undoStack().count(), 1);
         QTRY_COMPARE(fixture::cell(ui.list(), 0, Model::PeakColumn), QStringLiteral("-18.1 dBFS"));
         ui.undoStack().undo();
+        QCOMPARE(fixture::cell(ui.list(), 0, Model::PeakColumn), QStringLiteral("-6.0 dBFS"));
+
+        // Set Rate: the same bytes at half the rate, a 500 Hz tone that the
+        // K-weighting lifts less.
+        const QString loudness = fixture::cell(ui.list(), 0, Model::LoudnessColumn);
+        QVERIFY(!loudness.isEmpty());
+        ui.prompts().rate = [](SBFManager::SetRateDialog& dialog) {
+            dialog.setRate(11025);
+            return true;
+        };
+        ui.action("setRateToolStripMenuItem")->trigger();
+        QCOMPARE(fixture::cell(ui.list(), 0, Model::RateColumn), QStringLiteral("11025 Hz"));
+        QCOMPARE(fixture::cell(ui.list(), 0, Model::DurationColumn), QStringLiteral("0:00.363"));
+        QTRY_VERIFY(!fixture::cell(ui.list(), 0, Model::LoudnessColumn).isEmpty() &&
+                    fixture::cell(ui.list(), 0, Model::LoudnessColumn) != loudness);
         QCOMPARE(fixture::cell(ui.list(), 0, Model::PeakColumn), QStringLiteral("-6.0 dBFS"));
     }
 
