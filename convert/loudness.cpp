@@ -19,8 +19,12 @@ struct LoudnessMeter::State {
     State& operator=(const State&) = delete;
 };
 
+// libebur128 counts its 400 ms block as four of its 100 ms steps, each
+// rounded to the nearest frame (1103 at 11025 Hz): a loop one frame short of
+// that has no block.
 LoudnessMeter::LoudnessMeter(std::uint32_t sampleRate)
-    : sampleRate_(sampleRate), block_((static_cast<std::size_t>(sampleRate) * 4 + 9) / 10)
+    : sampleRate_(sampleRate), block_(std::max((static_cast<std::size_t>(sampleRate) * 4 + 9) / 10,
+                                               (static_cast<std::size_t>(sampleRate) + 5) / 10 * 4))
 {
     if (sampleRate != 0)
         state_ = std::make_unique<State>(sampleRate);

@@ -30,25 +30,38 @@ std::optional<std::vector<std::int16_t>> framesOf(const PcmFormat& format, std::
 
 } // namespace
 
+std::optional<SampleAudio> entryAudio(const SampleEntry& entry)
+{
+    const std::span<const std::uint8_t> block = entry.block();
+    if (block.size() < kSampleHeaderSize)
+        return std::nullopt;
+    const SampleHeader header = SampleHeader::parse(block.first<kSampleHeaderSize>());
+    return SampleAudio{header.format, block.subspan(kSampleHeaderSize)
+                                          .first(std::min<std::size_t>(entry.size, block.size() - kSampleHeaderSize))};
+}
+
 std::optional<SampleAudio> sampleAudio(const SbfArchive& archive, std::uint32_t index)
 {
     const SampleEntry* entry = archive.sample(index);
     if (entry == nullptr)
         return std::nullopt;
-    const std::span<const std::uint8_t> block = entry->block();
-    if (block.size() < kSampleHeaderSize)
+    return entryAudio(*entry);
+}
+
+std::optional<std::vector<std::int16_t>> entryFrames(const SampleEntry& entry)
+{
+    const auto audio = entryAudio(entry);
+    if (!audio)
         return std::nullopt;
-    const SampleHeader header = SampleHeader::parse(block.first<kSampleHeaderSize>());
-    return SampleAudio{header.format, block.subspan(kSampleHeaderSize)
-                                          .first(std::min<std::size_t>(entry->size, block.size() - kSampleHeaderSize))};
+    return framesOf(audio->format, audio->data);
 }
 
 std::optional<std::vector<std::int16_t>> sampleFrames(const SbfArchive& archive, std::uint32_t index)
 {
-    const auto audio = sampleAudio(archive, index);
-    if (!audio)
+    const SampleEntry* entry = archive.sample(index);
+    if (entry == nullptr)
         return std::nullopt;
-    return framesOf(audio->format, audio->data);
+    return entryFrames(*entry);
 }
 
 std::optional<std::uint32_t> sampleRate(const SbfArchive& archive, std::uint32_t index)

@@ -20,10 +20,12 @@ struct SampleAudio {
 
 // Nullopt for an index out of range or a block shorter than its header.
 std::optional<SampleAudio> sampleAudio(const SbfArchive& archive, std::uint32_t index);
+std::optional<SampleAudio> entryAudio(const SampleEntry& entry);
 
 // The sample's frames as 16-bit values; nullopt for an index out of range or
 // a width other than 8 or 16 bits.
 std::optional<std::vector<std::int16_t>> sampleFrames(const SbfArchive& archive, std::uint32_t index);
+std::optional<std::vector<std::int16_t>> entryFrames(const SampleEntry& entry);
 
 std::optional<std::uint32_t> sampleRate(const SbfArchive& archive, std::uint32_t index);
 

@@ -1,7 +1,10 @@
 #include "sample_table_model.h"
 
 #include "archive_document.h"
+#include "property_texts.h"
+#include "sample_measures.h"
 
+#include "sample_properties.h"
 #include "sample_row.h"
 #include "sbffile.h"
 
@@ -54,6 +57,8 @@ QString SampleTableModel::text(int row, int column) const
     case 2: return QString::fromStdString(sbf::offsetText(archive, index));
     default: break;
     }
+    if (column >= RateColumn && column < kColumns)
+        return propertyText(row, column, false);
     if (column < 0 || column >= kColumns)
         return {};
     return QString::fromStdString(sbf::sampleRowTexts(archive, index)[static_cast<std::size_t>(column)]);
@@ -74,7 +79,37 @@ QString SampleTableModel::shownText(int row, int column) const
     case 0: return rowLabel(document_.label(index));
     case 3: return tr("%1 bytes").arg(archive.getSampleSize(index));
     case 4: return tr("%1 secs").arg(QString::fromStdString(sbf::formatLength(archive.getSampleLength(index))));
+    case RateColumn:
+    case PeakColumn:
+    case LoudnessColumn: return propertyText(row, column, true);
     default: return text(row, column);
+    }
+}
+
+QString SampleTableModel::propertyText(int row, int column, bool shown) const
+{
+    const auto index = static_cast<std::uint32_t>(row);
+    switch (column) {
+    case RateColumn: {
+        const std::uint32_t rate = sbf::sampleProperties(document_.archive(), index).rate;
+        return shown ? rateText(rate) : QString::number(rate);
+    }
+    case DurationColumn: {
+        const sbf::SampleProperties p = sbf::sampleProperties(document_.archive(), index);
+        return durationText(p.frames, p.rate);
+    }
+    case PeakColumn:
+    case LoudnessColumn: {
+        if (measures_ == nullptr)
+            return {};
+        const auto level = column == PeakColumn ? measures_->peak(row) : measures_->loudness(row);
+        if (!level)
+            return {};
+        if (!shown)
+            return levelNumber(*level, 1);
+        return column == PeakColumn ? peakText(*level) : loudnessText(*level);
+    }
+    default: return {};
     }
 }
 
@@ -88,7 +123,10 @@ QVariant SampleTableModel::data(const QModelIndex& index, int role) const
 QVariant SampleTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     static const char* const titles[kColumns] = {QT_TR_NOOP("Sample Number"), QT_TR_NOOP("Header Tag"),
-                                                 QT_TR_NOOP("Offset"), QT_TR_NOOP("Size"), QT_TR_NOOP("Length")};
+                                                 QT_TR_NOOP("Offset"),        QT_TR_NOOP("Size"),
+                                                 QT_TR_NOOP("Length"),        QT_TR_NOOP("Rate"),
+                                                 QT_TR_NOOP("Duration"),      QT_TR_NOOP("Peak"),
+                                                 QT_TR_NOOP("Loudness")};
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
         return {};
     return tr(titles[section]);
@@ -127,6 +165,15 @@ QMimeData* SampleTableModel::mimeData(const QModelIndexList& indexes) const
     auto* mime = new QMimeData;
     mime->setUrls(urls);
     return mime;
+}
+
+void SampleTableModel::setMeasures(SampleMeasures* measures)
+{
+    measures_ = measures;
+    connect(measures, &SampleMeasures::measured, this, [this](int first, int last) {
+        if (last < rowCount())
+            emit dataChanged(index(first, PeakColumn), index(last, LoudnessColumn), {Qt::DisplayRole});
+    });
 }
 
 void SampleTableModel::refreshCells()

@@ -11,12 +11,15 @@
 namespace SBFManager {
 
 class ArchiveDocument;
+class SampleMeasures;
 
 class SampleTableModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    static constexpr int kColumns = 5;
+    // The five first columns, then the sample's properties.
+    enum Column { RateColumn = 5, DurationColumn, PeakColumn, LoudnessColumn };
+    static constexpr int kColumns = 9;
 
     explicit SampleTableModel(const ArchiveDocument& document, QObject* parent = nullptr);
 
@@ -31,6 +34,9 @@ public:
 
     // Every cell read again from the document.
     void refreshCells();
+    // Where the peak and loudness columns find their values; without it
+    // they stay empty.
+    void setMeasures(SampleMeasures* measures);
 
     // The model's texts, the same as sbftool's: names of exported files and
     // what Copy Offset copies.
@@ -45,7 +51,10 @@ public:
     std::function<QString(int row)> exportForDrag;
 
 private:
+    QString propertyText(int row, int column, bool shown) const;
+
     const ArchiveDocument& document_;
+    SampleMeasures* measures_ = nullptr;
 };
 
 } // namespace SBFManager

@@ -7,7 +7,9 @@
 #include "editor_settings.h"
 #include "grid_line_delegate.h"
 #include "play_button_state.h"
+#include "properties_pane.h"
 #include "recovery_keeper.h"
+#include "sample_measures.h"
 #include "sample_table_model.h"
 #include "waveform_view.h"
 
@@ -98,6 +100,8 @@ SBFManagerDialog::~SBFManagerDialog()
     listViewSampleList->removeEventFilter(this);
     delete listViewSampleList;
     listViewSampleList = nullptr;
+    delete propertiesPane;
+    delete sampleMeasures;
     // A copy is left behind only for the session's end (or a crash): any
     // other way here, the edits were saved or let go. The keeper goes before
     // the document, whose undo steps going would look like edits undone.
@@ -249,6 +253,7 @@ void SBFManagerDialog::InitializeComponent()
     setTabOrder(buttonRemove, buttonReplaceSample);
     listViewSampleList->setFocus();
     buildContextMenu();
+    createPropertyCommands();
     createFileDialogs();
 
     connect(buttonPlay, &QPushButton::clicked, this, &SBFManagerDialog::buttonPlay_Click);
@@ -422,7 +427,7 @@ void SBFManagerDialog::updateActions()
     buttonUP->setEnabled(any && rows.front() > 0);
     buttonDOWN->setEnabled(any && static_cast<int>(rows.back()) + 1 < count);
     exportToolStripMenuItem->setEnabled(any);
-    for (QAction* action : {replaceWithAudioToolStripMenuItem, setRateToolStripMenuItem})
+    for (QAction* action : {replaceWithAudioToolStripMenuItem, setRateToolStripMenuItem, propertiesToolStripMenuItem})
         action->setEnabled(one);
     importAudioToolStripMenuItem->setEnabled(canInsert);
     exportAllToolStripMenuItem->setEnabled(count != 0);

@@ -36,7 +36,9 @@ namespace SBFManager {
 
 class ArchiveDocument;
 class PlayButtonState;
+class PropertiesPane;
 class RecoveryKeeper;
+class SampleMeasures;
 class SampleTableModel;
 class WaveformView;
 
@@ -83,6 +85,14 @@ private:
     void createFileDialogs();
     void createFolderCommands();
     void followDocument();
+
+    // The property columns, which are shown, and the Properties pane
+    // (property_commands.cpp).
+    void createPropertyCommands();
+    void propertiesToolStripMenuItem_Click();
+    void showListColumn(int column, bool shown);
+    // The column choices' checks and what is measured follow the columns shown.
+    void followShownColumns();
 
     // Looks (window_looks.cpp): the waveform pane, column widths, colours.
     void showWaveform(bool shown);
@@ -210,11 +220,15 @@ private:
     QMenu* viewToolStripMenuItem = nullptr;
     QAction* waveformToolStripMenuItem = nullptr;
     QMenu* listContextMenu = nullptr;
+    QMenu* columnsToolStripMenuItem = nullptr;
+    QAction* propertiesToolStripMenuItem = nullptr;
 
     QSplitter* listAndWaveform = nullptr;
     QTreeView* listViewSampleList = nullptr;
     SampleTableModel* sampleRows = nullptr;
     WaveformView* waveformPane = nullptr;
+    SampleMeasures* sampleMeasures = nullptr;
+    PropertiesPane* propertiesPane = nullptr;
     QPushButton* buttonPlay = nullptr;
     QPushButton* buttonStop = nullptr;
     QPushButton* buttonAdd = nullptr;

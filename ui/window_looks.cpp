@@ -63,11 +63,21 @@ void SBFManagerDialog::showWaveform(bool shown)
 void SBFManagerDialog::fitColumns()
 {
     // The drawn widths at the drawn size; a wider list shares its room out
-    // among the columns in the same proportions.
-    static constexpr int kDrawnWidths[] = {94, 70, 100, 95, 86};
+    // among the columns shown in the same proportions. The five drawn
+    // columns fill the drawn list; the property columns widen it by theirs.
+    static constexpr int kDrawnWidths[] = {94, 70, 100, 95, 86, 56, 56, 64, 68};
+    static_assert(std::size(kDrawnWidths) == SampleTableModel::kColumns);
+    constexpr int kDrawnList = 479;
+    constexpr int kDrawnColumns = 94 + 70 + 100 + 95 + 86;
     const DialogUnits units(fontMetrics());
-    const double scale = std::max(1.0, listViewSampleList->width() / static_cast<double>(units.x(479)));
-    for (int column = 0; column < static_cast<int>(std::size(kDrawnWidths)); ++column)
+    int shownDrawn = 0;
+    for (int column = 0; column < SampleTableModel::kColumns; ++column) {
+        if (!listViewSampleList->isColumnHidden(column))
+            shownDrawn += kDrawnWidths[column];
+    }
+    const double drawnList = units.x(kDrawnList) * std::max(1.0, shownDrawn / static_cast<double>(kDrawnColumns));
+    const double scale = std::max(1.0, listViewSampleList->width() / drawnList);
+    for (int column = 0; column < SampleTableModel::kColumns; ++column)
         listViewSampleList->setColumnWidth(column, static_cast<int>(units.x(kDrawnWidths[column]) * scale));
 }
 

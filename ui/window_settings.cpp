@@ -44,6 +44,7 @@ void SBFManagerDialog::restoreSettings()
         if (section >= 0 && section < listViewSampleList->header()->count())
             listViewSampleList->setColumnHidden(section, true);
     }
+    followShownColumns();
     // The archive's folder for every dialog, then each dialog's own choice.
     const QString archiveFolder = savedFolder(kArchiveFolder);
     const auto dialogs = findChildren<QFileDialog*>();

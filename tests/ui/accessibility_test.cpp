@@ -192,7 +192,7 @@ private slots:
         QAccessibleTableInterface* table = list->tableInterface();
         QVERIFY(table);
         QCOMPARE(table->rowCount(), 3);
-        QCOMPARE(table->columnCount(), 5);
+        QCOMPARE(table->columnCount(), 9);
         QCOMPARE(table->columnDescription(0), QStringLiteral("Sample Number"));
 
         ui.list().setFocus();

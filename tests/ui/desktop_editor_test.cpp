@@ -230,6 +230,9 @@ private slots:
         QVERIFY(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(window.maximumWidth() > 4000);
 
+        // The five columns of the drawn design alone, as drawn.
+        for (int column = 5; column < ui.list().model()->columnCount(); ++column)
+            ui.action(qPrintable(QStringLiteral("showColumn%1").arg(column)))->setChecked(false);
         window.resize(window.width() + 300, window.height() + 200);
         QTRY_COMPARE((&ui.list())->width(), units.x(479) + 300);
         QCOMPARE((&ui.list())->height(), units.y(188) + 200);
@@ -307,7 +310,7 @@ private slots:
         for (QAction* action : ui.menu("listContextMenu")->actions())
             texts.append(fixture::shown(action->text()));
         QCOMPARE(texts, (QStringList{"Play", "Export...", "Replace...", "Remove", "Move Up", "Move Down",
-                                     "Copy Offset"}));
+                                     "Copy Offset", "", "Properties…"}));
 
         // A right click focuses the row it lands on.
         QTest::mouseClick(ui.list().viewport(), Qt::RightButton, {}, rowCentre(ui.list(), 2));

@@ -73,7 +73,8 @@ private slots:
         QStringList headers;
         for (int column = 0; column < ui.list().model()->columnCount(); ++column)
             headers.append(ui.list().model()->headerData(column, Qt::Horizontal).toString());
-        QCOMPARE(headers, (QStringList{"Sample Number", "Header Tag", "Offset", "Size", "Length"}));
+        QCOMPARE(headers, (QStringList{"Sample Number", "Header Tag", "Offset", "Size", "Length", "Rate", "Duration",
+                                       "Peak", "Loudness"}));
         QVERIFY(!ui.list().rootIsDecorated());
         QVERIFY(!ui.list().isSortingEnabled());
         QCOMPARE(ui.list().selectionMode(), QAbstractItemView::ExtendedSelection);

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTreeView>
 
+#include <algorithm>
+
 namespace fixture {
 
 Bytes block(const Sample& sample)
@@ -61,7 +63,7 @@ QList<QStringList> rowTexts(const QTreeView& list)
     QList<QStringList> rows;
     for (int row = 0; row < rowCount(list); ++row) {
         QStringList cells;
-        for (int column = 0; column < list.model()->columnCount(); ++column)
+        for (int column = 0; column < std::min(kFirstColumns, list.model()->columnCount()); ++column)
             cells.append(cell(list, row, column));
         rows.append(cells);
     }

@@ -42,7 +42,9 @@ Bytes wav(const Wav& spec);
 bool writeFile(const QString& path, const Bytes& bytes);
 Bytes readFile(const QString& path);
 
-// The five texts of each row, in list order, as the list shows them.
+// The five first texts of each row, in list order, as the list shows them:
+// the property columns after them fill in as they are measured.
+inline constexpr int kFirstColumns = 5;
 QList<QStringList> rowTexts(const QTreeView& list);
 QStringList column(const QTreeView& list, int column);
 int rowCount(const QTreeView& list);
