@@ -30,7 +30,7 @@ QString sha256Text(const sbf::SampleEntry& entry)
     std::vector<std::uint8_t> scratch;
     std::vector<std::uint8_t> image;
     try {
-        if (sbf::buildSampleImage(entry, nullptr, scratch, image) != sbf::SampleImageResult::Built)
+        if (sbf::buildSampleImage(entry, static_cast<sbf::ByteSource*>(nullptr), scratch, image) != sbf::SampleImageResult::Built)
             return {};
         return QString::fromStdString(sbf::sha256Hex(image));
     } catch (const std::bad_alloc&) {
@@ -75,9 +75,10 @@ PropertiesPane::PropertiesPane(const ArchiveDocument& document, SampleMeasures& 
     column->addWidget(buttons);
 
     for (const auto signal : {&ArchiveDocument::rowsReset, &ArchiveDocument::rowsInserted,
-                              &ArchiveDocument::rowsRemoved, &ArchiveDocument::rowMoved,
-                              &ArchiveDocument::cellsChanged, &ArchiveDocument::currentChanged})
+                              &ArchiveDocument::rowsRemoved, &ArchiveDocument::cellsChanged,
+                              &ArchiveDocument::currentChanged})
         connect(&document, signal, this, &PropertiesPane::refresh);
+    connect(&document, &ArchiveDocument::rowsChanged, this, &PropertiesPane::refresh);
     connect(&measures, &SampleMeasures::measured, this, [this](int first, int last) {
         const auto row = selectedRow_();
         if (isVisible() && row && static_cast<int>(*row) >= first && static_cast<int>(*row) <= last)

@@ -54,8 +54,9 @@ SampleMeasures::SampleMeasures(const ArchiveDocument& document, QObject* parent)
     maxRunning_ = std::max(1, QThread::idealThreadCount() - 1);
     pool_->setMaxThreadCount(maxRunning_);
     for (const auto signal : {&ArchiveDocument::rowsReset, &ArchiveDocument::rowsInserted,
-                              &ArchiveDocument::rowsRemoved, &ArchiveDocument::rowMoved, &ArchiveDocument::cellsChanged})
+                              &ArchiveDocument::rowsRemoved, &ArchiveDocument::cellsChanged})
         connect(&document, signal, this, &SampleMeasures::rowsChanged);
+    connect(&document, &ArchiveDocument::rowsChanged, this, &SampleMeasures::rowsChanged);
 }
 
 SampleMeasures::~SampleMeasures()
