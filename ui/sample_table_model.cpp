@@ -61,6 +61,26 @@ QString SampleTableModel::rowLabel(std::uint32_t label)
     return tr("Sample %1").arg(label);
 }
 
+std::uint32_t SampleTableModel::sampleNumber(int row) const
+{
+    return document_.label(static_cast<std::uint32_t>(row));
+}
+
+std::optional<double> SampleTableModel::number(int row, int column) const
+{
+    if (row < 0 || static_cast<std::uint32_t>(row) >= document_.sampleCount())
+        return std::nullopt;
+    const auto index = static_cast<std::uint32_t>(row);
+    const sbf::SbfArchive& archive = document_.archive();
+    switch (column) {
+    case 0: return document_.label(index);
+    case 2: return archive.getSampleOffset(index);
+    case 3: return archive.getSampleSize(index);
+    case 4: return archive.getSampleLength(index);
+    default: return std::nullopt;
+    }
+}
+
 QString SampleTableModel::shownText(int row, int column) const
 {
     if (row < 0 || static_cast<std::uint32_t>(row) >= document_.sampleCount())

@@ -5,9 +5,12 @@
 #include "dialog_prompts.h"
 #include "dialog_units.h"
 #include "editor_settings.h"
+#include "filter_box.h"
 #include "grid_line_delegate.h"
 #include "recovery_keeper.h"
+#include "sample_filter_proxy.h"
 #include "sample_table_model.h"
+#include "status_line.h"
 #include "waveform_view.h"
 
 #include "recovery_copy.h"
@@ -130,14 +133,13 @@ void SBFManagerDialog::InitializeComponent()
         tr("Space or Enter plays the focused sample, Escape stops it, Delete removes it."));
     sampleRows = new SampleTableModel(*document_, listViewSampleList);
     sampleRows->exportForDrag = [this](int row) { return exportForDrag(row); };
-    listViewSampleList->setModel(sampleRows);
+    sampleView = new SampleFilterProxy(*sampleRows, listViewSampleList);
+    listViewSampleList->setModel(sampleView);
     fitColumns();
     listViewSampleList->header()->setStretchLastSection(false);
     listViewSampleList->header()->setSectionsMovable(false);
-    listViewSampleList->header()->setSectionsClickable(false);
     listViewSampleList->setRootIsDecorated(false);
     listViewSampleList->setItemsExpandable(false);
-    listViewSampleList->setSortingEnabled(false);
     listViewSampleList->setUniformRowHeights(true);
     listViewSampleList->setSelectionMode(QAbstractItemView::SingleSelection);
     listViewSampleList->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -176,6 +178,7 @@ void SBFManagerDialog::InitializeComponent()
     listAndWaveform->addWidget(waveformPane);
     listAndWaveform->setStretchFactor(0, 1);
     listAndWaveform->setStretchFactor(1, 0);
+    createFindCommands();
 
     const auto makeButton = [this, &units](const char* name, int width, const QString& toolTip) {
         auto* button = new QPushButton;
@@ -216,7 +219,13 @@ void SBFManagerDialog::InitializeComponent()
     auto* middle = new QHBoxLayout;
     middle->setContentsMargins(0, 0, units.x(512) - units.x(485) - units.x(23), 0);
     middle->setSpacing(units.x(485) - units.x(479));
-    middle->addWidget(listAndWaveform, 1);
+    // The filter box over the list; the list keeps its drawn size below it.
+    auto* listColumn = new QVBoxLayout;
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(units.y(2));
+    listColumn->addWidget(filterBox);
+    listColumn->addWidget(listAndWaveform, 1);
+    middle->addLayout(listColumn, 1);
     middle->addLayout(column);
 
     auto* playRow = new QHBoxLayout;
@@ -233,10 +242,14 @@ void SBFManagerDialog::InitializeComponent()
     window->setMenuBar(menuStrip1);
     window->addLayout(middle, 1);
     window->addLayout(playRow);
-    // Opens at its design size; below it the button column would overlap.
-    setMinimumSize(units.size(320, 260));
-    resize(units.size(512, 260));
+    window->addWidget(statusLine);
+    // Opens at its design size, grown by the filter box and the status bar;
+    // below it the button column would overlap.
+    const QSize added(0, filterBox->sizeHint().height() + units.y(2) + statusLine->sizeHint().height());
+    setMinimumSize(units.size(320, 260) + added);
+    resize(units.size(512, 260) + added);
 
+    setTabOrder(filterBox, listViewSampleList);
     setTabOrder(listViewSampleList, buttonPlay);
     setTabOrder(buttonPlay, buttonStop);
     setTabOrder(buttonStop, buttonAdd);
@@ -273,8 +286,8 @@ void SBFManagerDialog::followDocument()
     // The user moves the focus: the document's current sample follows.
     connect(listViewSampleList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                document_->setCurrent(current.isValid() ? std::optional<std::uint32_t>(current.row())
-                                                        : std::nullopt);
+                const int row = archiveRow(current);
+                document_->setCurrent(row >= 0 ? std::optional<std::uint32_t>(row) : std::nullopt);
             });
     // An edit, an undo or a load moves it: the list and the pane follow.
     connect(document_, &ArchiveDocument::currentChanged, this, [this] {
@@ -374,7 +387,7 @@ std::vector<std::uint32_t> SBFManagerDialog::selectedRows() const
 {
     std::vector<std::uint32_t> rows;
     for (const QModelIndex& index : listViewSampleList->selectionModel()->selectedRows())
-        rows.push_back(static_cast<std::uint32_t>(index.row()));
+        rows.push_back(static_cast<std::uint32_t>(archiveRow(index)));
     std::sort(rows.begin(), rows.end());
     return rows;
 }
@@ -402,8 +415,9 @@ void SBFManagerDialog::updateActions()
     for (QWidget* widget : std::initializer_list<QWidget*>{buttonPlay, buttonRemove, buttonReplaceSample})
         widget->setEnabled(one);
     buttonAdd->setEnabled(canInsert);
-    buttonUP->setEnabled(one && *row > 0);
-    buttonDOWN->setEnabled(one && static_cast<int>(*row) + 1 < count);
+    const bool fileOrder = !sampleView->isRearranged();
+    buttonUP->setEnabled(fileOrder && one && *row > 0);
+    buttonDOWN->setEnabled(fileOrder && one && static_cast<int>(*row) + 1 < count);
     for (QAction* action : {exportToolStripMenuItem, replaceWithAudioToolStripMenuItem, setRateToolStripMenuItem})
         action->setEnabled(one);
     importAudioToolStripMenuItem->setEnabled(canInsert);
@@ -417,12 +431,14 @@ void SBFManagerDialog::updateActions()
         else
             action->setEnabled(one);
     }
+    updateFindActions();
 }
 
 void SBFManagerDialog::selectRow(int row)
 {
+    // A row the filter hides is not selected: nothing shows selected then.
     listViewSampleList->selectionModel()->setCurrentIndex(
-        sampleRows->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        viewIndex(row), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 int SBFManagerDialog::rowCount() const

@@ -78,8 +78,9 @@ void SBFManagerDialog::showCurrentRow()
         return;
     const int row = static_cast<int>(*current);
     const QModelIndex shown = listViewSampleList->currentIndex();
-    const bool selected = listViewSampleList->selectionModel()->isRowSelected(row, {});
-    if (!shown.isValid() || shown.row() != row || !selected)
+    const QModelIndex wanted = viewIndex(row);
+    const bool selected = wanted.isValid() && listViewSampleList->selectionModel()->isRowSelected(wanted.row(), {});
+    if (!shown.isValid() || shown.row() != wanted.row() || !selected)
         selectRow(row);
 }
 
