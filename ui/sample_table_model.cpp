@@ -48,6 +48,8 @@ QString SampleTableModel::text(int row, int column) const
     const sbf::SbfArchive& archive = document_.archive();
     switch (column) {
     case 0: return QString::fromStdString(sbf::sampleLabel(document_.label(index)));
+    // The tag alone: the filter reads it for every row.
+    case 1: return QString::fromStdString(archive.getType(index));
     case 2: return QString::fromStdString(sbf::offsetText(archive, index));
     default: break;
     }

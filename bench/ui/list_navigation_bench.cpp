@@ -145,9 +145,6 @@ void BM_Sort(benchmark::State& state)
         benchmark::DoNotOptimize(shown.rows->rowCount());
     }
     state.counters["rows"] = shown.rows->rowCount();
-    state.PauseTiming();
-    shown.reset();
-    state.ResumeTiming();
 }
 BENCHMARK(BM_Sort)
     ->Args({kSizeColumn, 0})
@@ -187,11 +184,16 @@ BENCHMARK(BM_ModelSort)
 
 const char* const kFilters[] = {"250000-750000", "Sample 12345", "0.5 secs"};
 
+const char* filterOf(const benchmark::State& state)
+{
+    return kFilters[static_cast<std::size_t>(state.range(0))];
+}
+
 void BM_Filter(benchmark::State& state)
 {
     Window& shown = window();
-    const QString typed = QString::fromLatin1(kFilters[state.range(0)]);
-    state.SetLabel(kFilters[state.range(0)]);
+    const QString typed = QString::fromLatin1(filterOf(state));
+    state.SetLabel(filterOf(state));
     for (auto _ : state) {
         state.PauseTiming();
         shown.reset();
@@ -200,9 +202,6 @@ void BM_Filter(benchmark::State& state)
         benchmark::DoNotOptimize(shown.rows->rowCount());
     }
     state.counters["rows"] = shown.rows->rowCount();
-    state.PauseTiming();
-    shown.reset();
-    state.ResumeTiming();
 }
 BENCHMARK(BM_Filter)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
@@ -211,22 +210,22 @@ BENCHMARK(BM_Filter)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 void BM_ModelScan(benchmark::State& state)
 {
     const sbf::SbfArchive& archive = loadedArchive();
-    state.SetLabel(kFilters[state.range(0)]);
+    state.SetLabel(filterOf(state));
     const std::uint32_t count = archive.getSampleCount();
     std::size_t kept = 0;
     for (auto _ : state) {
         kept = 0;
         if (state.range(0) == 0) {
             for (std::uint32_t i = 0; i < count; ++i)
-                kept += i >= 250000 && i <= 750000 ? 1 : 0;
+                if (i >= 250000 && i <= 750000)
+                    ++kept;
         } else {
-            const std::string wanted = kFilters[state.range(0)];
+            const std::string wanted = filterOf(state);
             for (std::uint32_t i = 0; i < count; ++i) {
                 const auto texts = sbf::sampleRowTexts(archive, i);
-                kept += std::any_of(texts.begin(), texts.end(),
-                                    [&](const std::string& text) { return text.find(wanted) != std::string::npos; })
-                            ? 1
-                            : 0;
+                if (std::any_of(texts.begin(), texts.end(),
+                                [&](const std::string& text) { return text.find(wanted) != std::string::npos; }))
+                    ++kept;
             }
         }
         benchmark::DoNotOptimize(kept);
