@@ -1,9 +1,12 @@
 #include "archive_insert.h"
 
+#include "wav_import.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace sbf::convert {
 
@@ -16,7 +19,20 @@ ImportOutcome importAudio(SbfArchive& archive, std::uint32_t index, Placement pl
         outcome.error = "There is no sample " + std::to_string(index) + '.';
         return outcome;
     }
-    outcome.conversion = convert(source, options, progress);
+    // The frames go straight into the new block: the 16-bit audio is held once.
+    struct IntoBlock : FrameSink {
+        std::optional<DecodedBlockBuilder> built;
+        std::string start(std::uint64_t frames, std::uint32_t sampleRate) override
+        {
+            errno = 0;
+            built.emplace(frames, sampleRate);
+            if (built->ok())
+                return {};
+            return errno == ENOMEM ? "Not enough memory to hold the sample." : "The archive cannot take the sample.";
+        }
+        void write(std::span<const std::int16_t> frames) override { built->append(frames); }
+    } block;
+    outcome.conversion = convert(source, options, block, progress);
     if (!outcome.conversion.ok()) {
         outcome.error = outcome.conversion.error;
         return outcome;
@@ -28,9 +44,9 @@ ImportOutcome importAudio(SbfArchive& archive, std::uint32_t index, Placement pl
     if (audio.passThrough)
         outcome.dataLength = inserting ? archive.addSample(index, source) : archive.replaceSample(index, source);
     else if (inserting)
-        outcome.dataLength = archive.addDecodedSample(index, audio.frames, audio.sampleRate);
+        outcome.dataLength = archive.addDecodedSample(index, std::move(*block.built));
     else
-        outcome.dataLength = archive.replaceDecodedSample(index, audio.frames, audio.sampleRate);
+        outcome.dataLength = archive.replaceDecodedSample(index, std::move(*block.built));
     if (outcome.dataLength <= 0) {
         outcome.dataLength = 0;
         outcome.error = errno == ENOMEM ? "Not enough memory to hold the sample." : "The archive cannot take the sample.";

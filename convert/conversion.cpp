@@ -1,5 +1,6 @@
 #include "conversion.h"
 
+#include "float_spill.h"
 #include "loudness.h"
 #include "quantize.h"
 #include "resample.h"
@@ -13,31 +14,14 @@
 #include <cstring>
 #include <algorithm>
 #include <limits>
+#include <new>
+#include <optional>
 
 namespace sbf::convert {
 namespace {
 
 // The largest data length an archive sample may have, in 16-bit frames.
 constexpr std::uint64_t kMostFrames = (static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()) - 8) / 2;
-
-// Stands for the decode's share of the progress bar; the rest is the
-// resampler's when it runs.
-struct Stages {
-    const ProgressFn& progress;
-    bool resampling;
-    ProgressFn decode() const
-    {
-        if (!progress)
-            return {};
-        return [this](double f) { return progress(resampling ? f * 0.6 : f * 0.95); };
-    }
-    ProgressFn rate() const
-    {
-        if (!progress)
-            return {};
-        return [this](double f) { return progress(0.6 + f * 0.35); };
-    }
-};
 
 ConvertOutcome failed(std::string why)
 {
@@ -93,7 +77,7 @@ ProbeOutcome probeFile(const std::string& path)
     return probe(source);
 }
 
-ConvertOutcome convert(ByteSource& source, const ConvertOptions& options, const ProgressFn& progress)
+ConvertOutcome convert(ByteSource& source, const ConvertOptions& options, FrameSink& sink, const ProgressFn& progress)
 {
     if (options.sampleRate && (*options.sampleRate < kLowestRate || *options.sampleRate > kHighestRate))
         return failed("The sample rate " + std::to_string(*options.sampleRate) + " Hz is out of range.");
@@ -121,54 +105,121 @@ ConvertOutcome convert(ByteSource& source, const ConvertOptions& options, const 
     if (toRate < kLowestRate || toRate > kHighestRate)
         return failed("The sample rate " + std::to_string(toRate) + " Hz is out of range.");
 
-    const Stages stages{progress, toRate != fromRate};
     // A lower target rate lets the input run longer before the output fills
     // the archive's limit.
     const std::uint64_t mostOutput = std::min(kMostFrames, options.mostFrames.value_or(kMostFrames));
     const std::uint64_t mostInput = mostOutput / toRate * fromRate + fromRate;
-    std::vector<float> mono;
-    switch (decoder.readMono(mono, mostInput, stages.decode())) {
+
+    // First pass: what the whole sound is, measured as it goes by.
+    FloatSpill spill;
+    QuantizeScan scan;
+    std::optional<LoudnessMeter> meter;
+    if (options.loudness)
+        meter.emplace(toRate);
+    std::string stopped; // why the chain stopped, when a later stage stopped it
+    const auto take = [&](std::span<const float> made) {
+        if (made.size() > mostOutput - spill.size()) {
+            stopped = "The sound is too long for an archive sample.";
+            return false;
+        }
+        scan.add(made);
+        if (meter)
+            meter->add(made);
+        if (!spill.append(made)) {
+            stopped = spill.error();
+            return false;
+        }
+        return true;
+    };
+    std::optional<StreamResampler> resampler;
+    if (toRate != fromRate) {
+        resampler.emplace(fromRate, toRate);
+        if (!resampler->error().empty())
+            return failed(resampler->error());
+    }
+    const auto decoded = [&](std::span<const float> chunk) {
+        if (!resampler)
+            return take(chunk);
+        if (resampler->feed(chunk, take))
+            return true;
+        if (stopped.empty())
+            stopped = resampler->error();
+        return false;
+    };
+    const ProgressFn decodeProgress = progress ? ProgressFn([&](double f) { return progress(f * 0.95); }) : ProgressFn();
+    switch (decoder.readMono(mostInput, decodeProgress, decoded)) {
     case Decoder::Result::Done:
         break;
     case Decoder::Result::Cancelled:
         return cancelled();
     case Decoder::Result::Failed:
-        return failed(decoder.error());
+        return failed(stopped.empty() ? decoder.error() : stopped);
     }
-
-    if (toRate != fromRate) {
-        std::vector<float> changed;
-        std::string error;
-        switch (resample(mono, fromRate, toRate, changed, error, stages.rate())) {
-        case ResampleResult::Done:
-            break;
-        case ResampleResult::Cancelled:
-            return cancelled();
-        case ResampleResult::Failed:
-            return failed(error);
-        }
-        mono = std::move(changed);
+    if (resampler) {
+        if (!resampler->finish(take))
+            return failed(stopped.empty() ? resampler->error() : stopped);
         audio.resampled = true;
     }
-    if (mono.empty() || mono.size() > mostOutput)
-        return failed(mono.empty() ? "The file holds no audio." : "The sound is too long for an archive sample.");
+    if (spill.size() == 0)
+        return failed("The file holds no audio.");
 
     double gain = 1.0;
-    if (options.loudness) {
+    if (meter) {
         audio.loudnessAsked = true;
-        audio.measuredLoudness = integratedLoudness(mono, toRate);
+        audio.measuredLoudness = meter->result();
         if (audio.measuredLoudness) {
             audio.requestedGainDb = *options.loudness - *audio.measuredLoudness;
             gain = std::pow(10.0, *audio.requestedGainDb / 20.0);
         }
     }
-    const QuantizeReport report = quantize(mono, gain, audio.frames);
+    const QuantizeReport report = scan.plan(gain);
     audio.dithered = report.dithered;
     audio.clipGuarded = report.clipGuarded;
     audio.gainDb = 20.0 * std::log10(report.gain);
+
+    // Second pass: the set-aside audio rounded into the sink.
+    if (std::string why = sink.start(spill.size(), toRate); !why.empty())
+        return failed(std::move(why));
+    const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(1u << 16, spill.size()));
+    std::vector<float> in(chunk);
+    std::vector<std::int16_t> out(chunk);
+    Quantizer quantizer(report);
+    std::uint64_t done = 0;
+    while (const std::size_t got = spill.read(in)) {
+        quantizer.run(std::span<const float>(in.data(), got), std::span<std::int16_t>(out.data(), got));
+        sink.write(std::span<const std::int16_t>(out.data(), got));
+        done += got;
+        if (progress && !progress(0.95 + 0.05 * static_cast<double>(done) / static_cast<double>(spill.size())))
+            return cancelled();
+    }
+    if (done != spill.size())
+        return failed(spill.error());
     if (progress && !progress(1.0))
         return cancelled();
     outcome.status = ConvertOutcome::Status::Converted;
+    return outcome;
+}
+
+ConvertOutcome convert(ByteSource& source, const ConvertOptions& options, const ProgressFn& progress)
+{
+    // The outcome is made inside; the frames go into it after.
+    std::vector<std::int16_t> frames;
+    struct IntoVector : FrameSink {
+        std::vector<std::int16_t>& frames;
+        explicit IntoVector(std::vector<std::int16_t>& into) : frames(into) {}
+        std::string start(std::uint64_t count, std::uint32_t) override
+        {
+            try {
+                frames.reserve(static_cast<std::size_t>(count));
+            } catch (const std::bad_alloc&) {
+                return "Not enough memory to convert the file.";
+            }
+            return {};
+        }
+        void write(std::span<const std::int16_t> part) override { frames.insert(frames.end(), part.begin(), part.end()); }
+    } sink(frames);
+    ConvertOutcome outcome = convert(source, options, sink, progress);
+    outcome.audio.frames = std::move(frames);
     return outcome;
 }
 

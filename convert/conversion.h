@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,23 @@ struct ProbeOutcome {
 ProbeOutcome probe(ByteSource& source);
 ProbeOutcome probeFile(const std::string& path);
 
+// Where a conversion's 16-bit frames go, a chunk at a time, once their
+// count is known: the caller's own store, so they are never held twice.
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    // Empty when the frames can be taken; else why not.
+    virtual std::string start(std::uint64_t frames, std::uint32_t sampleRate) = 0;
+    virtual void write(std::span<const std::int16_t> frames) = 0;
+};
+
+// Decodes, mixes, resamples and measures a chunk at a time, setting the
+// float audio aside once (see FloatSpill), then rounds it into sink with the
+// gain the whole sound's measure gives. A pass-through file writes nothing
+// to sink.
+ConvertOutcome convert(ByteSource& source, const ConvertOptions& options, FrameSink& sink,
+                       const ProgressFn& progress = {});
+// The same, the frames into the outcome's audio.frames.
 ConvertOutcome convert(ByteSource& source, const ConvertOptions& options, const ProgressFn& progress = {});
 ConvertOutcome convertFile(const std::string& path, const ConvertOptions& options, const ProgressFn& progress = {});
 

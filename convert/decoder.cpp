@@ -122,6 +122,29 @@ Decoder::~Decoder()
 
 Decoder::Result Decoder::readMono(std::vector<float>& out, std::uint64_t maxFrames, const ProgressFn& progress)
 {
+    try {
+        // Trust the claimed length only as far as the bytes that exist could
+        // hold it; the vector grows for the rest.
+        const std::uint64_t claimed = format_.frames > 0 ? static_cast<std::uint64_t>(format_.frames) : 0;
+        const std::uint64_t plausible = reader_->source.size() * 2;
+        out.reserve(out.size() + static_cast<std::size_t>(std::min({claimed, plausible, maxFrames})));
+    } catch (const std::bad_alloc&) {
+        error_ = "Not enough memory to decode the file.";
+        return Result::Failed;
+    }
+    return readMono(maxFrames, progress, [&](std::span<const float> chunk) {
+        try {
+            out.insert(out.end(), chunk.begin(), chunk.end());
+            return true;
+        } catch (const std::bad_alloc&) {
+            error_ = "Not enough memory to decode the file.";
+            return false;
+        }
+    });
+}
+
+Decoder::Result Decoder::readMono(std::uint64_t maxFrames, const ProgressFn& progress, const MonoSink& sink)
+{
     if (file_ == nullptr)
         return Result::Failed;
     if (!truncation_.empty()) {
@@ -131,13 +154,11 @@ Decoder::Result Decoder::readMono(std::vector<float>& out, std::uint64_t maxFram
     constexpr sf_count_t kChunkFrames = 16384;
     const std::size_t channels = format_.channels;
     std::vector<float> chunk;
+    std::vector<float> mono;
     try {
         chunk.resize(static_cast<std::size_t>(kChunkFrames) * channels);
-        // Trust the claimed length only as far as the bytes that exist could
-        // hold it; the vector grows for the rest.
-        const std::uint64_t claimed = format_.frames > 0 ? static_cast<std::uint64_t>(format_.frames) : 0;
-        const std::uint64_t plausible = reader_->source.size() * 2;
-        out.reserve(out.size() + static_cast<std::size_t>(std::min({claimed, plausible, maxFrames})));
+        if (channels != 1)
+            mono.resize(static_cast<std::size_t>(kChunkFrames));
     } catch (const std::bad_alloc&) {
         error_ = "Not enough memory to decode the file.";
         return Result::Failed;
@@ -158,26 +179,20 @@ Decoder::Result Decoder::readMono(std::vector<float>& out, std::uint64_t maxFram
             error_ = "The sound is too long for an archive sample.";
             return Result::Failed;
         }
-        try {
-            if (channels == 1) {
-                out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(frames));
-            } else {
-                const float scale = 1.0f / static_cast<float>(channels);
-                const std::size_t start = out.size();
-                out.resize(start + frames);
-                float* mono = out.data() + start;
-                for (std::size_t f = 0; f < frames; ++f) {
-                    const float* frame = chunk.data() + f * channels;
-                    float sum = 0.0f;
-                    for (std::size_t c = 0; c < channels; ++c)
-                        sum += frame[c];
-                    mono[f] = sum * scale;
-                }
+        std::span<const float> taken(chunk.data(), frames);
+        if (channels != 1) {
+            const float scale = 1.0f / static_cast<float>(channels);
+            for (std::size_t f = 0; f < frames; ++f) {
+                const float* frame = chunk.data() + f * channels;
+                float sum = 0.0f;
+                for (std::size_t c = 0; c < channels; ++c)
+                    sum += frame[c];
+                mono[f] = sum * scale;
             }
-        } catch (const std::bad_alloc&) {
-            error_ = "Not enough memory to decode the file.";
-            return Result::Failed;
+            taken = std::span<const float>(mono.data(), frames);
         }
+        if (!sink(taken))
+            return Result::Failed;
         if (progress && !progress(expected > 0 ? std::min(1.0, static_cast<double>(total) / expected) : 0.0))
             return Result::Cancelled;
     }

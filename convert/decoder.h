@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,14 @@ public:
     const std::string& truncation() const { return truncation_; }
 
     enum class Result { Done, Failed, Cancelled };
-    // Appends every frame, mixed to mono, to out. maxFrames bounds what a
-    // file may decode to (a small file may claim, or expand to, hours).
+    // Takes each decoded chunk, mixed to mono; false stops the decoding
+    // (readMono then fails, and the taker words why).
+    using MonoSink = std::function<bool(std::span<const float>)>;
+    // Hands every frame, mixed to mono, to sink a chunk at a time. maxFrames
+    // bounds what a file may decode to (a small file may claim, or expand
+    // to, hours).
+    Result readMono(std::uint64_t maxFrames, const ProgressFn& progress, const MonoSink& sink);
+    // The same, appending to out.
     Result readMono(std::vector<float>& out, std::uint64_t maxFrames, const ProgressFn& progress);
 
 private:

@@ -4,43 +4,71 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
-#include <vector>
 
 namespace sbf::convert {
-namespace {
 
-std::optional<double> measure(std::span<const float> mono, std::uint32_t sampleRate)
+struct LoudnessMeter::State {
+    ebur128_state* meter;
+    explicit State(std::uint32_t sampleRate) : meter(ebur128_init(1, sampleRate, EBUR128_MODE_I)) {}
+    ~State()
+    {
+        if (meter != nullptr)
+            ebur128_destroy(&meter);
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+};
+
+LoudnessMeter::LoudnessMeter(std::uint32_t sampleRate)
+    : sampleRate_(sampleRate), block_((static_cast<std::size_t>(sampleRate) * 4 + 9) / 10)
 {
-    if (mono.empty() || sampleRate == 0)
+    if (sampleRate != 0)
+        state_ = std::make_unique<State>(sampleRate);
+    failed_ = !state_ || state_->meter == nullptr;
+}
+
+LoudnessMeter::~LoudnessMeter() = default;
+
+void LoudnessMeter::add(std::span<const float> mono)
+{
+    if (failed_ || mono.empty())
+        return;
+    if (frames_ < block_) {
+        const std::size_t keep = std::min(mono.size(), block_ - static_cast<std::size_t>(frames_));
+        head_.insert(head_.end(), mono.begin(), mono.begin() + static_cast<std::ptrdiff_t>(keep));
+    }
+    frames_ += mono.size();
+    if (ebur128_add_frames_float(state_->meter, mono.data(), mono.size()) != EBUR128_SUCCESS)
+        failed_ = true;
+}
+
+std::optional<double> LoudnessMeter::result()
+{
+    if (failed_ || frames_ == 0)
         return std::nullopt;
-    const std::unique_ptr<ebur128_state, void (*)(ebur128_state*)> state(
-        ebur128_init(1, sampleRate, EBUR128_MODE_I), [](ebur128_state* s) { ebur128_destroy(&s); });
-    if (!state)
-        return std::nullopt;
-    const std::size_t block = (static_cast<std::size_t>(sampleRate) * 4 + 9) / 10;
-    if (mono.size() >= block) {
-        if (ebur128_add_frames_float(state.get(), mono.data(), mono.size()) != EBUR128_SUCCESS)
-            return std::nullopt;
-    } else {
+    if (frames_ < block_) {
         // Looped to 400 ms: short sounds otherwise have no gating block at all.
-        std::vector<float> looped(block);
-        for (std::size_t i = 0; i < block; ++i)
-            looped[i] = mono[i % mono.size()];
-        if (ebur128_add_frames_float(state.get(), looped.data(), looped.size()) != EBUR128_SUCCESS)
+        state_ = std::make_unique<State>(sampleRate_);
+        if (state_->meter == nullptr)
             return std::nullopt;
+        std::vector<float> looped(block_);
+        for (std::size_t i = 0; i < block_; ++i)
+            looped[i] = head_[i % head_.size()];
+        if (ebur128_add_frames_float(state_->meter, looped.data(), looped.size()) != EBUR128_SUCCESS)
+            return std::nullopt;
+        frames_ = block_;
     }
     double lufs = 0.0;
-    if (ebur128_loudness_global(state.get(), &lufs) != EBUR128_SUCCESS || !std::isfinite(lufs))
+    if (ebur128_loudness_global(state_->meter, &lufs) != EBUR128_SUCCESS || !std::isfinite(lufs))
         return std::nullopt;
     return lufs;
 }
 
-} // namespace
-
 std::optional<double> integratedLoudness(std::span<const float> mono, std::uint32_t sampleRate)
 {
-    return measure(mono, sampleRate);
+    LoudnessMeter meter(sampleRate);
+    meter.add(mono);
+    return meter.result();
 }
 
 std::optional<double> integratedLoudness(std::span<const std::int16_t> mono, std::uint32_t sampleRate)
@@ -48,7 +76,7 @@ std::optional<double> integratedLoudness(std::span<const std::int16_t> mono, std
     std::vector<float> samples(mono.size());
     std::transform(mono.begin(), mono.end(), samples.begin(),
                    [](std::int16_t v) { return static_cast<float>(v) / 32768.0f; });
-    return measure(samples, sampleRate);
+    return integratedLoudness(samples, sampleRate);
 }
 
 } // namespace sbf::convert

@@ -1,8 +1,10 @@
 #pragma once
 // EBU R128 integrated loudness of mono audio, in LUFS.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace sbf::convert {
 
@@ -11,5 +13,27 @@ namespace sbf::convert {
 // short voice line still gets a loudness of its own.
 std::optional<double> integratedLoudness(std::span<const float> mono, std::uint32_t sampleRate);
 std::optional<double> integratedLoudness(std::span<const std::int16_t> mono, std::uint32_t sampleRate);
+
+// The same measure taken a chunk at a time, for audio never held whole.
+class LoudnessMeter {
+public:
+    explicit LoudnessMeter(std::uint32_t sampleRate);
+    ~LoudnessMeter();
+    LoudnessMeter(const LoudnessMeter&) = delete;
+    LoudnessMeter& operator=(const LoudnessMeter&) = delete;
+
+    void add(std::span<const float> mono);
+    std::optional<double> result();
+
+private:
+    std::uint32_t sampleRate_;
+    std::size_t block_; // frames in one gating block
+    struct State;
+    std::unique_ptr<State> state_;
+    bool failed_ = false;
+    std::uint64_t frames_ = 0;
+    // The start, kept while the sound is shorter than a block, to be looped.
+    std::vector<float> head_;
+};
 
 } // namespace sbf::convert

@@ -13,6 +13,33 @@ struct QuantizeReport {
     bool dithered = false;
 };
 
+// What quantizing needs to know of the whole sound before its first frame:
+// its extremes, and whether it already lies on the 16-bit grid.
+class QuantizeScan {
+public:
+    void add(std::span<const float> in);
+    // The gain to apply and whether to dither, for the gain asked.
+    QuantizeReport plan(double gain) const;
+
+private:
+    float highest_ = 0.0f;
+    float lowest_ = 0.0f;
+    bool onGrid_ = true;
+};
+
+// Rounds a chunk at a time as planned; the dither's sequence runs on across
+// chunks, so chunks give exactly what the whole would.
+class Quantizer {
+public:
+    explicit Quantizer(const QuantizeReport& plan, std::uint64_t seed = 0x5BF0'D17E'4A11'C0DEull);
+    // out holds at least in.size() frames.
+    void run(std::span<const float> in, std::span<std::int16_t> out);
+
+private:
+    QuantizeReport plan_;
+    std::uint64_t noise_;
+};
+
 // Scales in by gain, unless that would push a sample past full scale: then
 // the gain is lowered so the highest peak just fits. Audio that is already
 // exactly on the 16-bit grid at unity gain is copied without dither, so

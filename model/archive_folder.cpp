@@ -15,6 +15,7 @@
 #include "messages.h"
 #include "sample_row.h"
 #include "sample_file.h"
+#include "sample_image.h"
 #include "sbf_archive.h"
 #include "wav_image.h"
 
@@ -191,33 +192,6 @@ private:
     bool ended_ = false;
 };
 
-// The block's bytes that exist: held, or read from the archive's file into
-// scratch. Empty when they cannot be had; changed says the file shrank.
-std::span<const std::uint8_t> heldBlock(const SampleEntry& entry, RangeCopier* source,
-                                        std::vector<std::uint8_t>& scratch, bool& changed)
-{
-    if (entry.sourceLength == 0)
-        return entry.block();
-    if (!source)
-        return {};
-    scratch.resize(entry.sourceLength);
-    const auto got = source->readAt(entry.sourceOffset, scratch);
-    if (!got || *got < scratch.size()) {
-        changed = got.has_value();
-        return {};
-    }
-    return scratch;
-}
-
-bool buildImage(std::span<const std::uint8_t> block, std::uint32_t size, std::vector<std::uint8_t>& image)
-{
-    const auto length = wavImageLength(size);
-    if (!length || block.empty())
-        return false;
-    image.assign(*length, 0);
-    return buildWavImage(block, image) == *length;
-}
-
 std::string openProblemText(const FileSource& source)
 {
     switch (source.openProblem()) {
@@ -356,6 +330,19 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
     if (auto problem = unpackFolderProblem(*real); !problem.empty())
         return failure(std::string(kCannotUnpack), folder, std::move(problem));
     std::error_code ec;
+    // A folder this unpack makes goes again if the unpack fails and leaves
+    // it empty; rmdir takes nothing else, so a finished one always stays.
+    struct RemovedIfLeftEmpty {
+        std::string path;
+        ~RemovedIfLeftEmpty()
+        {
+            std::error_code ignored;
+            if (!path.empty())
+                fs::remove(path, ignored);
+        }
+    };
+    const bool existed = fs::exists(*real, ec) || ec; // when in doubt, it was there
+    RemovedIfLeftEmpty madeHere{existed ? std::string() : *real};
     fs::create_directories(*real, ec);
     if (ec || !fs::is_directory(*real, ec))
         return failure("cannot create folder", folder, ec.message());
@@ -377,21 +364,19 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
     try {
         digests.emplace(count, [&](std::uint32_t index, Scratch& scratch, FolderResult& problem) {
             const SampleEntry& entry = *archive.sample(index);
-            bool changed = false;
             const std::string name = nameOf(index);
             std::span<const std::uint8_t> block;
-            bool built = false;
+            SampleImageResult built = SampleImageResult::Unreadable;
             try {
-                block = heldBlock(entry, source, scratch.block, changed);
-                built = buildImage(block, entry.size, scratch.image);
+                built = buildSampleImage(entry, source, scratch.block, scratch.image, &block);
             } catch (const std::bad_alloc&) {
                 std::vector<std::uint8_t>().swap(scratch.block);
                 std::vector<std::uint8_t>().swap(scratch.image);
                 throw;
             }
-            if (!built) {
+            if (built != SampleImageResult::Built) {
                 problem = failure(std::string(message::kErrorExporting), joinPath(folder, name));
-                if (changed) {
+                if (built == SampleImageResult::FileChanged) {
                     problem.reason = describe(WalkError::FileChanged);
                     problem.sourceChanged = true;
                     problem.changedAt = entry.sourceOffset;
@@ -479,8 +464,12 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
         break;
     }
     result.done = written.done;
-    if (!result.ok)
+    if (!result.ok) {
+        // Nothing went in place: the marker alone would keep the folder made here.
+        if (written.done == 0 && marked && !existed)
+            fs::remove(joinPath(*real, kManifestFileName), ec);
         return result;
+    }
     std::string manifest;
     try {
         manifest = formatManifest(entries);

@@ -1,13 +1,16 @@
 #include "sample_image.h"
 
 #include "byte_source.h"
+#include "range_copy.h"
 #include "sbf_archive.h"
 #include "wav_image.h"
 
 namespace sbf {
+namespace {
 
-SampleImageResult buildSampleImage(const SampleEntry& entry, ByteSource* file, std::vector<std::uint8_t>& blockScratch,
-                                   std::vector<std::uint8_t>& image)
+template <typename Source>
+SampleImageResult build(const SampleEntry& entry, Source* file, std::vector<std::uint8_t>& blockScratch,
+                        std::vector<std::uint8_t>& image, std::span<const std::uint8_t>* blockUsed)
 {
     std::span<const std::uint8_t> block = entry.block();
     if (entry.sourceLength != 0) {
@@ -25,7 +28,26 @@ SampleImageResult buildSampleImage(const SampleEntry& entry, ByteSource* file, s
     if (!length || block.empty())
         return SampleImageResult::Unreadable;
     image.assign(*length, 0);
-    return buildWavImage(block, image) == *length ? SampleImageResult::Built : SampleImageResult::Unreadable;
+    if (buildWavImage(block, image) != *length)
+        return SampleImageResult::Unreadable;
+    if (blockUsed)
+        *blockUsed = block;
+    return SampleImageResult::Built;
+}
+
+} // namespace
+
+SampleImageResult buildSampleImage(const SampleEntry& entry, ByteSource* file, std::vector<std::uint8_t>& blockScratch,
+                                   std::vector<std::uint8_t>& image, std::span<const std::uint8_t>* blockUsed)
+{
+    return build(entry, file, blockScratch, image, blockUsed);
+}
+
+SampleImageResult buildSampleImage(const SampleEntry& entry, const RangeCopier* file,
+                                   std::vector<std::uint8_t>& blockScratch, std::vector<std::uint8_t>& image,
+                                   std::span<const std::uint8_t>* blockUsed)
+{
+    return build(entry, file, blockScratch, image, blockUsed);
 }
 
 } // namespace sbf

@@ -460,6 +460,22 @@ std::int32_t SbfArchive::addDecodedSample(std::uint32_t index, std::span<const s
     return placeBuiltBlock(index, false, plan, buildDecodedBlock(plan, monoFrames));
 }
 
+std::int32_t SbfArchive::addDecodedSample(std::uint32_t index, DecodedBlockBuilder&& built)
+{
+    if (index > samples.size() || !built.ok())
+        return 0;
+    const ImportPlan plan = built.plan();
+    return placeBuiltBlock(index, false, plan, built.finish());
+}
+
+std::int32_t SbfArchive::replaceDecodedSample(std::uint32_t index, DecodedBlockBuilder&& built)
+{
+    if (index >= samples.size() || !built.ok())
+        return 0;
+    const ImportPlan plan = built.plan();
+    return placeBuiltBlock(index, true, plan, built.finish());
+}
+
 std::int32_t SbfArchive::replaceSample(std::uint32_t index, const std::string& filename)
 {
     if (index >= samples.size())

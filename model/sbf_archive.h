@@ -22,6 +22,7 @@ namespace sbf {
 inline constexpr std::uint64_t kLargestArchiveLength = 0xFFFFFFFFu;
 
 struct ImportPlan;
+class DecodedBlockBuilder;
 
 // One block of an archive held for a writer on another thread (see
 // SbfArchive::heldBlocks): the bytes held, then zeros up to fullLength.
@@ -171,6 +172,9 @@ public:
     std::int32_t replaceSample(std::uint32_t index, ByteSource& source);
     std::int32_t replaceDecodedSample(std::uint32_t index, std::span<const std::int16_t> monoFrames,
                                       std::uint32_t sampleRate);
+    // The same, for a block already filled (0 for one that is not ok()).
+    std::int32_t addDecodedSample(std::uint32_t index, DecodedBlockBuilder&& built);
+    std::int32_t replaceDecodedSample(std::uint32_t index, DecodedBlockBuilder&& built);
 
     // 0 or L, for a block taken exactly as given (header, data, fill), as a
     // load would take it: the marker, a size other than 0 and the block length

@@ -182,20 +182,39 @@ ImportPlan planDecoded(std::uint64_t frameCount, std::uint32_t sampleRate)
 
 std::unique_ptr<std::uint8_t[]> buildDecodedBlock(const ImportPlan& plan, std::span<const std::int16_t> monoFrames)
 {
-    if (std::uint64_t{monoFrames.size()} * 2 != plan.dataLength)
+    if (std::uint64_t{monoFrames.size()} * 2 != plan.dataLength || plan.sampleRate == 0)
         return nullptr;
-    std::span<std::uint8_t> bytes;
-    auto block = allocateBlock(plan, bytes);
-    if (!block)
-        return nullptr;
-    std::size_t at = kSampleHeaderSize;
-    for (const std::int16_t frame : monoFrames) {
-        writeU16(bytes, at, static_cast<std::uint16_t>(frame));
-        at += 2;
+    DecodedBlockBuilder builder(monoFrames.size(), plan.sampleRate);
+    builder.append(monoFrames);
+    return builder.finish();
+}
+
+DecodedBlockBuilder::DecodedBlockBuilder(std::uint64_t frameCount, std::uint32_t sampleRate)
+    : plan_(planDecoded(frameCount, sampleRate)), block_(allocateBlock(plan_, bytes_)), at_(kSampleHeaderSize)
+{
+}
+
+void DecodedBlockBuilder::append(std::span<const std::int16_t> frames)
+{
+    if (!block_)
+        return;
+    const std::size_t end = kSampleHeaderSize + plan_.dataLength;
+    for (const std::int16_t frame : frames) {
+        if (at_ >= end)
+            break;
+        writeU16(bytes_, at_, static_cast<std::uint16_t>(frame));
+        at_ += 2;
     }
-    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(), std::uint8_t{0});
-    writeImportedHeader(plan, bytes);
-    return block;
+}
+
+std::unique_ptr<std::uint8_t[]> DecodedBlockBuilder::finish()
+{
+    if (!block_)
+        return nullptr;
+    std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), bytes_.end(), std::uint8_t{0});
+    writeImportedHeader(plan_, bytes_);
+    bytes_ = {};
+    return std::move(block_);
 }
 
 } // namespace sbf

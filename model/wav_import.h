@@ -67,4 +67,25 @@ ImportPlan planDecoded(std::uint64_t frameCount, std::uint32_t sampleRate);
 // runs out.
 std::unique_ptr<std::uint8_t[]> buildDecodedBlock(const ImportPlan& plan, std::span<const std::int16_t> monoFrames);
 
+// The same block filled a chunk at a time, so that a conversion never holds
+// its frames twice.
+class DecodedBlockBuilder {
+public:
+    // ok() is false for a count and rate planDecoded refuses, or when memory
+    // runs out (errno ENOMEM).
+    DecodedBlockBuilder(std::uint64_t frameCount, std::uint32_t sampleRate);
+    bool ok() const { return block_ != nullptr; }
+    const ImportPlan& plan() const { return plan_; }
+    // Frames past the count are dropped.
+    void append(std::span<const std::int16_t> frames);
+    // The finished block (the header and the fill written); null when not ok.
+    std::unique_ptr<std::uint8_t[]> finish();
+
+private:
+    ImportPlan plan_;
+    std::span<std::uint8_t> bytes_; // before block_, which fills it in
+    std::unique_ptr<std::uint8_t[]> block_;
+    std::size_t at_ = 0;
+};
+
 } // namespace sbf

@@ -76,6 +76,9 @@ void ArchiveDocument::editDone(std::optional<std::uint32_t> currentAfter)
     if (currentAfter && *currentAfter >= sampleCount())
         currentAfter.reset();
     current_ = currentAfter;
+    ++editing_;
+    emit rowsSelected(current_ ? std::vector<std::uint32_t>{*current_} : std::vector<std::uint32_t>{});
+    --editing_;
     emit cellsChanged();
     emit currentChanged();
     emit titleChanged();
@@ -266,48 +269,6 @@ std::vector<sbf::SampleEntry> ArchiveDocument::takeSamples(std::uint32_t index, 
     --editing_;
     editDone(currentAfter);
     return taken;
-}
-
-sbf::SampleEntry ArchiveDocument::removeRow(std::uint32_t row, std::optional<std::uint32_t> currentAfter)
-{
-    ++editing_;
-    const int at = static_cast<int>(row);
-    emit rowsAboutToBeRemoved(at, at);
-    sbf::SampleEntry entry = file_->extractSample(row);
-    labels_.erase(labels_.begin() + at);
-    emit rowsRemoved();
-    --editing_;
-    editDone(currentAfter);
-    return entry;
-}
-
-void ArchiveDocument::insertRow(std::uint32_t row, sbf::SampleEntry&& entry, std::uint32_t label,
-                                std::optional<std::uint32_t> currentAfter)
-{
-    ++editing_;
-    const int at = static_cast<int>(row);
-    emit rowsAboutToBeInserted(at, at);
-    file_->insertSample(row, std::move(entry));
-    labels_.insert(labels_.begin() + at, label);
-    emit rowsInserted();
-    --editing_;
-    editDone(currentAfter);
-}
-
-void ArchiveDocument::moveRow(std::uint32_t from, std::uint32_t to)
-{
-    ++editing_;
-    emit rowAboutToBeMoved(static_cast<int>(from), static_cast<int>(to));
-    if (to < from)
-        file_->moveSampleUp(from);
-    else
-        file_->moveSampleDown(from);
-    const std::uint32_t moved = labels_[from];
-    labels_.erase(labels_.begin() + from);
-    labels_.insert(labels_.begin() + to, moved);
-    emit rowMoved();
-    --editing_;
-    editDone(to);
 }
 
 sbf::SampleEntry ArchiveDocument::replaceRow(std::uint32_t row, sbf::SampleEntry&& entry, std::uint32_t label)

@@ -100,11 +100,21 @@ public:
     std::vector<sbf::SampleEntry> takeSamples(std::uint32_t index, std::uint32_t count,
                                               std::vector<std::uint32_t> labels,
                                               std::optional<std::uint32_t> currentAfter);
-    // One row out and back in, its label carried along.
-    sbf::SampleEntry removeRow(std::uint32_t row, std::optional<std::uint32_t> currentAfter);
-    void insertRow(std::uint32_t row, sbf::SampleEntry&& entry, std::uint32_t label,
-                   std::optional<std::uint32_t> currentAfter);
-    void moveRow(std::uint32_t from, std::uint32_t to);
+    // Sets of rows (ascending, each once), each edit one signal to the list
+    // however many rows it touches (archive_document_rows.cpp). selectedAfter:
+    // the rows the view selects once the edit is whole, current among them.
+    // The rows out, their labels carried along; returns their entries in order.
+    std::vector<sbf::SampleEntry> removeRows(const std::vector<std::uint32_t>& rows,
+                                             std::optional<std::uint32_t> currentAfter,
+                                             const std::vector<std::uint32_t>& selectedAfter);
+    // The reverse: entries[k] back in as row rows[k] of the list after, labelled labels[k].
+    void insertRows(const std::vector<std::uint32_t>& rows, std::vector<sbf::SampleEntry>&& entries,
+                    const std::vector<std::uint32_t>& labels, std::optional<std::uint32_t> currentAfter,
+                    const std::vector<std::uint32_t>& selectedAfter);
+    // Each run of rows one place up (or down), the row it passes going to
+    // its other end; the first row cannot go up, nor the last down.
+    void moveRows(const std::vector<std::uint32_t>& rows, bool up, std::optional<std::uint32_t> currentAfter,
+                  const std::vector<std::uint32_t>& selectedAfter);
     // Puts entry in place of the row's sample, labelled as given; returns the old one.
     sbf::SampleEntry replaceRow(std::uint32_t row, sbf::SampleEntry&& entry, std::uint32_t label);
     // Every row at once: rearrange gets the samples held now and leaves the
@@ -132,10 +142,12 @@ signals:
     void rowsInserted();
     void rowsAboutToBeRemoved(int first, int last);
     void rowsRemoved();
-    void rowAboutToBeMoved(int from, int to);
-    void rowMoved();
     // Cells other than the label may read differently (offsets, a replaced row).
     void cellsChanged();
+    // Only the rows first..last read differently: rows that traded places.
+    void rowsChanged(int first, int last);
+    // An edit leaves these rows selected (ascending); sent before currentChanged.
+    void rowsSelected(const std::vector<std::uint32_t>& rows);
     // The current sample or its audio changed; sent once each edit is whole.
     void currentChanged();
     void titleChanged();
@@ -148,6 +160,10 @@ private:
     // Labels every row by its position.
     void relabel();
     void editDone(std::optional<std::uint32_t> currentAfter);
+    // As above for an edit that changed only the rows first..last and
+    // leaves selected the rows given.
+    void rowsEdited(int first, int last, std::optional<std::uint32_t> currentAfter,
+                    const std::vector<std::uint32_t>& selectedAfter);
     void startAfresh(const QString& path, const QString& titleName);
     void rememberDiskState(const std::string& path);
     bool mayOverwrite(const std::string& path);

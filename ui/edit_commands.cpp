@@ -1,11 +1,13 @@
 // Sample editing: the Add, Up, Down, Remove and Replace buttons, each one undo
-// command pushed onto the document's stack.
+// command pushed onto the document's stack; Up, Down and Remove take every
+// selected row.
 #include "sbf_manager_dialog.h"
 
 #include "archive_document.h"
 #include "model_path.h"
 #include "model_text.h"
 #include "prompts.h"
+#include "row_commands.h"
 #include "undo_commands.h"
 
 #include "messages.h"
@@ -50,24 +52,25 @@ void SBFManagerDialog::buttonAdd_Click()
 
 void SBFManagerDialog::buttonUP_Click()
 {
-    const auto row = selectedRow();
-    if (!row || *row == 0)
+    auto rows = selectedRows();
+    if (rows.empty() || rows.front() == 0)
         return;
-    document_->undoStack()->push(new MoveSampleCommand(*document_, *row, *row - 1));
+    document_->undoStack()->push(new MoveRowsCommand(*document_, std::move(rows), true));
 }
 
 void SBFManagerDialog::buttonDOWN_Click()
 {
-    const auto row = selectedRow();
-    if (!row || static_cast<int>(*row) + 1 >= rowCount())
+    auto rows = selectedRows();
+    if (rows.empty() || static_cast<int>(rows.back()) + 1 >= rowCount())
         return;
-    document_->undoStack()->push(new MoveSampleCommand(*document_, *row, *row + 1));
+    document_->undoStack()->push(new MoveRowsCommand(*document_, std::move(rows), false));
 }
 
 void SBFManagerDialog::buttonRemove_Click()
 {
-    if (const auto row = selectedRow())
-        document_->undoStack()->push(new RemoveSampleCommand(*document_, *row));
+    auto rows = selectedRows();
+    if (!rows.empty())
+        document_->undoStack()->push(new RemoveRowsCommand(*document_, std::move(rows)));
 }
 
 void SBFManagerDialog::buttonReplaceSample_Click()

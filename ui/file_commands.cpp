@@ -98,6 +98,11 @@ void SBFManagerDialog::exitToolStripMenuItem_Click()
 
 void SBFManagerDialog::exportToolStripMenuItem_Click()
 {
+    const auto rows = selectedRows();
+    if (rows.size() > 1) {
+        exportRowsToFolder(rows);
+        return;
+    }
     const auto row = selectedRow();
     if (!row)
         return;

@@ -8,6 +8,9 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
+#include <vector>
+
 
 namespace SBFManager {
 
@@ -22,12 +25,12 @@ SampleTableModel::SampleTableModel(const ArchiveDocument& document, QObject* par
     connect(&document, &ArchiveDocument::rowsAboutToBeRemoved, this,
             [this](int first, int last) { beginRemoveRows({}, first, last); });
     connect(&document, &ArchiveDocument::rowsRemoved, this, [this] { endRemoveRows(); });
-    connect(&document, &ArchiveDocument::rowAboutToBeMoved, this, [this](int from, int to) {
-        // Qt counts the destination before the move: one past the target going down.
-        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
-    });
-    connect(&document, &ArchiveDocument::rowMoved, this, [this] { endMoveRows(); });
     connect(&document, &ArchiveDocument::cellsChanged, this, &SampleTableModel::refreshCells);
+    // Moves change cells, not rows: a row move would have the view lay out
+    // every row again.
+    connect(&document, &ArchiveDocument::rowsChanged, this, [this](int first, int last) {
+        emit dataChanged(index(first, 0), index(last, columnCount() - 1), {Qt::DisplayRole});
+    });
 }
 
 int SampleTableModel::rowCount(const QModelIndex& parent) const
@@ -130,11 +133,21 @@ QMimeData* SampleTableModel::mimeData(const QModelIndexList& indexes) const
 {
     if (indexes.isEmpty() || !exportForDrag)
         return nullptr;
-    const QString path = exportForDrag(indexes.front().row());
-    if (path.isEmpty())
-        return nullptr;
+    // Every selected row once, in file order, whichever cell the drag began on.
+    std::vector<int> rows;
+    for (const QModelIndex& index : indexes)
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QList<QUrl> urls;
+    for (const int row : rows) {
+        const QString path = exportForDrag(row);
+        if (path.isEmpty())
+            return nullptr;
+        urls.append(QUrl::fromLocalFile(path));
+    }
     auto* mime = new QMimeData;
-    mime->setUrls({QUrl::fromLocalFile(path)});
+    mime->setUrls(urls);
     return mime;
 }
 

@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -141,7 +142,7 @@ void SBFManagerDialog::InitializeComponent()
     listViewSampleList->setRootIsDecorated(false);
     listViewSampleList->setItemsExpandable(false);
     listViewSampleList->setUniformRowHeights(true);
-    listViewSampleList->setSelectionMode(QAbstractItemView::SingleSelection);
+    listViewSampleList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     listViewSampleList->setSelectionBehavior(QAbstractItemView::SelectRows);
     listViewSampleList->setAllColumnsShowFocus(true);
     listViewSampleList->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -294,6 +295,7 @@ void SBFManagerDialog::followDocument()
         showCurrentRow();
         syncWaveform();
     });
+    connect(document_, &ArchiveDocument::rowsSelected, this, &SBFManagerDialog::selectRows);
     connect(document_, &ArchiveDocument::titleChanged, this, &SBFManagerDialog::updateTitle);
     // The commands follow what the user sees selected, and the rows there are.
     connect(listViewSampleList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -385,10 +387,16 @@ void SBFManagerDialog::keyPressEvent(QKeyEvent* event)
 
 std::vector<std::uint32_t> SBFManagerDialog::selectedRows() const
 {
+    // From the ranges, not row by row: Ctrl+A on 20,000 rows is one range.
     std::vector<std::uint32_t> rows;
-    for (const QModelIndex& index : listViewSampleList->selectionModel()->selectedRows())
-        rows.push_back(static_cast<std::uint32_t>(archiveRow(index)));
+    // Each of the list's rows mapped to its archive row: sorted, a range of
+    // the list is no range of the archive.
+    for (const QItemSelectionRange& range : listViewSampleList->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(static_cast<std::uint32_t>(archiveRow(sampleView->index(row, 0))));
+    }
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 
@@ -408,17 +416,23 @@ void SBFManagerDialog::updateActions()
     if (document_->isEditing())
         return;
     const int count = rowCount();
-    const auto row = selectedRow();
-    const bool one = row.has_value();
+    const auto rows = selectedRows();
+    const bool any = !rows.empty();
+    const bool one = rows.size() == 1;
     // Add and Import Audio insert after the selected row, or into an empty list.
     const bool canInsert = one || count == 0;
-    for (QWidget* widget : std::initializer_list<QWidget*>{buttonPlay, buttonRemove, buttonReplaceSample})
+    for (QWidget* widget : std::initializer_list<QWidget*>{buttonPlay, buttonReplaceSample})
         widget->setEnabled(one);
     buttonAdd->setEnabled(canInsert);
+    // Remove, Export, the moves and a drag take every selected row; a block
+    // at the list's top cannot go up, nor one at its end down. The moves act
+    // on the file order: not while the list is sorted or filtered.
     const bool fileOrder = !sampleView->isRearranged();
-    buttonUP->setEnabled(fileOrder && one && *row > 0);
-    buttonDOWN->setEnabled(fileOrder && one && static_cast<int>(*row) + 1 < count);
-    for (QAction* action : {exportToolStripMenuItem, replaceWithAudioToolStripMenuItem, setRateToolStripMenuItem})
+    buttonRemove->setEnabled(any);
+    buttonUP->setEnabled(fileOrder && any && rows.front() > 0);
+    buttonDOWN->setEnabled(fileOrder && any && static_cast<int>(rows.back()) + 1 < count);
+    exportToolStripMenuItem->setEnabled(any);
+    for (QAction* action : {replaceWithAudioToolStripMenuItem, setRateToolStripMenuItem})
         action->setEnabled(one);
     importAudioToolStripMenuItem->setEnabled(canInsert);
     exportAllToolStripMenuItem->setEnabled(count != 0);
@@ -428,6 +442,8 @@ void SBFManagerDialog::updateActions()
             action->setEnabled(buttonUP->isEnabled());
         else if (name == QLatin1String("contextMoveDown"))
             action->setEnabled(buttonDOWN->isEnabled());
+        else if (name == QLatin1String("contextRemove") || name == QLatin1String("contextExport"))
+            action->setEnabled(any);
         else
             action->setEnabled(one);
     }
@@ -439,6 +455,39 @@ void SBFManagerDialog::selectRow(int row)
     // A row the filter hides is not selected: nothing shows selected then.
     listViewSampleList->selectionModel()->setCurrentIndex(
         viewIndex(row), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void SBFManagerDialog::selectRows(const std::vector<std::uint32_t>& rows)
+{
+    // One range per run of the list's rows, set at once: a selection of
+    // 1,000 rows is one change, not 1,000. Rows the filter hides are left out.
+    std::vector<int> shown;
+    shown.reserve(rows.size());
+    for (const std::uint32_t row : rows) {
+        const QModelIndex index = viewIndex(static_cast<int>(row));
+        if (index.isValid())
+            shown.push_back(index.row());
+    }
+    std::sort(shown.begin(), shown.end());
+    QItemSelection selection;
+    const int lastColumn = sampleView->columnCount() - 1;
+    for (std::size_t first = 0; first < shown.size();) {
+        std::size_t last = first;
+        while (last + 1 < shown.size() && shown[last + 1] == shown[last] + 1)
+            ++last;
+        selection.append(QItemSelectionRange(sampleView->index(shown[first], 0),
+                                             sampleView->index(shown[last], lastColumn)));
+        first = last + 1;
+    }
+    QItemSelectionModel* model = listViewSampleList->selectionModel();
+    const auto current = document_->current();
+    model->setCurrentIndex(current ? viewIndex(static_cast<int>(*current)) : QModelIndex(),
+                           QItemSelectionModel::NoUpdate);
+    // Cleared first: the model compares an old and a new selection range by
+    // range, which for 1,000 runs on each side costs a million comparisons.
+    if (model->hasSelection())
+        model->clearSelection();
+    model->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 int SBFManagerDialog::rowCount() const

@@ -161,6 +161,8 @@ private:
     void buttonDOWN_Click();
     void buttonRemove_Click();
     void buttonReplaceSample_Click();
+    // Several selected rows' samples into a folder, named by their labels (export_rows.cpp).
+    void exportRowsToFolder(const std::vector<std::uint32_t>& rows);
     void showImportError(std::int32_t result);
 
     // Any sound file, converted on the way in (audio_import_commands.cpp).
@@ -191,6 +193,8 @@ private:
     void updateActions();
     int rowCount() const;
     void selectRow(int row);
+    // Selects exactly these rows (ascending), the document's current one focused.
+    void selectRows(const std::vector<std::uint32_t>& rows);
 
     std::unique_ptr<Prompts> prompts_;
     ArchiveDocument* document_ = nullptr;

@@ -46,43 +46,6 @@ void AddSamplesCommand::undo()
     added_ = document_.takeSamples(index_, count_, labelsBefore_, currentBefore_);
 }
 
-RemoveSampleCommand::RemoveSampleCommand(ArchiveDocument& document, std::uint32_t row)
-    : document_(document), row_(row), label_(document.label(row))
-{
-    setText(QCoreApplication::translate("SBFManager::UndoCommands", "Remove %1").arg(labelText(document, row)));
-}
-
-void RemoveSampleCommand::redo()
-{
-    const std::uint32_t rows = document_.sampleCount() - 1;
-    const std::optional<std::uint32_t> next =
-        rows == 0 ? std::nullopt : std::optional<std::uint32_t>(row_ < rows ? row_ : rows - 1);
-    kept_ = document_.removeRow(row_, next);
-}
-
-void RemoveSampleCommand::undo()
-{
-    document_.insertRow(row_, std::move(kept_), label_, row_);
-}
-
-MoveSampleCommand::MoveSampleCommand(ArchiveDocument& document, std::uint32_t from, std::uint32_t to)
-    : document_(document), from_(from), to_(to)
-{
-    setText((to < from ? QCoreApplication::translate("SBFManager::UndoCommands", "Move Up %1")
-                       : QCoreApplication::translate("SBFManager::UndoCommands", "Move Down %1"))
-                .arg(labelText(document, from)));
-}
-
-void MoveSampleCommand::redo()
-{
-    document_.moveRow(from_, to_);
-}
-
-void MoveSampleCommand::undo()
-{
-    document_.moveRow(to_, from_);
-}
-
 ReplaceSampleCommand::ReplaceSampleCommand(ArchiveDocument& document, std::uint32_t row)
     : document_(document), row_(row), oldLabel_(document.label(row))
 {

@@ -33,31 +33,6 @@ private:
     std::vector<sbf::SampleEntry> added_;
 };
 
-class RemoveSampleCommand : public QUndoCommand {
-public:
-    RemoveSampleCommand(ArchiveDocument& document, std::uint32_t row);
-    void redo() override;
-    void undo() override;
-
-private:
-    ArchiveDocument& document_;
-    std::uint32_t row_;
-    std::uint32_t label_;
-    sbf::SampleEntry kept_;
-};
-
-class MoveSampleCommand : public QUndoCommand {
-public:
-    MoveSampleCommand(ArchiveDocument& document, std::uint32_t from, std::uint32_t to);
-    void redo() override;
-    void undo() override;
-
-private:
-    ArchiveDocument& document_;
-    std::uint32_t from_;
-    std::uint32_t to_;
-};
-
 // A new sample an import has just put in after the row's: it takes the
 // row's place; the old sample stays with the command.
 class ReplaceSampleCommand : public QUndoCommand {

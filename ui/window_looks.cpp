@@ -76,11 +76,11 @@ void SBFManagerDialog::showCurrentRow()
     const auto current = document_->current();
     if (!current)
         return;
+    // Edits select their rows themselves; a row the user has just focused
+    // keeps the selection the user is making (Ctrl and Shift with the mouse).
     const int row = static_cast<int>(*current);
     const QModelIndex shown = listViewSampleList->currentIndex();
-    const QModelIndex wanted = viewIndex(row);
-    const bool selected = wanted.isValid() && listViewSampleList->selectionModel()->isRowSelected(wanted.row(), {});
-    if (!shown.isValid() || shown.row() != wanted.row() || !selected)
+    if (!shown.isValid() || shown.row() != viewIndex(row).row())
         selectRow(row);
 }
 

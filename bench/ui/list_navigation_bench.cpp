@@ -3,6 +3,7 @@
 // being done, each against the same keys scanned or sorted in the model with
 // plain loops and std::stable_sort. Runs offscreen with SDL's dummy audio
 // unless told otherwise.
+#include "bench_prompts.h"
 #include "sample_filter_proxy.h"
 #include "sbf_manager_dialog.h"
 
@@ -14,7 +15,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -75,28 +75,9 @@ const sbf::SbfArchive& loadedArchive()
     return archive;
 }
 
-// Every file dialog chooses the archive; nothing else is ever asked.
-class OpenTheArchive : public SBFManager::Prompts {
-public:
-    std::optional<QStringList> chooseFiles(QFileDialog&) override { return QStringList{archivePath()}; }
-    bool askYesNo(const QString&) override { return false; }
-    QMessageBox::StandardButton askSaveChanges(const QString&) override { return QMessageBox::Discard; }
-    void showError(const QString&) override {}
-    void showInformation(const QString&) override {}
-    bool chooseConversion(SBFManager::AudioImportDialog&) override { return false; }
-    bool chooseRate(SBFManager::SetRateDialog&) override { return false; }
-    std::optional<int> chooseAnswer(const QString&, const QStringList&) override { return std::nullopt; }
-    bool chooseConflictSides(SBFManager::PatchConflictsDialog&) override { return false; }
-    std::optional<int> askNumber(const QString&, const QString&, int, int, int) override { return std::nullopt; }
-    std::unique_ptr<SBFManager::Progress> startProgress(const QString&, const QString&, int, int) override
-    {
-        return nullptr;
-    }
-};
-
 // The shown main window with the archive open, kept for the whole run.
 struct Window {
-    Window() : dialog(std::make_unique<OpenTheArchive>())
+    Window() : dialog(std::make_unique<sbfbench::ChooseArchive>([] { return archivePath(); }))
     {
         list = dialog.findChild<QTreeView*>(QStringLiteral("listViewSampleList"));
         rows = dialog.findChild<SBFManager::SampleFilterProxy*>();

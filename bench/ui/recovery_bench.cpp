@@ -4,6 +4,7 @@
 // runs on its own thread). The reference is the same click with the copy
 // kept only after an hour, which never comes within a run. Goal: under one
 // frame, 16 ms. Runs offscreen with SDL's dummy audio unless told otherwise.
+#include "bench_prompts.h"
 #include "recovery_keeper.h"
 #include "sbf_manager_dialog.h"
 
@@ -39,32 +40,11 @@ const std::string& archivePath()
     return path;
 }
 
-// Every file dialog chooses the big archive; nothing else is ever asked.
-class OpenTheArchive : public SBFManager::Prompts {
-public:
-    std::optional<QStringList> chooseFiles(QFileDialog&) override
-    {
-        return QStringList{QString::fromStdString(archivePath())};
-    }
-    bool askYesNo(const QString&) override { return false; }
-    QMessageBox::StandardButton askSaveChanges(const QString&) override { return QMessageBox::Discard; }
-    void showError(const QString&) override {}
-    void showInformation(const QString&) override {}
-    bool chooseConversion(SBFManager::AudioImportDialog&) override { return false; }
-    bool chooseRate(SBFManager::SetRateDialog&) override { return false; }
-    std::optional<int> chooseAnswer(const QString&, const QStringList&) override { return std::nullopt; }
-    bool chooseConflictSides(SBFManager::PatchConflictsDialog&) override { return false; }
-    std::optional<int> askNumber(const QString&, const QString&, int, int, int) override { return std::nullopt; }
-    std::unique_ptr<SBFManager::Progress> startProgress(const QString&, const QString&, int, int) override
-    {
-        return nullptr;
-    }
-};
-
 // state.range(0): 1 keeps the copy after every edit, 0 only after an hour.
 void BM_DownWithRecovery(benchmark::State& state)
 {
-    SBFManager::SBFManagerDialog dialog(std::make_unique<OpenTheArchive>());
+    SBFManager::SBFManagerDialog dialog(
+        std::make_unique<sbfbench::ChooseArchive>([] { return QString::fromStdString(archivePath()); }));
     auto& keeper = dialog.recovery();
     if (state.range(0) != 0)
         keeper.setDelays(0ms, 0ms);

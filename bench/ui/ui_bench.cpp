@@ -1,8 +1,11 @@
 // The editor's list on an archive of 20,000 samples: Open (load and rebuild),
 // Up, Remove and the offset refresh, each with the model's own work as the
-// reference, and the undo of Remove with Remove as its reference; and Open of
-// 1,000,000 small samples against the model's load of them. Runs offscreen
+// reference, and the undo of Remove with Remove as its reference; Remove and
+// Move Down of 1,000 selected rows (spread over the list, or one block)
+// against the model's one-pass rebuild in that order; and Open of 1,000,000
+// small samples against the model's load of them. Runs offscreen
 // with SDL's dummy audio unless told otherwise.
+#include "bench_prompts.h"
 #include "sample_table_model.h"
 #include "sbf_manager_dialog.h"
 
@@ -15,11 +18,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -74,32 +78,10 @@ Fixture& fixture(std::uint32_t count = kSamples)
     return many;
 }
 
-// Every file dialog chooses the big archive; nothing else is ever asked.
-class OpenTheFixture : public SBFManager::Prompts {
-public:
-    explicit OpenTheFixture(std::uint32_t count) : count_(count) {}
-    std::optional<QStringList> chooseFiles(QFileDialog&) override { return QStringList{fixture(count_).path()}; }
-    bool askYesNo(const QString&) override { return false; }
-    QMessageBox::StandardButton askSaveChanges(const QString&) override { return QMessageBox::Discard; }
-    void showError(const QString&) override {}
-    void showInformation(const QString&) override {}
-    bool chooseConversion(SBFManager::AudioImportDialog&) override { return false; }
-    bool chooseRate(SBFManager::SetRateDialog&) override { return false; }
-    std::optional<int> chooseAnswer(const QString&, const QStringList&) override { return std::nullopt; }
-    bool chooseConflictSides(SBFManager::PatchConflictsDialog&) override { return false; }
-    std::optional<int> askNumber(const QString&, const QString&, int, int, int) override { return std::nullopt; }
-    std::unique_ptr<SBFManager::Progress> startProgress(const QString&, const QString&, int, int) override
-    {
-        return nullptr;
-    }
-
-private:
-    std::uint32_t count_;
-};
-
 // A shown main window that opens the big archive through File, Open.
 struct Window {
-    explicit Window(std::uint32_t count = kSamples) : dialog(std::make_unique<OpenTheFixture>(count))
+    explicit Window(std::uint32_t count = kSamples)
+        : dialog(std::make_unique<sbfbench::ChooseArchive>([count] { return fixture(count).path(); }))
     {
         list = dialog.findChild<QTreeView*>(QStringLiteral("listViewSampleList"));
         dialog.show();
@@ -224,11 +206,124 @@ void BM_RefreshOffsets(benchmark::State& state)
     Window window;
     window.open();
     for (auto _ : state) {
-        window.dialog.findChild<SBFManager::SampleTableModel*>()->refreshCells();
+        qobject_cast<SBFManager::SampleTableModel*>(window.list->model())->refreshCells();
         QApplication::processEvents();
     }
 }
 BENCHMARK(BM_RefreshOffsets)->Unit(benchmark::kMicrosecond);
+
+// 1,000 rows of the 20,000: state.range(0) apart from each other (1: one
+// block), starting in the list's middle or as far up as they must.
+std::vector<std::uint32_t> manyRows(std::int64_t spacing)
+{
+    constexpr std::uint32_t kMany = 1000;
+    const auto step = static_cast<std::uint32_t>(spacing);
+    // The last row picked keeps one below it, so that Down can move them all.
+    const std::uint32_t first = std::min(kSamples / 2, kSamples - 2 - step * (kMany - 1));
+    std::vector<std::uint32_t> rows;
+    for (std::uint32_t k = 0; k < kMany; ++k)
+        rows.push_back(first + k * step);
+    return rows;
+}
+
+// The model's own way to remove or reorder many samples: one pass in the
+// new order (rows to go left out, or each picked row one place down).
+std::vector<sbf::SbfArchive::RebuildItem> orderWithout(const std::vector<std::uint32_t>& rows, std::uint32_t count)
+{
+    std::vector<sbf::SbfArchive::RebuildItem> order;
+    std::size_t next = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (next < rows.size() && rows[next] == i)
+            ++next;
+        else
+            order.push_back({i, {}});
+    }
+    return order;
+}
+
+std::vector<sbf::SbfArchive::RebuildItem> orderMovedDown(const std::vector<std::uint32_t>& rows, std::uint32_t count)
+{
+    std::vector<std::uint32_t> indexes(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        indexes[i] = i;
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+        std::swap(indexes[*row], indexes[*row + 1]);
+    std::vector<sbf::SbfArchive::RebuildItem> order;
+    for (const std::uint32_t index : indexes)
+        order.push_back({index, {}});
+    return order;
+}
+
+void BM_ModelRemoveMany(benchmark::State& state)
+{
+    const auto rows = manyRows(state.range(0));
+    const auto order = orderWithout(rows, kSamples);
+    sbf::SbfArchive archive;
+    for (auto _ : state) {
+        state.PauseTiming();
+        archive.loadFile(fixture().path().toStdString());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(archive.rebuildSamples(order));
+    }
+    state.counters["rows left"] = archive.getSampleCount();
+}
+BENCHMARK(BM_ModelRemoveMany)->Arg(20)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_ModelMoveDownMany(benchmark::State& state)
+{
+    const auto order = orderMovedDown(manyRows(state.range(0)), kSamples);
+    sbf::SbfArchive archive;
+    archive.loadFile(fixture().path().toStdString());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(archive.rebuildSamples(order));
+}
+BENCHMARK(BM_ModelMoveDownMany)->Arg(20)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A click of a button with the rows selected, and the events that follow;
+// undo, untimed, puts the list back for the next round.
+void clickOnManyRows(benchmark::State& state, const char* button)
+{
+    Window window;
+    window.open();
+    const auto rows = manyRows(state.range(0));
+    int rowsAfter = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Made afresh each round: its indexes follow the rows a step removes.
+        QItemSelection selection;
+        for (const std::uint32_t row : rows) {
+            const int at = static_cast<int>(row);
+            selection.select(window.list->model()->index(at, 0), window.list->model()->index(at, 0));
+        }
+        window.list->selectionModel()->setCurrentIndex(window.list->model()->index(static_cast<int>(rows.front()), 0),
+                                                       QItemSelectionModel::NoUpdate);
+        window.list->selectionModel()->select(selection,
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        window.button(button)->click();
+        QApplication::processEvents();
+        state.PauseTiming();
+        rowsAfter = window.rows();
+        window.action("undoToolStripMenuItem")->trigger();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rows after the step"] = rowsAfter;
+    state.counters["rows after its undo"] = window.rows();
+}
+
+void BM_RemoveMany(benchmark::State& state)
+{
+    clickOnManyRows(state, "buttonRemove");
+}
+BENCHMARK(BM_RemoveMany)->Arg(20)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_MoveDownMany(benchmark::State& state)
+{
+    clickOnManyRows(state, "buttonDOWN");
+}
+BENCHMARK(BM_MoveDownMany)->Arg(20)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -499,8 +499,11 @@ TEST(Unpack, CancellingLeavesOnlyWholeFiles)
             EXPECT_EQ(readFile(path), exportImage(blockBytes)) << path;
         }
     }
-    for (const auto& name : listFolder(folder))
-        EXPECT_FALSE(name.starts_with('.')) << "temporary file left: " << name;
+    // Cancelled before any file went in place, the folder it made goes again.
+    if (std::filesystem::exists(folder)) {
+        for (const auto& name : listFolder(folder))
+            EXPECT_FALSE(name.starts_with('.')) << "temporary file left: " << name;
+    }
 }
 
 struct DiffCase {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include <fcntl.h>
@@ -245,8 +246,9 @@ TEST_P(ShrunkSource, UnpackSaysSoAndWritesNoFile)
     EXPECT_TRUE(result.sourceChanged);
     EXPECT_EQ(result.changedAt, 4032u);
     EXPECT_EQ(result.reason, "the file changed while it was read");
-    // The digests come first, so the shrinking is found before any file.
-    EXPECT_TRUE(listFolder(folder).empty());
+    // The digests come first, so the shrinking is found before any file,
+    // and the folder the unpack made goes again.
+    EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, ShrunkSource,

@@ -1,6 +1,7 @@
 // --convert through the built sbftool: what check says, what add, replace
 // and create put in the archive, and that one bad file saves nothing.
 #include "fixtures.h"
+#include "sanitized.h"
 #include "sample_audio.h"
 #include "sbf_archive.h"
 #include "tone_files.h"
@@ -11,6 +12,8 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 
@@ -137,6 +140,49 @@ TEST_F(ConvertTest, LoudnessTargetAndPassThrough)
     ASSERT_EQ(runTool({"create", strict, dir / "s1.wav"}).status, 0);
     ASSERT_EQ(runTool({"create", converted, dir / "s1.wav", "--convert"}).status, 0);
     EXPECT_EQ(readFile(converted), readFile(strict));
+}
+
+// A long take is converted a chunk at a time and its 16-bit frames go
+// straight into the new block: six minutes of stereo fit in far less memory
+// than their float audio would take, loudness gain and all.
+TEST_F(ConvertTest, ALongTakeConvertsInLittleMoreThanItsOutput)
+{
+#ifdef SBF_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than the cap";
+#else
+    constexpr std::uint32_t kRate = 48000;
+    constexpr std::uint32_t kSeconds = 360;
+    Bytes second(kRate * 4);
+    for (std::uint32_t i = 0; i < kRate; ++i) {
+        const auto v = static_cast<std::int16_t>(std::lround(std::sin(i * 2.0 * M_PI * 440.0 / kRate) * 9000.0));
+        const auto left = static_cast<std::uint16_t>(v);
+        const auto right = static_cast<std::uint16_t>(-v / 2);
+        second[i * 4 + 0] = static_cast<std::uint8_t>(left);
+        second[i * 4 + 1] = static_cast<std::uint8_t>(left >> 8);
+        second[i * 4 + 2] = static_cast<std::uint8_t>(right);
+        second[i * 4 + 3] = static_cast<std::uint8_t>(right >> 8);
+    }
+    // The float audio alone would be 66 MiB, the 16-bit result 33 MiB.
+    Bytes wav = canonicalWav(second, WavFormat{.channels = 2, .sampleRate = kRate});
+    const std::uint32_t data = static_cast<std::uint32_t>(second.size()) * kSeconds;
+    for (const auto& [at, value] : {std::pair{4u, 36 + data}, std::pair{40u, data}})
+        for (unsigned b = 0; b < 4; ++b)
+            wav[at + b] = static_cast<std::uint8_t>(value >> (8 * b));
+    {
+        std::ofstream out(dir / "long.wav", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+        for (std::uint32_t s = 1; s < kSeconds; ++s)
+            out.write(reinterpret_cast<const char*>(second.data()), static_cast<std::streamsize>(second.size()));
+    }
+    RunOptions options;
+    options.addressSpaceLimit = 96ull << 20;
+    const RunResult r =
+        runTool({"add", archive, dir / "long.wav", "--convert", "--rate", "44100", "--loudness", "-16"}, options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto after = load();
+    ASSERT_EQ(after->getSampleCount(), 3u);
+    EXPECT_EQ(after->getSampleSize(2), 44100u * kSeconds * 2);
+#endif
 }
 
 TEST_F(ConvertTest, CreateTakesEverySoundFileInAFolder)

@@ -3,6 +3,7 @@
 #include "fixtures.h"
 #include "tool_runner.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -87,6 +88,21 @@ TEST(FolderCommands, UnpackRefusesAFolderThatIsNotOurs)
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("cannot unpack into folder: " + (dir / "mine")), std::string::npos) << result.err;
     EXPECT_EQ(listFolder(dir / "mine"), std::vector<std::string>{"letter.txt"});
+}
+
+TEST(FolderCommands, AFailedUnpackTakesAwayTheFolderItMade)
+{
+    TempDir dir;
+    writeFile(dir / "game.sbf", sbftest::concat({sbftest::block(4000, 0x30), sbftest::block(100)}));
+    // The first image cannot be written whole, so nothing is put in place.
+    const RunResult result = runTool({"unpack", dir / "game.sbf", dir / "new/sounds"}, withFileSizeLimit(2048));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, testing::HasSubstr("Error Exporting Sample"));
+    EXPECT_FALSE(fs::exists(dir / "new/sounds"));
+    // One that was there before stays, empty as it was.
+    fs::create_directories(dir / "mine");
+    EXPECT_EQ(runTool({"unpack", dir / "game.sbf", dir / "mine"}, withFileSizeLimit(2048)).status, 1);
+    EXPECT_TRUE(fs::is_directory(dir / "mine"));
 }
 
 TEST(FolderCommands, DiffStatuses)

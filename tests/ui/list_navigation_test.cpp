@@ -253,6 +253,31 @@ private slots:
         QCOMPARE(archiveSizes(ui), expected);
     }
 
+    void severalRowsSeenSelectedGoTogetherAndComeBackSelected()
+    {
+        WindowHarness ui;
+        ui.open("many.sbf", fixture::archive(kTwelve));
+        clickHeader(ui, kSizeColumn);
+        QTreeView& list = ui.list();
+        ui.focusRow(0); // 9 bytes
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          list.visualRect(list.model()->index(2, 0)).center()); // 40 bytes
+        QList<int> expected = archiveSizes(ui);
+        expected.removeOne(9);
+        expected.removeOne(40);
+        ui.click(ui.button("buttonRemove"));
+        QCOMPARE(archiveSizes(ui), expected);
+        QCOMPARE(ui.undoStack().count(), 1);
+        ui.undoStack().undo();
+        QCOMPARE(archiveSizes(ui).size(), 12);
+        // Back, and selected again where the sorted list shows them.
+        QStringList selected;
+        for (const QModelIndex& index : list.selectionModel()->selectedRows(kSizeColumn))
+            selected << index.data().toString();
+        selected.sort();
+        QCOMPARE(selected, sizes({40, 9}));
+    }
+
     void exportWritesTheRowSeenSelected()
     {
         WindowHarness ui;

@@ -78,7 +78,7 @@ private slots:
         // Sortable by a header click, and shown in file order until then.
         QVERIFY(ui.list().isSortingEnabled());
         QCOMPARE(ui.list().header()->sortIndicatorSection(), -1);
-        QCOMPARE(ui.list().selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(ui.list().selectionMode(), QAbstractItemView::ExtendedSelection);
         QCOMPARE(ui.list().selectionBehavior(), QAbstractItemView::SelectRows);
 
         // Tab goes round the filter box, the list and the buttons, never the
