@@ -8,6 +8,7 @@
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -124,6 +125,16 @@ std::optional<int> DialogPrompts::chooseAnswer(const QString& question, const QS
     if (chosen < 0)
         return std::nullopt;
     return static_cast<int>(chosen);
+}
+
+std::optional<int> DialogPrompts::askNumber(const QString& title, const QString& label, int value, int minimum,
+                                            int maximum)
+{
+    bool ok = false;
+    const int number = QInputDialog::getInt(owner_, title, label, value, minimum, maximum, 1, &ok);
+    if (!ok)
+        return std::nullopt;
+    return number;
 }
 
 int DialogPrompts::chooseRecovery(const QString& question, const QStringList& answers)

@@ -18,6 +18,8 @@ public:
     bool chooseConversion(AudioImportDialog& dialog) override;
     bool chooseRate(SetRateDialog& dialog) override;
     std::optional<int> chooseAnswer(const QString& question, const QStringList& answers) override;
+    std::optional<int> askNumber(const QString& title, const QString& label, int value, int minimum,
+                                 int maximum) override;
     int chooseRecovery(const QString& question, const QStringList& answers) override;
     bool chooseConflictSides(PatchConflictsDialog& dialog) override;
     std::unique_ptr<Progress> startProgress(const QString& title, const QString& label, int maximum,

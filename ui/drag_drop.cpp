@@ -76,7 +76,7 @@ bool SBFManagerDialog::handleDrop(const QMimeData* mime, const QPoint& listPosit
     if (!onList)
         return false;
     const QModelIndex target = listViewSampleList->indexAt(listPosition);
-    addFiles(files, target.isValid() ? target.row() : -1);
+    addFiles(files, archiveRow(target));
     return true;
 }
 

@@ -14,7 +14,9 @@
 #include "sbffile.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace SBFManager {
 
@@ -58,6 +60,14 @@ void SBFManagerDialog::saveAsToolStripMenuItem_Click()
     saveAs();
 }
 
+bool SBFManagerDialog::saveTo(const QString& path)
+{
+    if (!document_->save(path))
+        return false;
+    showResult(tr("Saved %1.").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+    return true;
+}
+
 bool SBFManagerDialog::save()
 {
     if (document_->documentPath().isEmpty())
@@ -66,7 +76,7 @@ bool SBFManagerDialog::save()
         prompts_->showError(modelText(sbf::message::kNoSamples));
         return false;
     }
-    return document_->save(document_->documentPath());
+    return saveTo(document_->documentPath());
 }
 
 bool SBFManagerDialog::saveAs()
@@ -78,7 +88,7 @@ bool SBFManagerDialog::saveAs()
     if (!document_->documentPath().isEmpty())
         saveFileDialogSbf->selectFile(document_->documentPath());
     const auto path = prompts_->chooseFile(*saveFileDialogSbf);
-    return path && document_->save(*path);
+    return path && saveTo(*path);
 }
 
 void SBFManagerDialog::exitToolStripMenuItem_Click()

@@ -63,8 +63,10 @@ void SBFManagerDialog::exportAllToolStripMenuItem_Click()
         return;
     }
     const QString where = QDir::toNativeSeparators(QFileInfo(*folder).absoluteFilePath());
-    prompts_->showInformation(count == 1 ? tr("Exported 1 sample to %1.").arg(where)
-                                         : tr("Exported %L1 samples to %2.").arg(count).arg(where));
+    const QString exported = count == 1 ? tr("Exported 1 sample to %1.").arg(where)
+                                        : tr("Exported %L1 samples to %2.").arg(count).arg(where);
+    showResult(exported);
+    prompts_->showInformation(exported);
 }
 
 void SBFManagerDialog::rebuildFromFolderToolStripMenuItem_Click()

@@ -63,6 +63,10 @@ public:
         return chooseAnswer(question, answers).value_or(static_cast<int>(answers.size()) - 1);
     }
 
+    // A whole number from minimum to maximum (Go to Sample…); nullopt for Cancel.
+    virtual std::optional<int> askNumber(const QString& title, const QString& label, int value, int minimum,
+                                         int maximum) = 0;
+
     // The first chosen path, nullopt for Cancel or none.
     std::optional<QString> chooseFile(QFileDialog& dialog)
     {

@@ -54,6 +54,8 @@ QString SampleTableModel::text(int row, int column) const
     const sbf::SbfArchive& archive = document_.archive();
     switch (column) {
     case 0: return QString::fromStdString(sbf::sampleLabel(document_.label(index)));
+    // The tag alone: the filter reads it for every row.
+    case 1: return QString::fromStdString(archive.getType(index));
     case 2: return QString::fromStdString(sbf::offsetText(archive, index));
     default: break;
     }
@@ -67,6 +69,31 @@ QString SampleTableModel::text(int row, int column) const
 QString SampleTableModel::rowLabel(std::uint32_t label)
 {
     return tr("Sample %1").arg(label);
+}
+
+std::uint32_t SampleTableModel::sampleNumber(int row) const
+{
+    return document_.label(static_cast<std::uint32_t>(row));
+}
+
+std::optional<double> SampleTableModel::number(int row, int column) const
+{
+    if (row < 0 || static_cast<std::uint32_t>(row) >= document_.sampleCount())
+        return std::nullopt;
+    const auto index = static_cast<std::uint32_t>(row);
+    const sbf::SbfArchive& archive = document_.archive();
+    switch (column) {
+    case 0: return document_.label(index);
+    case 2: return archive.getSampleOffset(index);
+    case 3: return archive.getSampleSize(index);
+    case 4: return archive.getSampleLength(index);
+    case RateColumn: return sbf::sampleProperties(archive, index).rate;
+    case DurationColumn: return sbf::sampleProperties(archive, index).duration;
+    // Unmeasured levels sort with the empty cells.
+    case PeakColumn: return measures_ ? measures_->peak(row) : std::nullopt;
+    case LoudnessColumn: return measures_ ? measures_->loudness(row) : std::nullopt;
+    default: return std::nullopt;
+    }
 }
 
 QString SampleTableModel::shownText(int row, int column) const

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace SBFManager {
@@ -45,6 +46,11 @@ public:
     QString shownText(int row, int column) const;
     // "Sample N" in the user's language.
     static QString rowLabel(std::uint32_t label);
+    // The N of the row's "Sample N".
+    std::uint32_t sampleNumber(int row) const;
+    // The value a numeric column shows, read without making its text: what
+    // the column sorts by. nullopt for a column of text.
+    std::optional<double> number(int row, int column) const;
 
     // Writes a sample as a WAV file for a drag out of the list and returns
     // its path, empty when it cannot.

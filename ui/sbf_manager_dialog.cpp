@@ -5,12 +5,15 @@
 #include "dialog_prompts.h"
 #include "dialog_units.h"
 #include "editor_settings.h"
+#include "filter_box.h"
 #include "grid_line_delegate.h"
 #include "play_button_state.h"
 #include "properties_pane.h"
 #include "recovery_keeper.h"
+#include "sample_filter_proxy.h"
 #include "sample_measures.h"
 #include "sample_table_model.h"
+#include "status_line.h"
 #include "waveform_view.h"
 
 #include "recovery_copy.h"
@@ -136,14 +139,13 @@ void SBFManagerDialog::InitializeComponent()
         tr("Space or Enter plays the focused sample, Escape stops it, Delete removes it."));
     sampleRows = new SampleTableModel(*document_, listViewSampleList);
     sampleRows->exportForDrag = [this](int row) { return exportForDrag(row); };
-    listViewSampleList->setModel(sampleRows);
+    sampleView = new SampleFilterProxy(*sampleRows, listViewSampleList);
+    listViewSampleList->setModel(sampleView);
     fitColumns();
     listViewSampleList->header()->setStretchLastSection(false);
     listViewSampleList->header()->setSectionsMovable(false);
-    listViewSampleList->header()->setSectionsClickable(false);
     listViewSampleList->setRootIsDecorated(false);
     listViewSampleList->setItemsExpandable(false);
-    listViewSampleList->setSortingEnabled(false);
     listViewSampleList->setUniformRowHeights(true);
     listViewSampleList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     listViewSampleList->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -182,6 +184,7 @@ void SBFManagerDialog::InitializeComponent()
     listAndWaveform->addWidget(waveformPane);
     listAndWaveform->setStretchFactor(0, 1);
     listAndWaveform->setStretchFactor(1, 0);
+    createFindCommands();
 
     const auto makeButton = [this, &units](const char* name, int width, const QString& toolTip) {
         auto* button = new QPushButton;
@@ -222,7 +225,13 @@ void SBFManagerDialog::InitializeComponent()
     auto* middle = new QHBoxLayout;
     middle->setContentsMargins(0, 0, units.x(512) - units.x(485) - units.x(23), 0);
     middle->setSpacing(units.x(485) - units.x(479));
-    middle->addWidget(listAndWaveform, 1);
+    // The filter box over the list; the list keeps its drawn size below it.
+    auto* listColumn = new QVBoxLayout;
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(units.y(2));
+    listColumn->addWidget(filterBox);
+    listColumn->addWidget(listAndWaveform, 1);
+    middle->addLayout(listColumn, 1);
     middle->addLayout(column);
 
     auto* playRow = new QHBoxLayout;
@@ -239,10 +248,14 @@ void SBFManagerDialog::InitializeComponent()
     window->setMenuBar(menuStrip1);
     window->addLayout(middle, 1);
     window->addLayout(playRow);
-    // Opens at its design size; below it the button column would overlap.
-    setMinimumSize(units.size(320, 260));
-    resize(units.size(512, 260));
+    window->addWidget(statusLine);
+    // Opens at its design size, grown by the filter box and the status bar;
+    // below it the button column would overlap.
+    const QSize added(0, filterBox->sizeHint().height() + units.y(2) + statusLine->sizeHint().height());
+    setMinimumSize(units.size(320, 260) + added);
+    resize(units.size(512, 260) + added);
 
+    setTabOrder(filterBox, listViewSampleList);
     setTabOrder(listViewSampleList, waveformPane);
     setTabOrder(waveformPane, buttonPlay);
     setTabOrder(buttonPlay, buttonStop);
@@ -286,8 +299,8 @@ void SBFManagerDialog::followDocument()
     // The user moves the focus: the document's current sample follows.
     connect(listViewSampleList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                document_->setCurrent(current.isValid() ? std::optional<std::uint32_t>(current.row())
-                                                        : std::nullopt);
+                const int row = archiveRow(current);
+                document_->setCurrent(row >= 0 ? std::optional<std::uint32_t>(row) : std::nullopt);
             });
     // An edit, an undo or a load moves it: the list and the pane follow.
     connect(document_, &ArchiveDocument::currentChanged, this, [this] {
@@ -388,9 +401,11 @@ std::vector<std::uint32_t> SBFManagerDialog::selectedRows() const
 {
     // From the ranges, not row by row: Ctrl+A on 20,000 rows is one range.
     std::vector<std::uint32_t> rows;
+    // Each of the list's rows mapped to its archive row: sorted, a range of
+    // the list is no range of the archive.
     for (const QItemSelectionRange& range : listViewSampleList->selectionModel()->selection()) {
         for (int row = range.top(); row <= range.bottom(); ++row)
-            rows.push_back(static_cast<std::uint32_t>(row));
+            rows.push_back(static_cast<std::uint32_t>(archiveRow(sampleView->index(row, 0))));
     }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -422,10 +437,12 @@ void SBFManagerDialog::updateActions()
         widget->setEnabled(one);
     buttonAdd->setEnabled(canInsert);
     // Remove, Export, the moves and a drag take every selected row; a block
-    // at the list's top cannot go up, nor one at its end down.
+    // at the list's top cannot go up, nor one at its end down. The moves act
+    // on the file order: not while the list is sorted or filtered.
+    const bool fileOrder = !sampleView->isRearranged();
     buttonRemove->setEnabled(any);
-    buttonUP->setEnabled(any && rows.front() > 0);
-    buttonDOWN->setEnabled(any && static_cast<int>(rows.back()) + 1 < count);
+    buttonUP->setEnabled(fileOrder && any && rows.front() > 0);
+    buttonDOWN->setEnabled(fileOrder && any && static_cast<int>(rows.back()) + 1 < count);
     exportToolStripMenuItem->setEnabled(any);
     for (QAction* action : {replaceWithAudioToolStripMenuItem, setRateToolStripMenuItem, propertiesToolStripMenuItem})
         action->setEnabled(one);
@@ -442,31 +459,41 @@ void SBFManagerDialog::updateActions()
         else
             action->setEnabled(one);
     }
+    updateFindActions();
 }
 
 void SBFManagerDialog::selectRow(int row)
 {
+    // A row the filter hides is not selected: nothing shows selected then.
     listViewSampleList->selectionModel()->setCurrentIndex(
-        sampleRows->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        viewIndex(row), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void SBFManagerDialog::selectRows(const std::vector<std::uint32_t>& rows)
 {
-    // One range per run of rows, set at once: a selection of 1,000 rows is
-    // one change, not 1,000.
+    // One range per run of the list's rows, set at once: a selection of
+    // 1,000 rows is one change, not 1,000. Rows the filter hides are left out.
+    std::vector<int> shown;
+    shown.reserve(rows.size());
+    for (const std::uint32_t row : rows) {
+        const QModelIndex index = viewIndex(static_cast<int>(row));
+        if (index.isValid())
+            shown.push_back(index.row());
+    }
+    std::sort(shown.begin(), shown.end());
     QItemSelection selection;
-    const int lastColumn = sampleRows->columnCount() - 1;
-    for (std::size_t first = 0; first < rows.size();) {
+    const int lastColumn = sampleView->columnCount() - 1;
+    for (std::size_t first = 0; first < shown.size();) {
         std::size_t last = first;
-        while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1)
+        while (last + 1 < shown.size() && shown[last + 1] == shown[last] + 1)
             ++last;
-        selection.append(QItemSelectionRange(sampleRows->index(static_cast<int>(rows[first]), 0),
-                                             sampleRows->index(static_cast<int>(rows[last]), lastColumn)));
+        selection.append(QItemSelectionRange(sampleView->index(shown[first], 0),
+                                             sampleView->index(shown[last], lastColumn)));
         first = last + 1;
     }
     QItemSelectionModel* model = listViewSampleList->selectionModel();
     const auto current = document_->current();
-    model->setCurrentIndex(current ? sampleRows->index(static_cast<int>(*current), 0) : QModelIndex(),
+    model->setCurrentIndex(current ? viewIndex(static_cast<int>(*current)) : QModelIndex(),
                            QItemSelectionModel::NoUpdate);
     // Cleared first: the model compares an old and a new selection range by
     // range, which for 1,000 runs on each side costs a million comparisons.

@@ -16,6 +16,7 @@
 class QAction;
 class QFileDialog;
 class QKeyEvent;
+class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QMimeData;
@@ -35,11 +36,14 @@ struct ConvertOptions;
 namespace SBFManager {
 
 class ArchiveDocument;
+class FilterBox;
 class PlayButtonState;
 class PropertiesPane;
 class RecoveryKeeper;
+class SampleFilterProxy;
 class SampleMeasures;
 class SampleTableModel;
+class StatusLine;
 class WaveformView;
 
 class SBFManagerDialog : public QDialog {
@@ -137,6 +141,8 @@ private:
     bool save();
     // Asks for a file name and saves there; false when nothing was saved.
     bool saveAs();
+    // Saves to path, the result shown in the status bar; false on failure.
+    bool saveTo(const QString& path);
 
     // Unpacking into a folder and rebuilding from one (folder_commands.cpp).
     void exportAllToolStripMenuItem_Click();
@@ -146,6 +152,19 @@ private:
     void createPatchCommands();
     void createPatchToolStripMenuItem_Click();
     void applyPatchesToolStripMenuItem_Click();
+
+    // Finding one's way in a long list: the filter box, sorting, Go to
+    // Sample and the status bar (find_commands.cpp).
+    void createFindCommands();
+    void applyFilter();
+    void goToSampleToolStripMenuItem_Click();
+    void fileOrderToolStripMenuItem_Click();
+    void updateFindActions();
+    // The list's index of an archive row (invalid when the filter hides
+    // it), and the archive row of one of the list's indexes.
+    QModelIndex viewIndex(int row) const;
+    int archiveRow(const QModelIndex& viewIndex) const;
+    void showResult(const QString& text);
 
     // Sample editing (edit_commands.cpp).
     void buttonAdd_Click();
@@ -219,6 +238,9 @@ private:
     QAction* redoToolStripMenuItem = nullptr;
     QMenu* viewToolStripMenuItem = nullptr;
     QAction* waveformToolStripMenuItem = nullptr;
+    QAction* fileOrderToolStripMenuItem = nullptr;
+    QAction* filterToolStripMenuItem = nullptr;
+    QAction* goToSampleToolStripMenuItem = nullptr;
     QMenu* listContextMenu = nullptr;
     QMenu* columnsToolStripMenuItem = nullptr;
     QAction* propertiesToolStripMenuItem = nullptr;
@@ -226,6 +248,10 @@ private:
     QSplitter* listAndWaveform = nullptr;
     QTreeView* listViewSampleList = nullptr;
     SampleTableModel* sampleRows = nullptr;
+    // What the list shows of sampleRows: filtered and sorted.
+    SampleFilterProxy* sampleView = nullptr;
+    FilterBox* filterBox = nullptr;
+    StatusLine* statusLine = nullptr;
     WaveformView* waveformPane = nullptr;
     SampleMeasures* sampleMeasures = nullptr;
     PropertiesPane* propertiesPane = nullptr;

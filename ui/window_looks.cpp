@@ -90,7 +90,7 @@ void SBFManagerDialog::showCurrentRow()
     // keeps the selection the user is making (Ctrl and Shift with the mouse).
     const int row = static_cast<int>(*current);
     const QModelIndex shown = listViewSampleList->currentIndex();
-    if (!shown.isValid() || shown.row() != row)
+    if (!shown.isValid() || shown.row() != viewIndex(row).row())
         selectRow(row);
 }
 

@@ -28,6 +28,7 @@ public:
     bool chooseRate(SBFManager::SetRateDialog&) override { return false; }
     std::optional<int> chooseAnswer(const QString&, const QStringList&) override { return std::nullopt; }
     bool chooseConflictSides(SBFManager::PatchConflictsDialog&) override { return false; }
+    std::optional<int> askNumber(const QString&, const QString&, int, int, int) override { return std::nullopt; }
     std::unique_ptr<SBFManager::Progress> startProgress(const QString&, const QString&, int, int) override
     {
         return nullptr;

@@ -206,7 +206,7 @@ void BM_RefreshOffsets(benchmark::State& state)
     Window window;
     window.open();
     for (auto _ : state) {
-        qobject_cast<SBFManager::SampleTableModel*>(window.list->model())->refreshCells();
+        window.dialog.findChild<SBFManager::SampleTableModel*>()->refreshCells();
         QApplication::processEvents();
     }
 }

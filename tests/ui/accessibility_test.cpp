@@ -271,8 +271,13 @@ private slots:
         for (const char* name : {"buttonPlay", "buttonStop", "buttonAdd", "buttonUP", "buttonDOWN", "buttonRemove",
                                  "buttonReplaceSample"})
             QVERIFY2(visited.contains(ui.button(name)), name);
-        // And back the other way, so that no control holds the keyboard.
+        QWidget* filter = ui.window().findChild<QWidget*>(QStringLiteral("filterBox"));
+        QVERIFY(visited.contains(filter));
+        // And back the other way, so that no control holds the keyboard: the
+        // filter box over the list, then the last button.
         QTest::keyClick(start, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), filter);
+        QTest::keyClick(filter, Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), ui.button("buttonReplaceSample"));
     }
 

@@ -223,10 +223,17 @@ private slots:
         WindowHarness ui;
         auto& window = ui.window();
         const SBFManager::DialogUnits units(window.fontMetrics());
-        QCOMPARE(window.size(), units.size(512, 260));
-        QCOMPARE(inWindow(window, ui.list()), units.rect(0, 24, 479, 188));
+        // The drawn design, grown by the filter box over the list and the
+        // status bar under the buttons: the list keeps its drawn size.
+        const QWidget* filter = window.findChild<QWidget*>(QStringLiteral("filterBox"));
+        const QWidget* status = window.findChild<QWidget*>(QStringLiteral("statusLine"));
+        const int filterRoom = filter->height() + units.y(2);
+        QCOMPARE(inWindow(window, *filter), QRect(0, units.y(24), units.x(479), filter->height()));
+        QCOMPARE(window.size(), units.size(512, 260) + QSize(0, filterRoom + status->height()));
+        QCOMPARE(inWindow(window, ui.list()), units.rect(0, 24, 479, 188).translated(0, filterRoom));
         QCOMPARE(ui.button("buttonAdd")->geometry(), units.rect(485, 59, 23, 23));
-        QCOMPARE(ui.button("buttonPlay")->geometry(), units.rect(12, 225, 75, 23));
+        QCOMPARE(ui.button("buttonPlay")->geometry(), units.rect(12, 225, 75, 23).translated(0, filterRoom));
+        QCOMPARE(inWindow(window, *status).bottom(), window.height() - 1);
         QVERIFY(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(window.maximumWidth() > 4000);
 
@@ -240,7 +247,7 @@ private slots:
         // Stop against the bottom.
         QCOMPARE(window.width() - ui.button("buttonReplaceSample")->geometry().right(), units.x(512) - units.x(485) -
                                                                                      units.x(23) + 1);
-        QCOMPARE(window.height() - ui.button("buttonStop")->y(), units.y(260) - units.y(225));
+        QCOMPARE(window.height() - ui.button("buttonStop")->y(), units.y(260) - units.y(225) + status->height());
         // The columns share out the room the list gained.
         QCOMPARE(ui.list().columnWidth(0), static_cast<int>(units.x(94) * (units.x(479) + 300) /
                                                              static_cast<double>(units.x(479))));
@@ -408,7 +415,8 @@ private slots:
         ui.open("voices.sbf", fixture::archive(kThree));
         ui.focusRow(0);
         ui.click(ui.button("buttonDOWN")); // labels travel: row 1 is "Sample 0"
-        auto* rows = qobject_cast<SBFManager::SampleTableModel*>(ui.list().model());
+        // Through the list's own model, as the list drags.
+        QAbstractItemModel* rows = ui.list().model();
         QVERIFY(rows->supportedDragActions().testFlag(Qt::CopyAction));
         std::unique_ptr<QMimeData> mime(rows->mimeData({rows->index(1, 0)}));
         QVERIFY(mime);

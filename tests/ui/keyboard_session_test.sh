@@ -96,8 +96,9 @@ wait_active 'two\.sbf : 2 samples\*$' || fail "Remove by keys did not remove: '$
 keys alt+e u
 wait_active 'two\.sbf : 3 samples\*$' || fail "Edit, Undo did not undo: '$(active_name)'"
 
-# Back to the list (Replace, then the list), Export the focused sample: Actions (Alt+A), Export (E).
-keys Tab Tab
+# Back to the list (Replace, the filter box, then the list), Export the focused
+# sample: Actions (Alt+A), Export (E).
+keys Tab Tab Tab
 keys alt+a e
 choose '^Export sample to WAV$' "$work/out.wav"
 wait_active 'two\.sbf : 3 samples\*$' || fail "after Export the window is not active: '$(active_name)'"

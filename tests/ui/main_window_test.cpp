@@ -76,13 +76,17 @@ private slots:
         QCOMPARE(headers, (QStringList{"Sample Number", "Header Tag", "Offset", "Size", "Length", "Rate", "Duration",
                                        "Peak", "Loudness"}));
         QVERIFY(!ui.list().rootIsDecorated());
-        QVERIFY(!ui.list().isSortingEnabled());
+        // Sortable by a header click, and shown in file order until then.
+        QVERIFY(ui.list().isSortingEnabled());
+        QCOMPARE(ui.list().header()->sortIndicatorSection(), -1);
         QCOMPARE(ui.list().selectionMode(), QAbstractItemView::ExtendedSelection);
         QCOMPARE(ui.list().selectionBehavior(), QAbstractItemView::SelectRows);
 
-        // Tab goes round the list and the buttons, never the menu bar; on an
-        // empty list only Stop and Add can do anything, and only they are enabled.
-        const QList<QWidget*> order = {ui.button("buttonStop"), ui.button("buttonAdd"), &ui.list()};
+        // Tab goes round the filter box, the list and the buttons, never the
+        // menu bar; on an empty list only Stop and Add can do anything, and
+        // only they are enabled.
+        QWidget* filter = window.findChild<QWidget*>(QStringLiteral("filterBox"));
+        const QList<QWidget*> order = {ui.button("buttonStop"), ui.button("buttonAdd"), filter, &ui.list()};
         for (QWidget* next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
@@ -290,7 +294,7 @@ private slots:
         auto model = std::make_unique<OffsetModel>();
         OffsetModel& offsets = *model;
         ui.window().document().setArchive(std::move(model));
-        auto* rows = qobject_cast<SBFManager::SampleTableModel*>(ui.list().model());
+        auto* rows = ui.window().findChild<SBFManager::SampleTableModel*>();
         QVERIFY(rows != nullptr);
 
         ui.open("voices.sbf", fixture::archive(kThree));

@@ -109,6 +109,16 @@ std::optional<int> ScriptedPrompts::chooseAnswer(const QString& question, const 
     return next;
 }
 
+std::optional<int> ScriptedPrompts::askNumber(const QString&, const QString& label, int, int, int)
+{
+    questions.append(label);
+    if (numbers.empty())
+        return std::nullopt;
+    const auto next = numbers.front();
+    numbers.pop_front();
+    return next;
+}
+
 bool ScriptedPrompts::chooseConflictSides(SBFManager::PatchConflictsDialog& dialog)
 {
     return conflictSides ? conflictSides(dialog) : false;

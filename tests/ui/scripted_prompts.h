@@ -22,6 +22,8 @@ public:
     bool chooseRate(SBFManager::SetRateDialog& dialog) override;
     std::optional<int> chooseAnswer(const QString& question, const QStringList& answers) override;
     bool chooseConflictSides(SBFManager::PatchConflictsDialog& dialog) override;
+    std::optional<int> askNumber(const QString& title, const QString& label, int value, int minimum,
+                                 int maximum) override;
     std::unique_ptr<SBFManager::Progress> startProgress(const QString& title, const QString& label, int maximum,
                                                         int minimumDuration) override;
 
@@ -58,6 +60,10 @@ public:
     std::deque<int> answerIndexes;
     // Sets the side of each patch conflict; false cancels. Cancels when unset.
     std::function<bool(SBFManager::PatchConflictsDialog&)> conflictSides;
+    // Number questions: the queued answers (Cancel when none is queued or
+    // one is nullopt), taken as typed, range or not; each label is recorded
+    // in questions.
+    std::deque<std::optional<int>> numbers;
     // Asked at each progress step: true presses Cancel.
     std::function<bool()> cancelProgress;
     // Titles of the progress displays started, in order.
