@@ -90,8 +90,13 @@ std::optional<double> SampleTableModel::number(int row, int column) const
     case RateColumn: return sbf::sampleProperties(archive, index).rate;
     case DurationColumn: return sbf::sampleProperties(archive, index).duration;
     // Unmeasured levels sort with the empty cells.
-    case PeakColumn: return measures_ ? measures_->peak(row) : std::nullopt;
-    case LoudnessColumn: return measures_ ? measures_->loudness(row) : std::nullopt;
+    case PeakColumn:
+    case LoudnessColumn: {
+        if (measures_ == nullptr)
+            return std::nullopt;
+        const auto level = column == PeakColumn ? measures_->peak(row) : measures_->loudness(row);
+        return level ? *level : std::nullopt;
+    }
     default: return std::nullopt;
     }
 }
