@@ -144,6 +144,21 @@
     </message>
 </context>
 <context>
+    <name>SBFManager::FilterBox</name>
+    <message>
+        <source>Filter: any text, or sample numbers such as 100-200 (Ctrl+F)</source>
+        <translation>Filter: beliebiger Text oder Sample-Nummern wie 100-200 (Strg+F)</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Shows only the samples whose row contains the text, or whose number is in the range typed (100-200, 100-, -200). Escape clears it.</source>
+        <translation>Zeigt nur die Samples, deren Zeile den Text enthält oder deren Nummer im eingegebenen Bereich liegt (100-200, 100-, -200). Escape leert das Feld.</translation>
+    </message>
+</context>
+<context>
     <name>SBFManager::PatchConflictsDialog</name>
     <message>
         <source>change (%1 bytes)</source>
@@ -204,6 +219,99 @@
     <message>
         <source>Play the sample as %1 makes it</source>
         <translation>Das Sample so abspielen, wie %1 es macht</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::PlayButtonState</name>
+    <message>
+        <source>Playing Sample</source>
+        <translation>Sample wird abgespielt</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::PropertiesPane</name>
+    <message>
+        <source>Properties</source>
+        <translation>Eigenschaften</translation>
+    </message>
+    <message>
+        <source>Sample:</source>
+        <translation>Sample:</translation>
+    </message>
+    <message>
+        <source>Header tag:</source>
+        <translation>Header-Kennung:</translation>
+    </message>
+    <message>
+        <source>Format tag:</source>
+        <translation>Formatkennung:</translation>
+    </message>
+    <message>
+        <source>Rate:</source>
+        <translation>Abtastrate:</translation>
+    </message>
+    <message>
+        <source>Channels:</source>
+        <translation>Kanäle:</translation>
+    </message>
+    <message>
+        <source>Bits:</source>
+        <translation>Bits:</translation>
+    </message>
+    <message>
+        <source>Block align:</source>
+        <translation>Blockausrichtung:</translation>
+    </message>
+    <message>
+        <source>Byte rate:</source>
+        <translation>Byterate:</translation>
+    </message>
+    <message>
+        <source>Frames:</source>
+        <translation>Frames:</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>Dauer:</translation>
+    </message>
+    <message>
+        <source>Peak:</source>
+        <translation>Spitzenpegel:</translation>
+    </message>
+    <message>
+        <source>Loudness:</source>
+        <translation>Lautheit:</translation>
+    </message>
+    <message>
+        <source>SHA-256:</source>
+        <translation>SHA-256:</translation>
+    </message>
+    <message>
+        <source>Of the sample&apos;s WAV file as Export writes it</source>
+        <translation>Der WAV-Datei des Samples, wie Exportieren sie schreibt</translation>
+    </message>
+    <message>
+        <source>EBU R128 integrated loudness</source>
+        <translation>Integrierte Lautheit nach EBU R128</translation>
+    </message>
+    <message>
+        <source>Measuring…</source>
+        <translation>Wird gemessen …</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::PropertyTexts</name>
+    <message>
+        <source>%1 dBFS</source>
+        <translation>%1 dBFS</translation>
+    </message>
+    <message>
+        <source>%1 LUFS</source>
+        <translation>%1 LUFS</translation>
+    </message>
+    <message>
+        <source>%1 Hz</source>
+        <translation>%1 Hz</translation>
     </message>
 </context>
 <context>
@@ -617,6 +725,74 @@ Den Rest der Patches anwenden?</translation>
         <source>&amp;Clear Menu</source>
         <translation>Liste &amp;leeren</translation>
     </message>
+    <message>
+        <source>Export selected samples to folder</source>
+        <translation>Ausgewählte Samples in einen Ordner exportieren</translation>
+    </message>
+    <message>
+        <source>Export cannot use %1: it is a file, not a folder.</source>
+        <translation>Exportieren kann %1 nicht verwenden: Das ist eine Datei, kein Ordner.</translation>
+    </message>
+    <message>
+        <source>Export cannot create the folder %1.</source>
+        <translation>Exportieren kann den Ordner %1 nicht anlegen.</translation>
+    </message>
+    <message>
+        <source>%1 already holds %L2 of these files. Replace them?</source>
+        <translation>%1 enthält bereits %L2 dieser Dateien. Ersetzen?</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exportieren</translation>
+    </message>
+    <message>
+        <source>Saved %1.</source>
+        <translation>%1 gespeichert.</translation>
+    </message>
+    <message>
+        <source>&amp;Filter</source>
+        <translation>&amp;Filtern</translation>
+    </message>
+    <message>
+        <source>&amp;Go to Sample…</source>
+        <translation>&amp;Gehe zu Sample …</translation>
+    </message>
+    <message>
+        <source>File &amp;Order</source>
+        <translation>&amp;Dateireihenfolge</translation>
+    </message>
+    <message>
+        <source>Shows the samples in the archive&apos;s own order again.</source>
+        <translation>Zeigt die Samples wieder in der Reihenfolge des Archivs.</translation>
+    </message>
+    <message>
+        <source>Go to Sample</source>
+        <translation>Gehe zu Sample</translation>
+    </message>
+    <message>
+        <source>Sample number:</source>
+        <translation>Sample-Nummer:</translation>
+    </message>
+    <message>
+        <source>There is no Sample %1: the numbers go from 0 to %2.</source>
+        <translation>Es gibt kein Sample %1: Die Nummern reichen von 0 bis %2.</translation>
+    </message>
+    <message>
+        <source>Move Up and Move Down work in file order: choose View, File Order and clear the filter to use them.</source>
+        <translation>Nach oben und Nach unten arbeiten in der Dateireihenfolge: Wählen Sie Ansicht, Dateireihenfolge und leeren Sie den Filter, um sie zu verwenden.</translation>
+    </message>
+    <message>
+        <source>&amp;Columns</source>
+        <translation>&amp;Spalten</translation>
+    </message>
+    <message>
+        <source>Pr&amp;operties…</source>
+        <translation>Ei&amp;genschaften …</translation>
+    </message>
+    <message>
+        <source>Propert&amp;ies…</source>
+        <translation>Eigenscha&amp;ften …</translation>
+    </message>
 </context>
 <context>
     <name>SBFManager::SampleTableModel</name>
@@ -652,6 +828,22 @@ Den Rest der Patches anwenden?</translation>
         <source>%1 secs</source>
         <translation>%1 s</translation>
     </message>
+    <message>
+        <source>Rate</source>
+        <translation>Abtastrate</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <source>Peak</source>
+        <translation>Spitzenpegel</translation>
+    </message>
+    <message>
+        <source>Loudness</source>
+        <translation>Lautheit</translation>
+    </message>
 </context>
 <context>
     <name>SBFManager::SetRateDialog</name>
@@ -678,6 +870,33 @@ Den Rest der Patches anwenden?</translation>
     <message>
         <source>&amp;Preview</source>
         <translation>&amp;Vorhören</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::StatusLine</name>
+    <message>
+        <source>Undone: %1</source>
+        <translation>Rückgängig gemacht: %1</translation>
+    </message>
+    <message>
+        <source>Done: %1</source>
+        <translation>Ausgeführt: %1</translation>
+    </message>
+    <message>
+        <source>1 sample</source>
+        <translation>1 Sample</translation>
+    </message>
+    <message>
+        <source>%L1 samples</source>
+        <translation>%L1 Samples</translation>
+    </message>
+    <message>
+        <source>%1, %2, %3</source>
+        <translation>%1, %2, %3</translation>
+    </message>
+    <message>
+        <source>%L1 selected: %2, %3</source>
+        <translation>%L1 ausgewählt: %2, %3</translation>
     </message>
 </context>
 <context>
@@ -718,6 +937,18 @@ Den Rest der Patches anwenden?</translation>
         <source>Set Rate of %1</source>
         <translation>– Abtastrate von %1 festlegen</translation>
     </message>
+    <message>
+        <source>Remove %L1 Samples</source>
+        <translation>– %L1 Samples entfernen</translation>
+    </message>
+    <message>
+        <source>Move Up %L1 Samples</source>
+        <translation>– %L1 Samples nach oben verschieben</translation>
+    </message>
+    <message>
+        <source>Move Down %L1 Samples</source>
+        <translation>– %L1 Samples nach unten verschieben</translation>
+    </message>
 </context>
 <context>
     <name>SBFManager::WaveformView</name>
@@ -732,6 +963,14 @@ Den Rest der Patches anwenden?</translation>
     <message>
         <source>Stopped, %1 seconds</source>
         <translation>Angehalten, %1 Sekunden</translation>
+    </message>
+    <message>
+        <source>Stopped at %1 of %2 seconds</source>
+        <translation>Angehalten bei %1 von %2 Sekunden</translation>
+    </message>
+    <message>
+        <source>%1 / %2, frame %3</source>
+        <translation>%1 / %2, Frame %3</translation>
     </message>
 </context>
 <context>

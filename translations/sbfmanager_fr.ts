@@ -144,6 +144,21 @@
     </message>
 </context>
 <context>
+    <name>SBFManager::FilterBox</name>
+    <message>
+        <source>Filter: any text, or sample numbers such as 100-200 (Ctrl+F)</source>
+        <translation>Filtre&#xa0;: n’importe quel texte, ou des numéros d’échantillons comme 100-200 (Ctrl+F)</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filtre</translation>
+    </message>
+    <message>
+        <source>Shows only the samples whose row contains the text, or whose number is in the range typed (100-200, 100-, -200). Escape clears it.</source>
+        <translation>N’affiche que les échantillons dont la ligne contient le texte, ou dont le numéro est dans l’intervalle saisi (100-200, 100-, -200). Échap l’efface.</translation>
+    </message>
+</context>
+<context>
     <name>SBFManager::PatchConflictsDialog</name>
     <message>
         <source>change (%1 bytes)</source>
@@ -204,6 +219,99 @@
     <message>
         <source>Play the sample as %1 makes it</source>
         <translation>Écouter l’échantillon tel que %1 le rend</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::PlayButtonState</name>
+    <message>
+        <source>Playing Sample</source>
+        <translation>Échantillon en cours d’écoute</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::PropertiesPane</name>
+    <message>
+        <source>Properties</source>
+        <translation>Propriétés</translation>
+    </message>
+    <message>
+        <source>Sample:</source>
+        <translation>Échantillon&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Header tag:</source>
+        <translation>Étiquette d’en-tête&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Format tag:</source>
+        <translation>Code de format&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Rate:</source>
+        <translation>Fréquence&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Channels:</source>
+        <translation>Canaux&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Bits:</source>
+        <translation>Bits&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Block align:</source>
+        <translation>Alignement de bloc&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Byte rate:</source>
+        <translation>Débit en octets&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Frames:</source>
+        <translation>Trames&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>Durée&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Peak:</source>
+        <translation>Crête&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Loudness:</source>
+        <translation>Sonie&#xa0;:</translation>
+    </message>
+    <message>
+        <source>SHA-256:</source>
+        <translation>SHA-256&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Of the sample&apos;s WAV file as Export writes it</source>
+        <translation>Du fichier WAV de l’échantillon, tel qu’Exporter l’écrit</translation>
+    </message>
+    <message>
+        <source>EBU R128 integrated loudness</source>
+        <translation>Sonie intégrée selon EBU R128</translation>
+    </message>
+    <message>
+        <source>Measuring…</source>
+        <translation>Mesure en cours…</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::PropertyTexts</name>
+    <message>
+        <source>%1 dBFS</source>
+        <translation>%1 dBFS</translation>
+    </message>
+    <message>
+        <source>%1 LUFS</source>
+        <translation>%1 LUFS</translation>
+    </message>
+    <message>
+        <source>%1 Hz</source>
+        <translation>%1 Hz</translation>
     </message>
 </context>
 <context>
@@ -617,6 +725,74 @@ Appliquer le reste des correctifs&#x202f;?</translation>
         <source>&amp;Clear Menu</source>
         <translation>&amp;Effacer la liste</translation>
     </message>
+    <message>
+        <source>Export selected samples to folder</source>
+        <translation>Exporter les échantillons sélectionnés dans un dossier</translation>
+    </message>
+    <message>
+        <source>Export cannot use %1: it is a file, not a folder.</source>
+        <translation>Exporter ne peut pas utiliser %1&#xa0;: c’est un fichier, pas un dossier.</translation>
+    </message>
+    <message>
+        <source>Export cannot create the folder %1.</source>
+        <translation>Exporter ne peut pas créer le dossier %1.</translation>
+    </message>
+    <message>
+        <source>%1 already holds %L2 of these files. Replace them?</source>
+        <translation>%1 contient déjà %L2 de ces fichiers. Les remplacer&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exporter</translation>
+    </message>
+    <message>
+        <source>Saved %1.</source>
+        <translation>%1 enregistré.</translation>
+    </message>
+    <message>
+        <source>&amp;Filter</source>
+        <translation>&amp;Filtrer</translation>
+    </message>
+    <message>
+        <source>&amp;Go to Sample…</source>
+        <translation>A&amp;ller à l’échantillon…</translation>
+    </message>
+    <message>
+        <source>File &amp;Order</source>
+        <translation>&amp;Ordre du fichier</translation>
+    </message>
+    <message>
+        <source>Shows the samples in the archive&apos;s own order again.</source>
+        <translation>Affiche de nouveau les échantillons dans l’ordre de l’archive.</translation>
+    </message>
+    <message>
+        <source>Go to Sample</source>
+        <translation>Aller à l’échantillon</translation>
+    </message>
+    <message>
+        <source>Sample number:</source>
+        <translation>Numéro d’échantillon&#xa0;:</translation>
+    </message>
+    <message>
+        <source>There is no Sample %1: the numbers go from 0 to %2.</source>
+        <translation>Il n’y a pas d’échantillon %1&#xa0;: les numéros vont de 0 à %2.</translation>
+    </message>
+    <message>
+        <source>Move Up and Move Down work in file order: choose View, File Order and clear the filter to use them.</source>
+        <translation>Monter et Descendre agissent dans l’ordre du fichier&#xa0;: choisissez Affichage, Ordre du fichier et videz le filtre pour les utiliser.</translation>
+    </message>
+    <message>
+        <source>&amp;Columns</source>
+        <translation>&amp;Colonnes</translation>
+    </message>
+    <message>
+        <source>Pr&amp;operties…</source>
+        <translation>Pr&amp;opriétés…</translation>
+    </message>
+    <message>
+        <source>Propert&amp;ies…</source>
+        <translation>&amp;Propriétés…</translation>
+    </message>
 </context>
 <context>
     <name>SBFManager::SampleTableModel</name>
@@ -652,6 +828,22 @@ Appliquer le reste des correctifs&#x202f;?</translation>
         <source>%1 secs</source>
         <translation>%1&#xa0;s</translation>
     </message>
+    <message>
+        <source>Rate</source>
+        <translation>Fréquence</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Durée (min:s)</translation>
+    </message>
+    <message>
+        <source>Peak</source>
+        <translation>Crête</translation>
+    </message>
+    <message>
+        <source>Loudness</source>
+        <translation>Sonie</translation>
+    </message>
 </context>
 <context>
     <name>SBFManager::SetRateDialog</name>
@@ -678,6 +870,33 @@ Appliquer le reste des correctifs&#x202f;?</translation>
     <message>
         <source>&amp;Preview</source>
         <translation>&amp;Écouter</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::StatusLine</name>
+    <message>
+        <source>Undone: %1</source>
+        <translation>Annulé&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>Done: %1</source>
+        <translation>Fait&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>1 sample</source>
+        <translation>1 échantillon</translation>
+    </message>
+    <message>
+        <source>%L1 samples</source>
+        <translation>%L1 échantillons</translation>
+    </message>
+    <message>
+        <source>%1, %2, %3</source>
+        <translation>%1, %2, %3</translation>
+    </message>
+    <message>
+        <source>%L1 selected: %2, %3</source>
+        <translation>%L1 sélectionnés&#xa0;: %2, %3</translation>
     </message>
 </context>
 <context>
@@ -718,6 +937,18 @@ Appliquer le reste des correctifs&#x202f;?</translation>
         <source>Set Rate of %1</source>
         <translation>le réglage de la fréquence (%1)</translation>
     </message>
+    <message>
+        <source>Remove %L1 Samples</source>
+        <translation>la suppression de %L1 échantillons</translation>
+    </message>
+    <message>
+        <source>Move Up %L1 Samples</source>
+        <translation>la montée de %L1 échantillons</translation>
+    </message>
+    <message>
+        <source>Move Down %L1 Samples</source>
+        <translation>la descente de %L1 échantillons</translation>
+    </message>
 </context>
 <context>
     <name>SBFManager::WaveformView</name>
@@ -732,6 +963,14 @@ Appliquer le reste des correctifs&#x202f;?</translation>
     <message>
         <source>Stopped, %1 seconds</source>
         <translation>Arrêté, %1 secondes</translation>
+    </message>
+    <message>
+        <source>Stopped at %1 of %2 seconds</source>
+        <translation>Arrêté à %1 sur %2 secondes</translation>
+    </message>
+    <message>
+        <source>%1 / %2, frame %3</source>
+        <translation>%1 / %2, trame %3</translation>
     </message>
 </context>
 <context>
