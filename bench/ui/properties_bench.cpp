@@ -9,6 +9,7 @@
 #include "sample_measures.h"
 #include "sbf_manager_dialog.h"
 
+#include "bench_prompts.h"
 #include "big_archive.h"
 
 #include "sample_levels.h"
@@ -45,27 +46,6 @@ const std::string& archivePath()
     return path;
 }
 
-// Every file dialog chooses the big archive; nothing else is ever asked.
-class OpenTheArchive : public SBFManager::Prompts {
-public:
-    std::optional<QStringList> chooseFiles(QFileDialog&) override
-    {
-        return QStringList{QString::fromStdString(archivePath())};
-    }
-    bool askYesNo(const QString&) override { return false; }
-    QMessageBox::StandardButton askSaveChanges(const QString&) override { return QMessageBox::Discard; }
-    void showError(const QString&) override {}
-    void showInformation(const QString&) override {}
-    bool chooseConversion(SBFManager::AudioImportDialog&) override { return false; }
-    bool chooseRate(SBFManager::SetRateDialog&) override { return false; }
-    std::optional<int> chooseAnswer(const QString&, const QStringList&) override { return std::nullopt; }
-    bool chooseConflictSides(SBFManager::PatchConflictsDialog&) override { return false; }
-    std::unique_ptr<SBFManager::Progress> startProgress(const QString&, const QString&, int, int) override
-    {
-        return nullptr;
-    }
-};
-
 // How long the filled run took, for the hidden run to watch as long.
 double lastFillSeconds = 0.0;
 
@@ -76,7 +56,8 @@ void watchTheList(benchmark::State& state, bool shown)
 {
     // Runs once (Iterations(1)): the window is made before the timed part
     // and goes after it.
-    SBFManager::SBFManagerDialog dialog(std::make_unique<OpenTheArchive>());
+    SBFManager::SBFManagerDialog dialog(
+        std::make_unique<sbfbench::ChooseArchive>([] { return QString::fromStdString(archivePath()); }));
     dialog.resize(1000, 700);
     dialog.show();
     archivePath();
