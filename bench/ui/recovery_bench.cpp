@@ -5,6 +5,7 @@
 // kept only after an hour, which never comes within a run. Goal: under one
 // frame, 16 ms. Runs offscreen with SDL's dummy audio unless told otherwise.
 #include "bench_prompts.h"
+#include "bench_settle.h"
 #include "recovery_keeper.h"
 #include "sbf_manager_dialog.h"
 
@@ -54,6 +55,7 @@ void BM_DownWithRecovery(benchmark::State& state)
     archivePath();
     dialog.findChild<QAction*>(QStringLiteral("openToolStripMenuItem"))->trigger();
     QApplication::processEvents();
+    sbfbench::waitForMeasures(dialog);
     auto* list = dialog.findChild<QTreeView*>(QStringLiteral("listViewSampleList"));
     auto* down = dialog.findChild<QPushButton*>(QStringLiteral("buttonDOWN"));
     const int middle = list->model()->rowCount() / 2;

@@ -6,6 +6,7 @@
 // small samples against the model's load of them. Runs offscreen
 // with SDL's dummy audio unless told otherwise.
 #include "bench_prompts.h"
+#include "bench_settle.h"
 #include "sample_table_model.h"
 #include "sbf_manager_dialog.h"
 
@@ -93,6 +94,13 @@ struct Window {
         // Include the relayout and repaint that follow in the event loop.
         QApplication::processEvents();
     }
+    // Opened, with the level columns' background measures done: an edit
+    // then costs what it costs, not what the measuring beside it costs.
+    void openAndSettle()
+    {
+        open();
+        sbfbench::waitForMeasures(dialog);
+    }
     void focus(int row) { list->setCurrentIndex(list->model()->index(row, 0)); }
     int rows() const { return list->model()->rowCount(); }
     QPushButton* button(const char* name) { return dialog.findChild<QPushButton*>(QLatin1String(name)); }
@@ -135,7 +143,7 @@ BENCHMARK(BM_ModelMoveUp)->Unit(benchmark::kMicrosecond);
 void clickOnMiddleRow(benchmark::State& state, const char* button)
 {
     Window window;
-    window.open();
+    window.openAndSettle();
     for (auto _ : state) {
         state.PauseTiming();
         window.focus(kSamples / 2);
@@ -169,7 +177,7 @@ BENCHMARK(BM_ModelRemove)->Unit(benchmark::kMicrosecond)->Iterations(500);
 void BM_Remove(benchmark::State& state)
 {
     Window window;
-    window.open();
+    window.openAndSettle();
     for (auto _ : state) {
         state.PauseTiming();
         window.focus(window.rows() / 2);
@@ -187,7 +195,7 @@ BENCHMARK(BM_Remove)->Unit(benchmark::kMicrosecond)->Iterations(500);
 void BM_UndoRemove(benchmark::State& state)
 {
     Window window;
-    window.open();
+    window.openAndSettle();
     for (auto _ : state) {
         state.PauseTiming();
         window.focus(window.rows() / 2);
@@ -204,7 +212,7 @@ BENCHMARK(BM_UndoRemove)->Unit(benchmark::kMicrosecond)->Iterations(500);
 void BM_RefreshOffsets(benchmark::State& state)
 {
     Window window;
-    window.open();
+    window.openAndSettle();
     for (auto _ : state) {
         window.dialog.findChild<SBFManager::SampleTableModel*>()->refreshCells();
         QApplication::processEvents();
@@ -284,7 +292,7 @@ BENCHMARK(BM_ModelMoveDownMany)->Arg(20)->Arg(1)->Unit(benchmark::kMicrosecond);
 void clickOnManyRows(benchmark::State& state, const char* button)
 {
     Window window;
-    window.open();
+    window.openAndSettle();
     const auto rows = manyRows(state.range(0));
     int rowsAfter = 0;
     for (auto _ : state) {
