@@ -26,7 +26,8 @@ LoudnessMeter::LoudnessMeter(std::uint32_t sampleRate)
     : sampleRate_(sampleRate), block_(std::max((static_cast<std::size_t>(sampleRate) * 4 + 9) / 10,
                                                (static_cast<std::size_t>(sampleRate) + 5) / 10 * 4))
 {
-    if (sampleRate != 0)
+    // libebur128 takes 16 and 17 Hz, then writes past its own buffers.
+    if (sampleRate >= 18)
         state_ = std::make_unique<State>(sampleRate);
     failed_ = !state_ || state_->meter == nullptr;
 }

@@ -96,6 +96,18 @@ TEST(SampleLevels, ShortSoundsHaveALoudnessAtEveryRate)
     }
 }
 
+TEST(SampleLevels, RatesTheMeterCannotTakeGiveNoLoudness)
+{
+    // At 16 and 17 Hz libebur128 writes past its buffers (the sanitizer
+    // build sees it); an archive may declare any rate.
+    for (const std::uint32_t rate : {1u, 15u, 16u, 17u}) {
+        const auto entry = entryOf(sbftest::blockWith({.sampleRate = rate, .byteRate = rate * 2}, sineAudio(0.5, 300.0, rate)));
+        EXPECT_FALSE(cv::sampleLevels(entry, true, true).loudness.has_value()) << rate;
+    }
+    const auto entry = entryOf(sbftest::blockWith({.sampleRate = 18, .byteRate = 36}, sineAudio(0.5, 300.0, 18)));
+    EXPECT_TRUE(cv::sampleLevels(entry, false, true).loudness.has_value());
+}
+
 TEST(SampleLevels, MeasuresOnlyWhatIsAsked)
 {
     const auto entry = entryOf(sbftest::blockWith({}, sineAudio(0.5, 0.2, 22050)));
