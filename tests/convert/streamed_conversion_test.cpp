@@ -26,6 +26,29 @@ namespace {
 using sbf::convert::ConvertOptions;
 using sbftest::Tone;
 
+// Points TMPDIR somewhere else for as long as it lives.
+class TemporaryFolderAt {
+public:
+    explicit TemporaryFolderAt(const std::string& folder)
+    {
+        if (const char* old = std::getenv("TMPDIR"))
+            kept_ = old;
+        setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TemporaryFolderAt()
+    {
+        if (kept_)
+            setenv("TMPDIR", kept_->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    TemporaryFolderAt(const TemporaryFolderAt&) = delete;
+    TemporaryFolderAt& operator=(const TemporaryFolderAt&) = delete;
+
+private:
+    std::optional<std::string> kept_;
+};
+
 // libsoxr on the whole input at once, into an output of the length asked,
 // its delay line drained: the result every chunked run must reproduce.
 std::vector<float> wholeResample(const std::vector<float>& in, std::uint32_t from, std::uint32_t to)
@@ -158,14 +181,10 @@ TEST(StreamedConversion, LongSoundThroughTheFileOrMemoryGivesTheSame)
     ASSERT_GT(whole.frames.size(), sbf::convert::FloatSpill::kMemoryFrames);
 
     const auto spilled = sbf::convert::convertFile(path, options);
-    const char* old = std::getenv("TMPDIR");
-    const std::string kept = old ? old : "";
-    setenv("TMPDIR", (dir / "no-such-folder").c_str(), 1);
-    const auto held = sbf::convert::convertFile(path, options);
-    if (old)
-        setenv("TMPDIR", kept.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
+    const auto held = [&] {
+        const TemporaryFolderAt none(dir / "no-such-folder");
+        return sbf::convert::convertFile(path, options);
+    }();
     ASSERT_TRUE(spilled.ok()) << spilled.error;
     ASSERT_TRUE(held.ok()) << held.error;
     EXPECT_TRUE(spilled.audio.frames == whole.frames);
@@ -210,17 +229,11 @@ TEST_P(FloatSpillTest, GivesBackEveryFrameInOrder)
 {
     const SpillCase& c = GetParam();
     sbftest::TempDir dir;
-    const char* old = std::getenv("TMPDIR");
-    const std::string kept = old ? old : "";
-    setenv("TMPDIR", c.temporaryFolder ? dir.path().c_str() : (dir / "none").c_str(), 1);
+    const TemporaryFolderAt folder(c.temporaryFolder ? dir.path().string() : dir / "none");
     sbf::convert::FloatSpill spill(c.memoryFrames);
     const std::vector<float> frames = ramp(10000);
     for (std::size_t at = 0; at < frames.size(); at += 1234)
         ASSERT_TRUE(spill.append(std::span<const float>(frames).subspan(at, std::min<std::size_t>(1234, frames.size() - at))));
-    if (old)
-        setenv("TMPDIR", kept.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
     EXPECT_EQ(spill.inFile(), c.expectFile);
     EXPECT_EQ(spill.size(), frames.size());
     std::vector<float> back;
