@@ -1,5 +1,6 @@
 #include "big_archive.h"
 
+#include "command_table.h"
 #include "export_commands.h"
 #include "tool_io.h"
 
@@ -204,19 +205,88 @@ void spawnMeasured(benchmark::State& state, std::vector<std::string> args)
     counter = std::max(static_cast<double>(counter), kib / 1024.0);
 }
 
-void timeExportAll(benchmark::State& state, const std::string& archive, const std::string& folder,
-                   std::uint64_t wavBytes)
+namespace {
+
+void spawnAs(benchmark::State& state, std::vector<std::string> args, Peak peak)
+{
+    if (peak == Peak::Measured)
+        spawnMeasured(state, std::move(args));
+    else
+        spawnChecked(state, std::move(args));
+}
+
+void removeFile(const std::string& file)
+{
+    std::error_code ec;
+    fs::remove(file, ec);
+}
+
+} // namespace
+
+void timeProgramIntoFolder(benchmark::State& state, std::vector<std::string> args, const std::string& folder,
+                           std::uint64_t bytes, Peak peak)
 {
     for (auto _ : state) {
-        std::ostringstream out;
-        std::ostringstream err;
-        sbftool::ToolIo io{out, err, false};
-        runChecked(state, sbftool::exportAll(archive, folder, io), err);
+        spawnAs(state, args, peak);
         state.PauseTiming();
         removeFolder(folder);
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(wavBytes));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+
+void timeProgramIntoFile(benchmark::State& state, std::vector<std::string> args, const std::string& file,
+                         std::uint64_t bytes, Peak peak)
+{
+    for (auto _ : state)
+        spawnAs(state, args, peak);
+    removeFile(file);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+
+std::vector<std::string> ddDurableCopy(const std::string& from, const std::string& to)
+{
+    return {"dd", "if=" + from, "of=" + to, "bs=4M", "conv=fsync"};
+}
+
+int runTool(std::string_view name, std::vector<std::string> operands, std::ostringstream& err)
+{
+    std::ostringstream out;
+    sbftool::ToolIo io{out, err, false};
+    const sbftool::CommandSpec* spec = sbftool::findCommand(name);
+    sbftool::Invocation invocation;
+    invocation.operands = std::move(operands);
+    return spec->run(*spec, invocation, io);
+}
+
+void timeToolIntoFolder(benchmark::State& state, std::string_view name, std::vector<std::string> operands,
+                        const std::string& folder, std::uint64_t bytes)
+{
+    for (auto _ : state) {
+        std::ostringstream err;
+        runChecked(state, runTool(name, operands, err), err);
+        state.PauseTiming();
+        removeFolder(folder);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+
+void timeToolIntoFile(benchmark::State& state, std::string_view name, std::vector<std::string> operands,
+                      const std::string& file, std::uint64_t bytes)
+{
+    for (auto _ : state) {
+        std::ostringstream err;
+        runChecked(state, runTool(name, operands, err), err);
+    }
+    removeFile(file);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+
+void timeExportAll(benchmark::State& state, const std::string& archive, const std::string& folder,
+                   std::uint64_t wavBytes)
+{
+    timeToolIntoFolder(state, "export-all", {archive, folder}, folder, wavBytes);
 }
 
 void timeCopyWavFilesThenSync(benchmark::State& state, const std::string& wavFolder, const std::string& folder,

@@ -117,6 +117,12 @@ public:
         fs::remove_all(root, ec);
     }
     BenchData(const BenchData&) = delete;
+    std::string context() const
+    {
+        return std::to_string(bytes) + " bytes, " + std::to_string(kSamples) + " samples; patches " +
+               std::to_string(fs::file_size(patches[0])) + " and " + std::to_string(fs::file_size(patches[1])) +
+               " bytes";
+    }
     BenchData& operator=(const BenchData&) = delete;
 
     std::string root;
@@ -132,28 +138,17 @@ BenchData* data = nullptr;
 void BM_ApplyTwoPatchesProcess(benchmark::State& state)
 {
     const std::string output = data->root + "/applied.sbf";
-    for (auto _ : state)
-        spawnChecked(state, {SBFTOOL_PATH, "patch", "apply", data->archive, data->patches[0], data->patches[1], "-o",
-                             output});
-    std::error_code ec;
-    fs::remove(output, ec);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->resultBytes));
+    timeProgramIntoFile(state,
+                        {SBFTOOL_PATH, "patch", "apply", data->archive, data->patches[0], data->patches[1], "-o", output},
+                        output, data->resultBytes);
 }
 
 // Reference: a durable copy of the result, dd if=result.sbf of=copy.sbf bs=4M conv=fsync.
 void BM_DdResultProcess(benchmark::State& state)
 {
     const std::string output = data->root + "/dd.sbf";
-    for (auto _ : state)
-        spawnChecked(state, {"dd", "if=" + data->result, "of=" + output, "bs=4M", "conv=fsync"});
-    std::error_code ec;
-    fs::remove(output, ec);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->resultBytes));
+    timeProgramIntoFile(state, ddDurableCopy(data->result, output), output, data->resultBytes);
 }
-
-// One run per repetition and the median of nine, as tools_bench does: a slow
-// run of the shared disk must not decide the comparison.
-#define SBF_MEDIAN_OF_NINE Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)
 
 BENCHMARK(BM_ApplyTwoPatchesProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->SBF_MEDIAN_OF_NINE;
 BENCHMARK(BM_DdResultProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->SBF_MEDIAN_OF_NINE;
@@ -162,21 +157,5 @@ BENCHMARK(BM_DdResultProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->SBF
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
-        BenchData bench;
-        data = &bench;
-        benchmark::AddCustomContext("archive", std::to_string(bench.bytes) + " bytes, " + std::to_string(kSamples) +
-                                                   " samples; patches " +
-                                                   std::to_string(fs::file_size(bench.patches[0])) + " and " +
-                                                   std::to_string(fs::file_size(bench.patches[1])) + " bytes");
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const std::exception& e) {
-        std::cerr << "patch_bench: " << e.what() << '\n';
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksOn(argc, argv, data);
 }

@@ -43,16 +43,6 @@ void check(int status, const std::ostringstream& err)
         throw std::runtime_error("command failed: " + err.str());
 }
 
-int runCommand(std::string_view name, std::vector<std::string> operands, std::ostringstream& err)
-{
-    std::ostringstream out;
-    sbftool::ToolIo io{out, err, false};
-    const sbftool::CommandSpec* spec = sbftool::findCommand(name);
-    sbftool::Invocation invocation;
-    invocation.operands = std::move(operands);
-    return spec->run(*spec, invocation, io);
-}
-
 // The archive (noise-like audio, clean saved form) and the folder unpack
 // makes of it, which pack and create read and the copy reference copies.
 class RoundTripData {
@@ -66,13 +56,17 @@ public:
         bytes = size.bytes;
         wavBytes = size.wavBytes;
         std::ostringstream err;
-        check(runCommand("unpack", {archive, folder}, err), err);
+        check(runTool("unpack", {archive, folder}, err), err);
     }
     ~RoundTripData() { removeFolder(root); }
     RoundTripData(const RoundTripData&) = delete;
     RoundTripData& operator=(const RoundTripData&) = delete;
 
     std::string scratch(const std::string& name) const { return root + "/" + name; }
+    std::string context() const
+    {
+        return std::to_string(bytes) + " bytes, " + std::to_string(kSamples) + " samples";
+    }
 
     std::string root;
     std::string archive;
@@ -86,14 +80,7 @@ RoundTripData* data = nullptr;
 void BM_Unpack(benchmark::State& state)
 {
     const std::string folder = data->scratch("unpack-out");
-    for (auto _ : state) {
-        std::ostringstream err;
-        runChecked(state, runCommand("unpack", {data->archive, folder}, err), err);
-        state.PauseTiming();
-        removeFolder(folder);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->wavBytes));
+    timeToolIntoFolder(state, "unpack", {data->archive, folder}, folder, data->wavBytes);
 }
 
 // What recording each sample's loudness in the manifest costs: the same
@@ -129,28 +116,14 @@ void BM_CopyWavFilesThenSync(benchmark::State& state)
 void BM_Pack(benchmark::State& state)
 {
     const std::string output = data->scratch("packed.sbf");
-    for (auto _ : state) {
-        std::ostringstream err;
-        runChecked(state, runCommand("pack", {data->folder, output}, err), err);
-    }
-    std::error_code ec;
-    fs::remove(output, ec);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->bytes));
+    timeToolIntoFile(state, "pack", {data->folder, output}, output, data->bytes);
 }
 
 // Reference: create from the same folder (its WAV files in natural order).
 void BM_Create(benchmark::State& state)
 {
     const std::string output = data->scratch("created.sbf");
-    for (auto _ : state) {
-        std::ostringstream out;
-        std::ostringstream err;
-        sbftool::ToolIo io{out, err, false};
-        runChecked(state, sbftool::createArchive(output, {data->folder}, io), err);
-    }
-    std::error_code ec;
-    fs::remove(output, ec);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->bytes));
+    timeToolIntoFile(state, "create", {output, data->folder}, output, data->bytes);
 }
 
 // Reference: a durable copy of the archive's bytes.
@@ -196,7 +169,7 @@ void BM_Diff(benchmark::State& state)
     for (auto _ : state) {
         std::ostringstream err;
         // 1: the archives differ, as they do here.
-        if (runCommand("diff", {data->archive, changed}, err) != 1)
+        if (runTool("diff", {data->archive, changed}, err) != 1)
             state.SkipWithError(("diff failed: " + err.str()).c_str());
     }
     state.SetBytesProcessed(state.iterations() * 2 * static_cast<std::int64_t>(data->bytes));
@@ -224,45 +197,26 @@ void BM_ReadBothFiles(benchmark::State& state)
 void BM_UnpackProcess(benchmark::State& state)
 {
     const std::string folder = data->scratch("unpack-process");
-    for (auto _ : state) {
-        spawnMeasured(state, {SBFTOOL_PATH, "unpack", data->archive, folder});
-        state.PauseTiming();
-        removeFolder(folder);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->wavBytes));
+    timeProgramIntoFolder(state, {SBFTOOL_PATH, "unpack", data->archive, folder}, folder, data->wavBytes, Peak::Measured);
 }
 
 void BM_ExportAllProcess(benchmark::State& state)
 {
     const std::string folder = data->scratch("export-process");
-    for (auto _ : state) {
-        spawnMeasured(state, {SBFTOOL_PATH, "export-all", data->archive, folder});
-        state.PauseTiming();
-        removeFolder(folder);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->wavBytes));
+    timeProgramIntoFolder(state, {SBFTOOL_PATH, "export-all", data->archive, folder}, folder, data->wavBytes,
+                          Peak::Measured);
 }
 
 void BM_PackProcess(benchmark::State& state)
 {
     const std::string output = data->scratch("pack-process.sbf");
-    for (auto _ : state)
-        spawnMeasured(state, {SBFTOOL_PATH, "pack", data->folder, output});
-    std::error_code ec;
-    fs::remove(output, ec);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->bytes));
+    timeProgramIntoFile(state, {SBFTOOL_PATH, "pack", data->folder, output}, output, data->bytes, Peak::Measured);
 }
 
 void BM_CreateProcess(benchmark::State& state)
 {
     const std::string output = data->scratch("create-process.sbf");
-    for (auto _ : state)
-        spawnMeasured(state, {SBFTOOL_PATH, "create", output, data->folder});
-    std::error_code ec;
-    fs::remove(output, ec);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->bytes));
+    timeProgramIntoFile(state, {SBFTOOL_PATH, "create", output, data->folder}, output, data->bytes, Peak::Measured);
 }
 
 #define ROUND_TRIP_BENCHMARK(name)                                                                            \
@@ -287,14 +241,5 @@ ROUND_TRIP_BENCHMARK(BM_CreateProcess);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RoundTripData bench;
-    data = &bench;
-    benchmark::AddCustomContext("archive", std::to_string(bench.bytes) + " bytes, " + std::to_string(kSamples) +
-                                               " samples");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksOn(argc, argv, data);
 }

@@ -49,6 +49,10 @@ public:
     BenchData& operator=(const BenchData&) = delete;
 
     std::string scratch(const std::string& name) const { return root + "/" + name; }
+    std::string context() const
+    {
+        return std::to_string(bytes) + " bytes, " + std::to_string(kSamples) + " samples";
+    }
 
     std::string root;
     std::string archive;
@@ -67,15 +71,7 @@ void BM_ExportAll(benchmark::State& state)
 void BM_Create(benchmark::State& state)
 {
     const std::string output = data->scratch("created.sbf");
-    for (auto _ : state) {
-        std::ostringstream out;
-        std::ostringstream err;
-        sbftool::ToolIo io{out, err, false};
-        runChecked(state, sbftool::createArchive(output, {data->wavFolder}, io), err);
-    }
-    std::error_code ec;
-    fs::remove(output, ec);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->bytes));
+    timeToolIntoFile(state, "create", {output, data->wavFolder}, output, data->bytes);
 }
 
 // Reference: the archive copied as one file.
@@ -145,11 +141,7 @@ void BM_ReadOnce(benchmark::State& state)
 void BM_MoveProcess(benchmark::State& state)
 {
     const std::string output = data->scratch("moved.sbf");
-    for (auto _ : state)
-        spawnChecked(state, {SBFTOOL_PATH, "move", data->archive, "0", "down", "-o", output});
-    std::error_code ec;
-    fs::remove(output, ec);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->bytes));
+    timeProgramIntoFile(state, {SBFTOOL_PATH, "move", data->archive, "0", "down", "-o", output}, output, data->bytes);
 }
 
 // unpack as a user runs it: every WAV file, the manifest with its digests.
@@ -157,29 +149,15 @@ void BM_MoveProcess(benchmark::State& state)
 void BM_UnpackProcess(benchmark::State& state)
 {
     const std::string folder = data->scratch("unpacked");
-    for (auto _ : state) {
-        spawnChecked(state, {SBFTOOL_PATH, "unpack", data->archive, folder});
-        state.PauseTiming();
-        removeFolder(folder);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->wavBytes));
+    timeProgramIntoFolder(state, {SBFTOOL_PATH, "unpack", data->archive, folder}, folder, data->wavBytes);
 }
 
 // Reference for move: dd if=big.sbf of=out.sbf bs=4M conv=fsync.
 void BM_DdProcess(benchmark::State& state)
 {
     const std::string output = data->scratch("dd.sbf");
-    for (auto _ : state)
-        spawnChecked(state, {"dd", "if=" + data->archive, "of=" + output, "bs=4M", "conv=fsync"});
-    std::error_code ec;
-    fs::remove(output, ec);
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data->bytes));
+    timeProgramIntoFile(state, ddDurableCopy(data->archive, output), output, data->bytes);
 }
-
-// One run per repetition and the median of nine: this machine's occasional
-// slow runs (fresh memory, the shared disk) must not decide the comparison.
-#define SBF_MEDIAN_OF_NINE Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)
 
 BENCHMARK(BM_ExportAll)->Unit(benchmark::kMillisecond)->UseRealTime()->SBF_MEDIAN_OF_NINE;
 BENCHMARK(BM_UnpackProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->SBF_MEDIAN_OF_NINE;
@@ -196,14 +174,5 @@ BENCHMARK(BM_DdProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->SBF_MEDIA
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    BenchData bench;
-    data = &bench;
-    benchmark::AddCustomContext("archive", std::to_string(bench.bytes) + " bytes, " + std::to_string(kSamples) +
-                                               " samples");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksOn(argc, argv, data);
 }

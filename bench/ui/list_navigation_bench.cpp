@@ -3,6 +3,7 @@
 // being done, each against the same keys scanned or sorted in the model with
 // plain loops and std::stable_sort. Runs offscreen with SDL's dummy audio
 // unless told otherwise.
+#include "editor_bench_main.h"
 #include "bench_prompts.h"
 #include "sample_filter_proxy.h"
 #include "sbf_manager_dialog.h"
@@ -219,13 +220,5 @@ BENCHMARK(BM_ModelScan)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // Offscreen and silent unless the caller chose otherwise.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    shownWindow.reset();
-    benchmark::Shutdown();
-    return 0;
+    return sbfbench::runEditorBenchmarks(argc, argv, [] { shownWindow.reset(); });
 }

@@ -6,6 +6,7 @@
 // (nothing measured); and the time to fill the column against the same
 // loudness values computed in a plain loop. Runs offscreen with SDL's dummy
 // audio unless told otherwise.
+#include "editor_bench_main.h"
 #include "sample_measures.h"
 #include "sbf_manager_dialog.h"
 
@@ -134,18 +135,8 @@ BENCHMARK(BM_LevelsPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(1)->Use
 
 int main(int argc, char** argv)
 {
-    // Offscreen and silent unless the caller chose otherwise; the window's
-    // remembered choices go into a scratch folder, never the user's own.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    const std::string config = sbfbench::makeScratchFolder("properties-bench-config");
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    sbfbench::removeFolder(config);
-    if (!archiveFolder.empty())
-        sbfbench::removeFolder(archiveFolder);
-    return 0;
+    return sbfbench::runEditorBenchmarks(argc, argv, [] {
+        if (!archiveFolder.empty())
+            sbfbench::removeFolder(archiveFolder);
+    });
 }

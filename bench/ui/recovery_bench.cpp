@@ -4,6 +4,7 @@
 // runs on its own thread). The reference is the same click with the copy
 // kept only after an hour, which never comes within a run. Goal: under one
 // frame, 16 ms. Runs offscreen with SDL's dummy audio unless told otherwise.
+#include "editor_bench_main.h"
 #include "bench_prompts.h"
 #include "bench_settle.h"
 #include "recovery_keeper.h"
@@ -79,18 +80,8 @@ BENCHMARK(BM_DownWithRecovery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char** argv)
 {
-    // Offscreen and silent unless the caller chose otherwise.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    // The copies go into a scratch folder, never the user's own.
-    const std::string state = sbfbench::makeScratchFolder("recovery-bench-state");
-    setenv("XDG_STATE_HOME", state.c_str(), 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    sbfbench::removeFolder(state);
-    if (!archiveFolder.empty())
-        sbfbench::removeFolder(archiveFolder);
-    return 0;
+    return sbfbench::runEditorBenchmarks(argc, argv, [] {
+        if (!archiveFolder.empty())
+            sbfbench::removeFolder(archiveFolder);
+    });
 }

@@ -5,6 +5,7 @@
 // against the model's one-pass rebuild in that order; and Open of 1,000,000
 // small samples against the model's load of them. Runs offscreen
 // with SDL's dummy audio unless told otherwise.
+#include "editor_bench_main.h"
 #include "bench_prompts.h"
 #include "bench_settle.h"
 #include "sample_table_model.h"
@@ -337,12 +338,5 @@ BENCHMARK(BM_MoveDownMany)->Arg(20)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    // Offscreen and silent unless the caller chose otherwise.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return sbfbench::runEditorBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // peaks of the same visible columns straight from the audio, the work the
 // pane would do without its peak cache. Also the cache's one-off build
 // against one full read of the sample. Runs offscreen.
+#include "editor_bench_main.h"
 #include "waveform_peaks.h"
 #include "waveform_view.h"
 
@@ -127,11 +128,5 @@ BENCHMARK(BM_PeakCacheBuild)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // Offscreen unless the caller chose otherwise.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return sbfbench::runEditorBenchmarks(argc, argv);
 }

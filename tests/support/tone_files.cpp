@@ -118,4 +118,12 @@ std::span<const std::int16_t> middle(std::span<const std::int16_t> frames, doubl
     return frames.subspan((frames.size() - keep) / 2, keep);
 }
 
+bool writeTwoVoices(const std::string& folder)
+{
+    return writeTone(folder + "/s0.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                     Tone{.amplitude = 0.3, .seconds = 0.5, .sampleRate = 22050, .channels = 1}) &&
+           writeTone(folder + "/s1.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                     Tone{.frequency = 300.0, .amplitude = 0.05, .seconds = 1.0, .sampleRate = 11025, .channels = 1});
+}
+
 } // namespace sbftest

@@ -27,6 +27,9 @@ bool writeSound(const std::string& path, int sndfileFormat, int sampleRate, int 
                 std::span<const float> interleaved);
 bool writeTone(const std::string& path, int sndfileFormat, const Tone& tone);
 bool canWrite(int sndfileFormat, int channels, int sampleRate);
+// The two voices the conversion tests build archives of, as 16-bit mono WAV
+// files in folder: s0.wav, loud at 22050 Hz, and s1.wav, quiet at 11025 Hz.
+bool writeTwoVoices(const std::string& folder);
 
 // Measures of mono 16-bit audio.
 double rmsDb(std::span<const std::int16_t> frames);          // dB of full scale

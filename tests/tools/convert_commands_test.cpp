@@ -27,11 +27,7 @@ class ConvertTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(sbftest::writeTone(dir / "s0.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16,
-                                       Tone{.amplitude = 0.3, .seconds = 0.5, .sampleRate = 22050, .channels = 1}));
-        ASSERT_TRUE(sbftest::writeTone(dir / "s1.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16,
-                                       Tone{.frequency = 300.0, .amplitude = 0.05, .seconds = 1.0,
-                                            .sampleRate = 11025, .channels = 1}));
+        ASSERT_TRUE(sbftest::writeTwoVoices(dir.path().string()));
         ASSERT_TRUE(sbftest::writeTone(dir / "line.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24,
                                        Tone{.amplitude = 0.6, .seconds = 1.0, .sampleRate = 48000, .channels = 2}));
         const RunResult made = runTool({"create", archive, dir / "s0.wav", dir / "s1.wav"});

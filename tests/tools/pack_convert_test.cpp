@@ -70,11 +70,7 @@ protected:
     {
         // A loud voice at 22050 Hz and a quiet one at 11025 Hz, then a block
         // no import makes (tag, chunk fields and fill of its own) behind junk.
-        ASSERT_TRUE(sbftest::writeTone(dir / "s0.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16,
-                                       Tone{.amplitude = 0.3, .seconds = 0.5, .sampleRate = 22050, .channels = 1}));
-        ASSERT_TRUE(sbftest::writeTone(dir / "s1.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16,
-                                       Tone{.frequency = 300.0, .amplitude = 0.05, .seconds = 1.0,
-                                            .sampleRate = 11025, .channels = 1}));
+        ASSERT_TRUE(sbftest::writeTwoVoices(dir.path().string()));
         const std::string clean = dir / "clean.sbf";
         const RunResult made = runTool({"create", clean, dir / "s0.wav", dir / "s1.wav"});
         ASSERT_EQ(made.status, 0) << made.err;

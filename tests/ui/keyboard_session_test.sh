@@ -6,33 +6,9 @@
 set -uo pipefail
 editor=${1:?usage: keyboard_session_test.sh SBFMANAGER}
 
-if ! command -v xdotool > /dev/null; then
-  echo "skipped: xdotool is not installed (scripts/install-deps.sh installs it)"
-  exit 77
-fi
+source "$(dirname "$0")/x11_session_lib.sh"
+require_tools xdotool
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2> /dev/null; done
-  wait 2> /dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  for log in "$work"/*.log; do [[ -s $log ]] && { echo "--- $log"; cat "$log"; }; done
-  exit 1
-}
-
-# Two 16-bit mono samples of 64 bytes, each a 96-byte block.
-block() {
-  printf '\x01\x00\x01\x00\x22\x56\x00\x00\x44\xac\x00\x00\x02\x00\x10\x00'
-  printf 'data\x40\x00\x00\x00\x00\x00\x00\x00\x40\x00\x00\x00'
-  head -c 64 /dev/zero | tr '\0' "$1"
-}
-{ block '\001'; block '\002'; } > "$work/two.sbf"
 # A 16-bit mono WAV file of 100 bytes of sound.
 {
   printf 'RIFF\x88\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x22\x56\x00\x00\x44\xac\x00\x00\x02\x00\x10\x00'
@@ -46,14 +22,6 @@ export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" SDL_DISKAUDIODEL
 # would add a stop to the Tab chain), and keeps its own out of the user's.
 export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
 
-find_window() { # name pattern
-  timeout 15 xdotool search --sync --onlyvisible --name "$1" 2> /dev/null | tail -1
-}
-active_name() { xdotool getactivewindow getwindowname 2> /dev/null; }
-wait_active() { # name pattern
-  for _ in $(seq 150); do [[ $(active_name) =~ $1 ]] && return 0; sleep 0.1; done
-  return 1
-}
 keys() { xdotool key --delay 60 "$@"; sleep 0.3; }
 # Types a path into the file dialog now active and takes it.
 choose() { # dialog title pattern, path

@@ -97,13 +97,8 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("toolTip");
-        QTest::newRow("play") << "buttonPlay" << "Play Sample";
-        QTest::newRow("stop") << "buttonStop" << "Stop Sample";
-        QTest::newRow("add") << "buttonAdd" << "Add Sample";
-        QTest::newRow("up") << "buttonUP" << "Move Sample Up";
-        QTest::newRow("down") << "buttonDOWN" << "Move Sample Down";
-        QTest::newRow("remove") << "buttonRemove" << "Remove Sample";
-        QTest::newRow("replace") << "buttonReplaceSample" << "Replace Sample";
+        for (const IconButton& b : kIconButtons)
+            QTest::newRow(b.objectName) << QString(b.objectName) << QString(b.text);
     }
 
     void buttonsCarryTheirToolTips()

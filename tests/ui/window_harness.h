@@ -25,6 +25,19 @@ namespace SBFManager {
 class WaveformView;
 }
 
+// The window's icon buttons by object name, with the text each carries
+// both as its tool tip and as its name for screen readers.
+struct IconButton {
+    const char* objectName;
+    const char* text;
+};
+inline constexpr IconButton kIconButtons[] = {
+    {"buttonPlay", "Play Sample"},         {"buttonStop", "Stop Sample"},
+    {"buttonAdd", "Add Sample"},           {"buttonUP", "Move Sample Up"},
+    {"buttonDOWN", "Move Sample Down"},    {"buttonRemove", "Remove Sample"},
+    {"buttonReplaceSample", "Replace Sample"},
+};
+
 class WindowHarness {
 public:
     // Fresh: the window starts from no remembered settings; Kept: from what

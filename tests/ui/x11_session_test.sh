@@ -6,35 +6,8 @@
 set -uo pipefail
 editor=${1:?usage: x11_session_test.sh SBFMANAGER}
 
-for tool in xdotool; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "skipped: $tool is not installed (scripts/install-deps.sh installs it)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  # An editor left with unsaved edits would wait for an answer to SIGTERM.
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2> /dev/null; done
-  wait 2> /dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-
-# Two 16-bit mono samples of 64 bytes, each a 96-byte block.
-block() {
-  printf '\x01\x00\x01\x00\x22\x56\x00\x00\x44\xac\x00\x00\x02\x00\x10\x00'
-  printf 'data\x40\x00\x00\x00\x00\x00\x00\x00\x40\x00\x00\x00'
-  head -c 64 /dev/zero | tr '\0' "$1"
-}
-{ block '\001'; block '\002'; } > "$work/two.sbf"
+source "$(dirname "$0")/x11_session_lib.sh"
+require_tools xdotool
 
 export SDL_AUDIODRIVER=dummy
 # The editor remembers its settings here, not in the user's.
@@ -42,14 +15,6 @@ export XDG_CONFIG_HOME=$work/config
 # Recovery copies stay in the scratch folder, where the steps look for them.
 export XDG_STATE_HOME=$work/state
 
-find_window() { # name pattern; prints the newest window's id
-  timeout 15 xdotool search --sync --onlyvisible --name "$1" 2> /dev/null | tail -1
-}
-active_name() { xdotool getactivewindow getwindowname 2> /dev/null; }
-wait_active() { # name pattern
-  for _ in $(seq 50); do [[ $(active_name) =~ $1 ]] && return 0; sleep 0.1; done
-  return 1
-}
 
 # 1. A file on the command line opens at start, in an active window.
 "$editor" "$work/two.sbf" > "$work/editor1.log" 2>&1 &
