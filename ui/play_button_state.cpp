@@ -1,7 +1,7 @@
 #include "play_button_state.h"
 
 #include <QGuiApplication>
-#include <QPushButton>
+#include <QAbstractButton>
 
 namespace SBFManager {
 namespace {
@@ -11,8 +11,13 @@ constexpr int kPollMs = 50;
 
 } // namespace
 
-PlayButtonState::PlayButtonState(QPushButton* button, std::function<bool()> playing, QObject* parent)
-    : QObject(parent), button_(button), playing_(std::move(playing)), idleName_(button->accessibleName())
+PlayButtonState::PlayButtonState(QAbstractButton* button, std::function<bool()> playing, QObject* parent,
+                                 const QString& playingName)
+    : QObject(parent),
+      button_(button),
+      playing_(std::move(playing)),
+      idleName_(button->accessibleName()),
+      playingName_(playingName.isEmpty() ? tr("Playing Sample") : playingName)
 {
     poll_.setInterval(kPollMs);
     connect(&poll_, &QTimer::timeout, this, &PlayButtonState::refresh);
@@ -33,7 +38,7 @@ void PlayButtonState::refresh()
     // A press in progress is the user's: the button shows it as it is.
     if (button_->isDown() != playing && QGuiApplication::mouseButtons() == Qt::NoButton)
         button_->setDown(playing);
-    button_->setAccessibleName(playing ? tr("Playing Sample") : idleName_);
+    button_->setAccessibleName(playing ? playingName_ : idleName_);
 }
 
 } // namespace SBFManager
