@@ -17,7 +17,7 @@ PlayButtonState::PlayButtonState(QAbstractButton* button, std::function<bool()> 
       button_(button),
       playing_(std::move(playing)),
       idleName_(button->accessibleName()),
-      playingName_(playingName.isEmpty() ? tr("Playing Sample") : playingName)
+      playingName_(playingName)
 {
     poll_.setInterval(kPollMs);
     connect(&poll_, &QTimer::timeout, this, &PlayButtonState::refresh);
@@ -38,7 +38,9 @@ void PlayButtonState::refresh()
     // A press in progress is the user's: the button shows it as it is.
     if (button_->isDown() != playing && QGuiApplication::mouseButtons() == Qt::NoButton)
         button_->setDown(playing);
-    button_->setAccessibleName(playing ? playingName_ : idleName_);
+    // Asked each time, so that a change of language reaches it.
+    const QString playingName = playingName_.isEmpty() ? tr("Playing Sample") : playingName_;
+    button_->setAccessibleName(playing ? playingName : idleName_);
 }
 
 } // namespace SBFManager
