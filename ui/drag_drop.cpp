@@ -1,9 +1,11 @@
 // Files dropped on the window and rows dragged out of it: WAV files dropped
 // on the list are added after the row under the pointer, an archive dropped
-// anywhere opens, and a row dragged out becomes a "Sample N.wav" file.
+// anywhere opens, and the rows dragged out become "Sample N.wav" files.
 #include "sbf_manager_dialog.h"
 
 #include "archive_document.h"
+#include "export_file_names.h"
+#include "input_pause.h"
 #include "model_path.h"
 #include "model_text.h"
 #include "prompts.h"
@@ -17,8 +19,10 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QUndoStack>
@@ -136,13 +140,85 @@ void SBFManagerDialog::addFiles(const QStringList& paths, int afterRow)
 
 QString SBFManagerDialog::exportForDrag(int row)
 {
-    QTemporaryDir& folder = dragFolder();
-    if (!folder.isValid() || row < 0 || row >= rowCount())
+    if (row < 0 || row >= rowCount())
         return {};
-    const QString path = folder.filePath(sampleRows->text(row, 0) + QStringLiteral(".wav"));
-    if (!writeSampleFile(static_cast<std::uint32_t>(row), path))
-        return {};
+    // A drag asks for its rows one by one: the first question writes them
+    // all, so that the user sees one progress and may cancel the whole drag.
+    if (dragFiles_.empty()) {
+        if (writingDragFiles_)
+            return {};
+        std::vector<std::uint32_t> rows = selectedRows();
+        if (std::find(rows.begin(), rows.end(), static_cast<std::uint32_t>(row)) == rows.end())
+            rows = {static_cast<std::uint32_t>(row)};
+        if (!writeDragFiles(rows))
+            return {};
+        // Held until the drag has asked for every row; forgotten then, or at
+        // the latest once the drag has begun.
+        QTimer::singleShot(0, this, [this, drag = dragFilesRound_] {
+            if (drag == dragFilesRound_)
+                dragFiles_.clear();
+        });
+    }
+    const auto found = dragFiles_.find(row);
+    if (found == dragFiles_.end()) {
+        // A row the selection did not hold: on its own, as it is labelled.
+        const QString path = dragFolder().filePath(sampleRows->text(row, 0) + QStringLiteral(".wav"));
+        return writeSampleFile(static_cast<std::uint32_t>(row), path) ? path : QString();
+    }
+    const QString path = found->second;
+    dragFiles_.erase(found);
     return path;
+}
+
+bool SBFManagerDialog::writeDragFiles(const std::vector<std::uint32_t>& rows)
+{
+    QTemporaryDir& folder = dragFolder();
+    if (!folder.isValid() || rows.empty())
+        return false;
+    QStringList labels;
+    for (const std::uint32_t row : rows)
+        labels.append(sampleRows->text(static_cast<int>(row), 0));
+    const QStringList names = exportFileNames(labels);
+
+    writingDragFiles_ = true;
+    ++dragFilesRound_;
+    // The progress lets events through: a click, a key or a second drag
+    // handled now would change the rows being written.
+    const InputPause paused(this);
+    const auto count = static_cast<int>(rows.size());
+    // A few rows are written before anyone would notice; many show progress.
+    constexpr int kShowAfterMs = 400;
+    const auto progress = prompts_->startProgress(tr("Drag"), tr("Preparing samples to drag…"), count, kShowAfterMs);
+    QStringList written;
+    QString failed;
+    bool cancelled = false;
+    for (int done = 0; done < count; ++done) {
+        if (progress && !progress->setValue(done)) {
+            cancelled = true;
+            break;
+        }
+        const QString path = folder.filePath(names[done]);
+        if (!writeSampleFile(rows[static_cast<std::size_t>(done)], path)) {
+            failed = names[done];
+            break;
+        }
+        written.append(path);
+    }
+    if (progress)
+        progress->finish();
+    writingDragFiles_ = false;
+    if (cancelled || !failed.isEmpty()) {
+        // An abandoned drag leaves nothing behind.
+        for (const QString& path : written)
+            QFile::remove(path);
+        if (!failed.isEmpty())
+            prompts_->showError(modelText(sbf::message::kErrorExporting) + QStringLiteral(": ") + failed);
+        return false;
+    }
+    dragFiles_.clear();
+    for (int done = 0; done < count; ++done)
+        dragFiles_.emplace(static_cast<int>(rows[static_cast<std::size_t>(done)]), written[done]);
+    return true;
 }
 
 } // namespace SBFManager

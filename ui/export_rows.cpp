@@ -1,7 +1,9 @@
 // Export of several selected rows: their samples as WAV files into one
-// folder, each named by its row's label as Export All names it.
+// folder, each named by its row's label as Export All names it (a label
+// met again gets a number).
 #include "sbf_manager_dialog.h"
 
+#include "export_file_names.h"
 #include "model_text.h"
 #include "prompts.h"
 #include "sample_table_model.h"
@@ -34,10 +36,13 @@ void SBFManagerDialog::exportRowsToFolder(const std::vector<std::uint32_t>& rows
         return;
     }
     const QDir folder(*chosen);
+    QStringList labels;
+    for (const std::uint32_t row : rows)
+        labels.append(sampleRows->text(static_cast<int>(row), 0));
     QStringList paths;
     int existing = 0;
-    for (const std::uint32_t row : rows) {
-        paths.append(folder.filePath(sampleRows->text(static_cast<int>(row), 0) + QStringLiteral(".wav")));
+    for (const QString& name : exportFileNames(labels)) {
+        paths.append(folder.filePath(name));
         if (QFileInfo::exists(paths.back()))
             ++existing;
     }

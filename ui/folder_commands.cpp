@@ -3,6 +3,7 @@
 #include "sbf_manager_dialog.h"
 
 #include "archive_document.h"
+#include "export_file_names.h"
 #include "model_path.h"
 #include "prompts.h"
 #include "undo_commands.h"
@@ -45,10 +46,18 @@ void SBFManagerDialog::exportAllToolStripMenuItem_Click()
         return;
     }
 
-    // Each file is named as its row is labelled; the manifest keeps the rows'
-    // order, so a rebuild gives back this archive.
-    const std::vector<std::uint32_t> labels = document_->labels();
-    const auto fileName = [labels](std::uint32_t index) { return sbf::sampleLabel(labels.at(index)) + ".wav"; };
+    // Each file is named as its row is labelled, a label met again with a
+    // number, so that no file takes another's place; the manifest keeps the
+    // rows' order, so a rebuild gives back this archive.
+    QStringList labels;
+    labels.reserve(static_cast<qsizetype>(count));
+    for (const std::uint32_t label : document_->labels())
+        labels.append(QString::fromStdString(sbf::sampleLabel(label)));
+    std::vector<std::string> names;
+    names.reserve(count);
+    for (const QString& name : exportFileNames(labels))
+        names.push_back(modelPath(name));
+    const auto fileName = [&names](std::uint32_t index) { return names.at(index); };
     const auto progress = prompts_->startProgress(tr("Export All"), tr("Exporting samples…"),
                                                   static_cast<int>(count), 0);
     const sbf::FolderResult result = sbf::unpackArchive(

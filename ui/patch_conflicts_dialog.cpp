@@ -1,6 +1,7 @@
 #include "patch_conflicts_dialog.h"
 
 #include "dialog_units.h"
+#include "play_button_state.h"
 
 #include "archive_patch.h"
 #include "byte_order.h"
@@ -16,6 +17,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace SBFManager {
 namespace {
@@ -55,6 +58,20 @@ PatchConflictsDialog::PatchConflictsDialog(const sbf::PatchPlan& plan, std::span
                                            const QStringList& names, sbf::sbffile& player, QWidget* parent)
     : QDialog(parent), rows_(new QTreeWidget)
 {
+    // The button last pressed stays down while its side plays; pressing
+    // another starts that side and brings the first one up.
+    const auto showPlaying = [this, &player](QAbstractButton* button, const QString& playingName,
+                                             std::function<void()> play) {
+        auto* state = new PlayButtonState(
+            button, [this, &player, button] { return sounding_ == button && player.playingPosition().has_value(); },
+            button, playingName);
+        connect(button, &QAbstractButton::clicked, this, [this, button, state, play = std::move(play)] {
+            play();
+            sounding_ = button;
+            state->watch();
+        });
+    };
+
     setObjectName(QStringLiteral("patchConflictsDialog"));
     setWindowTitle(tr("Patch Conflicts"));
     auto* intro = new QLabel(tr("These patches do different things to the same samples. Choose what "
@@ -85,8 +102,8 @@ PatchConflictsDialog::PatchConflictsDialog(const sbf::PatchPlan& plan, std::span
         base->setObjectName(QStringLiteral("playBase"));
         base->setToolTip(tr("Play sample %1 as it is").arg(conflict.sample));
         base->setAccessibleName(base->toolTip());
-        connect(base, &QToolButton::clicked, this,
-                [&player, sample = conflict.sample] { player.playSample(sample, false); });
+        showPlaying(base, tr("Playing sample %1 as it is").arg(conflict.sample),
+                    [&player, sample = conflict.sample] { player.playSample(sample, false); });
         playRow->addWidget(base);
 
         auto* keep = new QComboBox;
@@ -105,7 +122,8 @@ PatchConflictsDialog::PatchConflictsDialog(const sbf::PatchPlan& plan, std::span
             button->setObjectName(QStringLiteral("playPatch%1").arg(side.patches.front() + 1));
             button->setToolTip(tr("Play the sample as %1 makes it").arg(label));
             button->setAccessibleName(button->toolTip());
-            connect(button, &QToolButton::clicked, this, [&player, block] { player.playBlock(block); });
+            showPlaying(button, tr("Playing the sample as %1 makes it").arg(label),
+                        [&player, block] { player.playBlock(block); });
             playRow->addWidget(button);
         }
         playRow->addStretch();

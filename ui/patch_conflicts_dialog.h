@@ -8,6 +8,7 @@
 #include <map>
 #include <span>
 
+class QAbstractButton;
 class QComboBox;
 class QTreeWidget;
 
@@ -41,6 +42,8 @@ public:
 
 private:
     QTreeWidget* rows_;
+    // The play button whose side was started last.
+    QAbstractButton* sounding_ = nullptr;
 };
 
 } // namespace SBFManager

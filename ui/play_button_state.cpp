@@ -1,7 +1,7 @@
 #include "play_button_state.h"
 
 #include <QGuiApplication>
-#include <QPushButton>
+#include <QAbstractButton>
 
 namespace SBFManager {
 namespace {
@@ -11,8 +11,13 @@ constexpr int kPollMs = 50;
 
 } // namespace
 
-PlayButtonState::PlayButtonState(QPushButton* button, std::function<bool()> playing, QObject* parent)
-    : QObject(parent), button_(button), playing_(std::move(playing)), idleName_(button->accessibleName())
+PlayButtonState::PlayButtonState(QAbstractButton* button, std::function<bool()> playing, QObject* parent,
+                                 const QString& playingName)
+    : QObject(parent),
+      button_(button),
+      playing_(std::move(playing)),
+      idleName_(button->accessibleName()),
+      playingName_(playingName)
 {
     poll_.setInterval(kPollMs);
     connect(&poll_, &QTimer::timeout, this, &PlayButtonState::refresh);
@@ -33,7 +38,9 @@ void PlayButtonState::refresh()
     // A press in progress is the user's: the button shows it as it is.
     if (button_->isDown() != playing && QGuiApplication::mouseButtons() == Qt::NoButton)
         button_->setDown(playing);
-    button_->setAccessibleName(playing ? tr("Playing Sample") : idleName_);
+    // Asked each time, so that a change of language reaches it.
+    const QString playingName = playingName_.isEmpty() ? tr("Playing Sample") : playingName_;
+    button_->setAccessibleName(playing ? playingName : idleName_);
 }
 
 } // namespace SBFManager

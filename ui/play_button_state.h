@@ -1,14 +1,15 @@
 #pragma once
-// The Play button shows when a sound plays: held down, and named so for
+// A play button shows when its sound plays: held down, and named so for
 // screen readers, until the sound ends or is stopped. It stays a push
-// button (a checkable one would read as a check box).
+// button (a checkable one would read as a check box). The main window's Play
+// button and the play buttons of its modal dialogs show it alike.
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <functional>
 
-class QPushButton;
+class QAbstractButton;
 
 namespace SBFManager {
 
@@ -16,8 +17,10 @@ class PlayButtonState : public QObject {
     Q_OBJECT
 
 public:
-    // playing tells whether a sound is still heard.
-    PlayButtonState(QPushButton* button, std::function<bool()> playing, QObject* parent = nullptr);
+    // playing tells whether the button's sound is still heard; playingName
+    // is the button's name meanwhile ("Playing Sample" when empty).
+    PlayButtonState(QAbstractButton* button, std::function<bool()> playing, QObject* parent = nullptr,
+                    const QString& playingName = {});
 
     // After a play starts: shows it, and watches for its end.
     void watch();
@@ -25,9 +28,10 @@ public:
     void refresh();
 
 private:
-    QPushButton* button_;
+    QAbstractButton* button_;
     std::function<bool()> playing_;
     QString idleName_;
+    QString playingName_;
     QTimer poll_;
 };
 

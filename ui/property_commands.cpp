@@ -2,7 +2,9 @@
 // header's menu), what is measured for them, and the Properties pane.
 #include "sbf_manager_dialog.h"
 
+#include "filter_box.h"
 #include "properties_pane.h"
+#include "sample_filter_proxy.h"
 #include "sample_measures.h"
 #include "sample_table_model.h"
 
@@ -65,6 +67,10 @@ void SBFManagerDialog::showListColumn(int column, bool shown)
     listViewSampleList->setColumnHidden(column, !shown);
     fitColumns();
     followShownColumns();
+    // A text is looked for in the shown columns only: the rows must match
+    // what the columns now say. A range of numbers reads no column.
+    if (SampleFilter::parse(filterBox->text()).kind == SampleFilter::Kind::Text)
+        applyFilter();
 }
 
 void SBFManagerDialog::followShownColumns()

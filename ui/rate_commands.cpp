@@ -31,13 +31,18 @@ void SBFManagerDialog::setRateToolStripMenuItem_Click()
         return;
     const sbf::SampleEntry& entry = *document_->archive().sample(*row);
     const QString name = QString::fromStdString(sbf::sampleLabel(document_->label(*row)));
-    SetRateDialog dialog(name, entry.sampleRate,
-                         [this, &entry](std::uint32_t rate) {
-                             const sbf::SampleEntry preview = withRate(entry, rate);
-                             if (preview.stored)
-                                 document_->archive().playBlock(preview.block());
-                         },
-                         this);
+    sbf::sbffile& player = document_->archive();
+    SetRateDialog::Preview preview;
+    preview.play = [&player, &entry](std::uint32_t rate) {
+        const sbf::SampleEntry changed = withRate(entry, rate);
+        if (changed.stored)
+            player.playBlock(changed.block());
+    };
+    // While the dialog is up nothing else can start a sound: once previewed,
+    // what plays is the preview.
+    preview.playing = [&player] { return player.playingPosition().has_value(); };
+    preview.stop = [&player] { player.stopSample(); };
+    SetRateDialog dialog(name, entry.sampleRate, std::move(preview), this);
     if (!prompts_->chooseRate(dialog) || dialog.rate() == entry.sampleRate)
         return;
     sbf::SampleEntry changed = withRate(entry, dialog.rate());

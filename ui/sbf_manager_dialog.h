@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -117,6 +118,9 @@ private:
     bool acceptsDrop(const QMimeData* mime) const;
     bool handleDrop(const QMimeData* mime, const QPoint& listPosition, bool onList);
     QString exportForDrag(int row);
+    // Writes the files of a drag out, showing progress; false when the user
+    // cancelled or a file failed, and then none is left.
+    bool writeDragFiles(const std::vector<std::uint32_t>& rows);
     // The sample's WAV file written in place of path; false on any failure.
     bool writeSampleFile(std::uint32_t index, const QString& path);
 
@@ -279,6 +283,10 @@ private:
     int waveformHeight_ = 0;
     bool paneWaitsForRoom_ = false;
     PlayButtonState* playState_ = nullptr;
+    // The files written for the drag starting now, by row, until it has them.
+    std::map<int, QString> dragFiles_;
+    bool writingDragFiles_ = false;
+    unsigned dragFilesRound_ = 0;
 };
 
 } // namespace SBFManager

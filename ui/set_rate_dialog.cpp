@@ -1,5 +1,7 @@
 #include "set_rate_dialog.h"
 
+#include "play_button_state.h"
+
 #include "conversion.h"
 
 #include <QDialogButtonBox>
@@ -8,6 +10,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace SBFManager {
 
@@ -36,9 +40,20 @@ SetRateDialog::SetRateDialog(const QString& sampleName, std::uint32_t currentRat
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     QPushButton* previewButton = buttons->addButton(tr("&Preview"), QDialogButtonBox::ActionRole);
     previewButton->setObjectName(QStringLiteral("previewButton"));
-    connect(previewButton, &QPushButton::clicked, this, [this, preview = std::move(preview)] {
-        if (preview)
-            preview(rate());
+    auto* previewState = new PlayButtonState(previewButton, preview.playing, this, tr("Playing Preview"));
+    connect(previewButton, &QPushButton::clicked, this, [this, preview, previewState] {
+        if (!preview.play)
+            return;
+        preview.play(rate());
+        previewState->watch();
+        stopPreview_ = [preview] {
+            if (preview.stop && (!preview.playing || preview.playing()))
+                preview.stop();
+        };
+    });
+    connect(this, &QDialog::finished, this, [this] {
+        if (stopPreview_)
+            std::exchange(stopPreview_, {})();
     });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -47,6 +62,12 @@ SetRateDialog::SetRateDialog(const QString& sampleName, std::uint32_t currentRat
     layout->addWidget(note);
     layout->addLayout(form);
     layout->addWidget(buttons);
+}
+
+SetRateDialog::~SetRateDialog()
+{
+    if (stopPreview_)
+        stopPreview_();
 }
 
 std::uint32_t SetRateDialog::rate() const

@@ -1,6 +1,6 @@
-// What the window remembers between runs: its size, the waveform pane and
-// the columns shown, the folders its file dialogs last used, and the recent
-// archives of File, Open Recent.
+// What the window remembers between runs: its size, the waveform pane, the
+// columns shown and the one the list is sorted by, the folders its file
+// dialogs last used, and the recent archives of File, Open Recent.
 #include "sbf_manager_dialog.h"
 
 #include "archive_document.h"
@@ -22,6 +22,8 @@ const QString kSize = QStringLiteral("window/size");
 const QString kWaveform = QStringLiteral("view/waveform");
 const QString kWaveformHeight = QStringLiteral("view/waveformHeight");
 const QString kHiddenColumns = QStringLiteral("view/hiddenColumns");
+const QString kSortColumn = QStringLiteral("view/sortColumn");
+const QString kSortDescending = QStringLiteral("view/sortDescending");
 const QString kArchiveFolder = QStringLiteral("archive");
 
 } // namespace
@@ -45,6 +47,16 @@ void SBFManagerDialog::restoreSettings()
             listViewSampleList->setColumnHidden(section, true);
     }
     followShownColumns();
+    // A sort by a column now hidden, or gone from this version, would order
+    // the list by something the user cannot see: file order instead.
+    bool known = false;
+    const int sortColumn = settings.value(kSortColumn, -1).toInt(&known);
+    if (known && sortColumn >= 0 && sortColumn < listViewSampleList->header()->count() &&
+        !listViewSampleList->isColumnHidden(sortColumn)) {
+        const bool descending = settings.value(kSortDescending, false).toBool();
+        listViewSampleList->header()->setSortIndicator(sortColumn,
+                                                       descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
     // The archive's folder for every dialog, then each dialog's own choice.
     const QString archiveFolder = savedFolder(kArchiveFolder);
     const auto dialogs = findChildren<QFileDialog*>();
@@ -83,6 +95,10 @@ void SBFManagerDialog::saveSettings() const
             hidden.append(section);
     }
     settings.setValue(kHiddenColumns, hidden);
+    // -1 is file order.
+    const QHeaderView* header = listViewSampleList->header();
+    settings.setValue(kSortColumn, header->sortIndicatorSection());
+    settings.setValue(kSortDescending, header->sortIndicatorOrder() == Qt::DescendingOrder);
 }
 
 void SBFManagerDialog::fillRecentMenu(const QStringList& files)

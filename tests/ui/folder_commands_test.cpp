@@ -187,6 +187,32 @@ private slots:
         QVERIFY(modelBlocks(ui.model()) == edited);
     }
 
+    // A Replace after a move gives two rows one label: the later file gets a
+    // number, so neither is lost and the folder still rebuilds the archive.
+    void exportAllKeepsRowsOfOneLabelApart()
+    {
+        WindowHarness ui;
+        ui.open(QStringLiteral("game.sbf"), untidyArchive());
+        ui.focusRow(0);
+        ui.click(ui.button("buttonDOWN"));
+        ui.focusRow(0);
+        ui.answer(ui.file(QStringLiteral("new.wav"), fixture::wav({90})));
+        ui.click(ui.button("buttonReplaceSample"));
+        QCOMPARE(fixture::column(ui.list(), 0), (QStringList{"Sample 0", "Sample 0", "Sample 2"}));
+        const auto edited = modelBlocks(ui.model());
+        ui.answer(ui.path(QStringLiteral("sounds")));
+        ui.action("exportAllToolStripMenuItem")->trigger();
+        const std::pair<std::uint32_t, const char*> files[] = {
+            {0, "Sample 0.wav"}, {1, "Sample 0 (2).wav"}, {2, "Sample 2.wav"}};
+        for (const auto& [row, name] : files) {
+            QCOMPARE(fixture::readFile(ui.path(QStringLiteral("sounds/") + QLatin1String(name))),
+                     sbftest::exportImage(edited[row]));
+        }
+        sbf::SbfArchive packed;
+        QVERIFY(sbf::packFolder(ui.path(QStringLiteral("sounds")).toStdString(), packed).ok);
+        QVERIFY(modelBlocks(packed) == edited);
+    }
+
     // A folder Export All cannot use is refused in the editor's words before
     // anything is written; a new folder's name is created.
     void exportAllFolderHandling_data()

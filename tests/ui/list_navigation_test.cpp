@@ -134,6 +134,27 @@ private slots:
         QCOMPARE(fixture::rowCount(ui.list()), 12);
     }
 
+    // Hiding or showing a column (View, Columns, or the header's menu, which
+    // holds the same items) filters again: the rows match what the columns say.
+    void filterFollowsTheColumnsShown()
+    {
+        WindowHarness ui;
+        ui.open("many.sbf", fixture::archive(kTwelve));
+        filterBy(ui, QStringLiteral("junk"));
+        QCOMPARE(fixture::column(ui.list(), 0), sampleNames({2, 7}));
+        QAction* tag = ui.action("showColumn1");
+        tag->trigger();
+        QVERIFY(ui.list().isColumnHidden(1));
+        QCOMPARE(fixture::rowCount(ui.list()), 0);
+        tag->trigger();
+        QCOMPARE(fixture::column(ui.list(), 0), sampleNames({2, 7}));
+
+        // A range reads the sample numbers, whatever is shown.
+        filterBy(ui, QStringLiteral("2-3"));
+        ui.action("showColumn3")->trigger();
+        QCOMPARE(fixture::column(ui.list(), 0), sampleNames({2, 3}));
+    }
+
     void rangeFilterFollowsTheNumbersAfterAMove()
     {
         WindowHarness ui;

@@ -1,7 +1,8 @@
 // Several rows at once: Remove, Move Up and Move Down take every selected row
 // as one undo step named with its count, undo gives back the archive's bytes
 // and the selection exactly, and the list hears of each step once; Export
-// and a drag write one file per row, named by its label; the commands that
+// and a drag write one file per row, named by its label (a label met again
+// with a number), a drag under a progress that cancels it; the commands that
 // need one row are disabled for several.
 #include "window_harness.h"
 
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -367,6 +369,92 @@ private slots:
         for (const QUrl& url : mime->urls())
             names << QFileInfo(url.toLocalFile()).fileName();
         QCOMPARE(names, (QStringList{"Sample 2.wav", "Sample 4.wav", "Sample 5.wav"}));
+        for (const QUrl& url : mime->urls())
+            QVERIFY(QFileInfo(url.toLocalFile()).size() > 44);
+    }
+
+    // A Replace after a move gives two rows one label: Export and a drag
+    // give the later one a name of its own rather than write over the first.
+    void repeatedLabelsGetNamesOfTheirOwn()
+    {
+        WindowHarness ui;
+        ui.open("six.sbf", archiveInOrder({0, 1, 2, 3, 4, 5}));
+        pickRows(ui, {1});
+        ui.click(ui.button("buttonUP"));
+        pickRows(ui, {0});
+        ui.answer(ui.file("new.wav", fixture::wav({90})));
+        ui.click(ui.button("buttonReplaceSample"));
+        QCOMPARE(fixture::column(ui.list(), 0).mid(0, 3), (QStringList{"Sample 0", "Sample 0", "Sample 2"}));
+        const QStringList expected{"Sample 0.wav", "Sample 0 (2).wav", "Sample 2.wav"};
+        // Each name holds its own row's sound, the first row the plain name.
+        const auto holdsItsRow = [&ui](const QString& path, int row) {
+            const QString alone = ui.path(QStringLiteral("alone.wav"));
+            return sbf::exportSampleFile(ui.model(), static_cast<std::uint32_t>(row), alone.toStdString()).ok &&
+                   fixture::readFile(path) == fixture::readFile(alone);
+        };
+
+        pickRows(ui, {0, 1, 2});
+        const QString folder = ui.path(QStringLiteral("picked"));
+        ui.answer(folder);
+        ui.action("exportToolStripMenuItem")->trigger();
+        QStringList written = QDir(folder).entryList(QDir::Files);
+        QStringList sortedExpected = expected;
+        written.sort();
+        sortedExpected.sort();
+        QCOMPARE(written, sortedExpected);
+        for (int row = 0; row < 3; ++row)
+            QVERIFY2(holdsItsRow(QDir(folder).filePath(expected[row]), row), qPrintable(expected[row]));
+
+        QTreeView& list = ui.list();
+        const std::unique_ptr<QMimeData> mime(list.model()->mimeData(list.selectionModel()->selectedIndexes()));
+        QVERIFY(mime);
+        QStringList names;
+        for (const QUrl& url : mime->urls())
+            names << QFileInfo(url.toLocalFile()).fileName();
+        QCOMPARE(names, expected);
+        for (int row = 0; row < 3; ++row)
+            QVERIFY2(holdsItsRow(mime->urls()[row].toLocalFile(), row), qPrintable(expected[row]));
+    }
+
+    // The files of a drag are written under a progress the user may cancel:
+    // the drag is then abandoned and leaves none of its files behind, and
+    // nothing the user does meanwhile changes the rows being written.
+    void dragCanBeCancelledWhileItsFilesAreWritten()
+    {
+        WindowHarness ui;
+        ui.open("six.sbf", archiveInOrder({0, 1, 2, 3, 4, 5}));
+        QTreeView& list = ui.list();
+        pickRows(ui, {0});
+        std::unique_ptr<QMimeData> mime(list.model()->mimeData(list.selectionModel()->selectedIndexes()));
+        QVERIFY(mime);
+        QCOMPARE(ui.prompts().progressTitles, QStringList{"Drag"});
+        const QDir folder = QFileInfo(mime->urls().front().toLocalFile()).dir();
+        for (const QString& name : folder.entryList({QStringLiteral("*.wav")}, QDir::Files))
+            QVERIFY(QFile::remove(folder.filePath(name)));
+        QApplication::processEvents();
+
+        pickRows(ui, {1, 2, 3, 4, 5});
+        int steps = 0;
+        ui.prompts().cancelProgress = [&] {
+            if (++steps == 2) {
+                QTest::keyClick(&list, Qt::Key_Delete);
+                QTest::mouseClick(ui.button("buttonRemove"), Qt::LeftButton);
+            }
+            return steps == 4;
+        };
+        mime.reset(list.model()->mimeData(list.selectionModel()->selectedIndexes()));
+        QVERIFY(!mime);
+        QCOMPARE(steps, 4);
+        QCOMPARE(folder.entryList({QStringLiteral("*.wav")}, QDir::Files), QStringList{});
+        QCOMPARE(ui.model().getSampleCount(), 6u);
+        QCOMPARE(selectedRows(list), (QList<int>{1, 2, 3, 4, 5}));
+
+        // Not cancelled, the same rows drag whole.
+        ui.prompts().cancelProgress = {};
+        QApplication::processEvents();
+        mime.reset(list.model()->mimeData(list.selectionModel()->selectedIndexes()));
+        QVERIFY(mime);
+        QCOMPARE(mime->urls().size(), 5);
         for (const QUrl& url : mime->urls())
             QVERIFY(QFileInfo(url.toLocalFile()).size() > 44);
     }

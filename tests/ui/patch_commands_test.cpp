@@ -273,6 +273,61 @@ private slots:
         QVERIFY(shown(ui).bytes == expected);
     }
 
+    // The dialog is modal, so the window's Play button is out of reach: the
+    // play button pressed last stays down while its side plays, comes up
+    // when another starts or the sound ends, and the sound stops with the dialog.
+    void conflictPlayButtonsShowWhatPlays()
+    {
+        WindowHarness ui;
+        // 0.9 s each at 44100 bytes a second.
+        const fixture::Bytes base = fixture::archive({{40000, 44100, "data", 1}, {40000, 44100, "data", 2}});
+        const QString voices = ui.path(QStringLiteral("voices.sbfpatch"));
+        const QString screams = ui.path(QStringLiteral("screams.sbfpatch"));
+        QVERIFY(writePatch(voices, base, fixture::archive({{40000, 44100, "data", 1}, {40000, 44100, "data", 30}})));
+        QVERIFY(writePatch(screams, base, fixture::archive({{40000, 44100, "data", 1}, {40000, 44100, "data", 40}})));
+        ui.open(QStringLiteral("game.sbf"), base);
+
+        // Which of the first patch's, the second's and the base's buttons are
+        // down after each step, waited for where the poll brings the change.
+        QStringList states;
+        QStringList names;
+        bool stoppedWithTheDialog = false;
+        ui.prompts().conflictSides = [&](SBFManager::PatchConflictsDialog& dialog) {
+            auto* first = dialog.findChild<QToolButton*>(QStringLiteral("playPatch1"));
+            auto* second = dialog.findChild<QToolButton*>(QStringLiteral("playPatch2"));
+            auto* asItIs = dialog.findChild<QToolButton*>(QStringLiteral("playBase"));
+            if (first == nullptr || second == nullptr || asItIs == nullptr)
+                return false;
+            const auto down = [&] {
+                return QString::number(first->isDown()) + QString::number(second->isDown()) +
+                       QString::number(asItIs->isDown());
+            };
+            const auto step = [&](QToolButton* button, const QString& awaited) {
+                if (button != nullptr)
+                    button->click();
+                (void)QTest::qWaitFor([&] { return down() == awaited; }, 5000);
+                states << down();
+            };
+            step(first, QStringLiteral("100"));
+            names << first->accessibleName().section(QStringLiteral(" as "), 0, 0);
+            step(second, QStringLiteral("010"));
+            step(asItIs, QStringLiteral("001"));
+            // Up when the sound has played out.
+            step(nullptr, QStringLiteral("000"));
+            names << first->accessibleName().section(QStringLiteral(" as "), 0, 0);
+            step(second, QStringLiteral("010"));
+            dialog.reject();
+            stoppedWithTheDialog = !ui.model().playingPosition().has_value();
+            step(nullptr, QStringLiteral("000"));
+            return false;
+        };
+        applyPatches(ui, {voices, screams});
+        QCOMPARE(states, (QStringList{"100", "010", "001", "000", "010", "000"}));
+        QCOMPARE(names, (QStringList{"Playing the sample", "Play the sample"}));
+        QVERIFY(stoppedWithTheDialog);
+        QCOMPARE(ui.undoStack().count(), 0);
+    }
+
     void cancelledConflictsChangeNothing()
     {
         WindowHarness ui;

@@ -168,6 +168,52 @@ private slots:
         QCOMPARE(fixture::cell(ui.list(), 0, Model::PeakColumn), QStringLiteral("-6.0 dBFS"));
     }
 
+    // Set Rate's dialog is modal: its Preview button shows the preview
+    // playing, as the window's Play button shows a sample, and the preview
+    // stops with the dialog. A sound the window started plays on.
+    void setRatePreviewShowsWhileItPlays()
+    {
+        WindowHarness ui;
+        // 0.9 s at 44100 bytes a second.
+        ui.open("long.sbf", fixture::archive({{40000, 44100, "data", 1}}));
+        ui.focusRow(0);
+        ui.click(ui.button("buttonPlay"));
+        bool idleWhilePlaying = false;
+        ui.prompts().rate = [&](SBFManager::SetRateDialog& dialog) {
+            idleWhilePlaying = !dialog.findChild<QPushButton*>(QStringLiteral("previewButton"))->isDown();
+            dialog.reject();
+            return false;
+        };
+        ui.action("setRateToolStripMenuItem")->trigger();
+        QVERIFY(idleWhilePlaying);
+        QCOMPARE(ui.model().playingIndex(), std::optional<std::uint32_t>(0));
+        ui.click(ui.button("buttonStop"));
+
+        QStringList states;
+        bool stoppedWithTheDialog = false;
+        ui.prompts().rate = [&](SBFManager::SetRateDialog& dialog) {
+            auto* preview = dialog.findChild<QPushButton*>(QStringLiteral("previewButton"));
+            const auto state = [&] { return preview->isDown() ? preview->accessibleName() : QStringLiteral("up"); };
+            dialog.setRate(44100);
+            preview->click();
+            states << state();
+            // Twice as fast: 0.45 s.
+            (void)QTest::qWaitFor([&] { return !preview->isDown(); }, 5000);
+            states << state();
+            preview->click();
+            states << state();
+            dialog.reject();
+            stoppedWithTheDialog = !ui.model().playingPosition().has_value();
+            (void)QTest::qWaitFor([&] { return !preview->isDown(); }, 5000);
+            states << state();
+            return false;
+        };
+        ui.action("setRateToolStripMenuItem")->trigger();
+        QCOMPARE(states, (QStringList{"Playing Preview", "up", "Playing Preview", "up"}));
+        QVERIFY(stoppedWithTheDialog);
+        QCOMPARE(ui.undoStack().count(), 0);
+    }
+
     void audioWithoutLevelsGivesEmptyCells()
     {
         // Less than a frame, 24-bit audio, silence, and a last block the file

@@ -4,12 +4,14 @@
 #include "window_harness.h"
 
 #include "audio_import_dialog.h"
+#include "editor_settings.h"
 #include "sbffile.h"
 
 #include <QAction>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -105,6 +107,64 @@ private slots:
         const QString opened = QFileInfo(archive).absolutePath();
         QCOMPARE(ui.fileDialog("openFileDialogSbf")->directory().absolutePath(), opened);
         QCOMPARE(ui.fileDialog("openFileDialogImport")->directory().absolutePath(), opened);
+    }
+
+    // The list comes back sorted as it was left; a sort by a column hidden
+    // since, or one this version has not, falls back to file order.
+    void sortIsKept_data()
+    {
+        QTest::addColumn<int>("clicks");        // on the Size header
+        QTest::addColumn<bool>("hideSize");     // before closing
+        QTest::addColumn<int>("storedColumn");  // written over the setting; -2 leaves it
+        QTest::addColumn<QStringList>("sizes"); // the Size column after the restart
+        const QStringList fileOrder{"100 bytes", "40 bytes", "250 bytes"};
+        QTest::newRow("ascending") << 1 << false << -2 << QStringList{"40 bytes", "100 bytes", "250 bytes"};
+        QTest::newRow("descending") << 2 << false << -2 << QStringList{"250 bytes", "100 bytes", "40 bytes"};
+        QTest::newRow("file order") << 3 << false << -2 << fileOrder;
+        QTest::newRow("sorted column hidden") << 1 << true << -2 << QStringList{};
+        QTest::newRow("no such column") << 1 << false << 42 << fileOrder;
+        QTest::newRow("not a number") << 1 << false << -3 << fileOrder;
+    }
+
+    void sortIsKept()
+    {
+        QFETCH(int, clicks);
+        QFETCH(bool, hideSize);
+        QFETCH(int, storedColumn);
+        QFETCH(QStringList, sizes);
+        constexpr int kSize = 3;
+        QTemporaryDir folder;
+        const QString archive = folder.filePath("voices.sbf");
+        fixture::writeFile(archive, fixture::archive(kThree));
+        {
+            WindowHarness ui;
+            ui.answer(archive);
+            ui.action("openToolStripMenuItem")->trigger();
+            QHeaderView* header = ui.list().header();
+            const QPoint at(header->sectionViewportPosition(kSize) + header->sectionSize(kSize) / 2,
+                            header->height() / 2);
+            for (int click = 0; click < clicks; ++click)
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+            if (hideSize)
+                ui.action("showColumn3")->trigger();
+        }
+        if (storedColumn != -2) {
+            SBFManager::EditorSettings().setValue(QStringLiteral("view/sortColumn"),
+                                                  storedColumn == -3 ? QVariant(QStringLiteral("size"))
+                                                                     : QVariant(storedColumn));
+        }
+        WindowHarness ui(WindowHarness::Settings::Kept);
+        ui.answer(archive);
+        ui.action("openToolStripMenuItem")->trigger();
+        const bool sorted = clicks < 3 && !hideSize && storedColumn == -2;
+        QCOMPARE(ui.list().header()->sortIndicatorSection(), sorted ? kSize : -1);
+        QCOMPARE(ui.action("fileOrderToolStripMenuItem")->isEnabled(), sorted);
+        if (hideSize) {
+            // Shown again, the column is there, and the list in file order.
+            ui.action("showColumn3")->trigger();
+            sizes = QStringList{"100 bytes", "40 bytes", "250 bytes"};
+        }
+        QCOMPARE(fixture::column(ui.list(), kSize), sizes);
     }
 
     void importChoicesAreKept()
