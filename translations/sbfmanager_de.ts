@@ -220,6 +220,14 @@
         <source>Play the sample as %1 makes it</source>
         <translation>Das Sample so abspielen, wie %1 es macht</translation>
     </message>
+    <message>
+        <source>Playing sample %1 as it is</source>
+        <translation>Sample %1 wird unverändert abgespielt</translation>
+    </message>
+    <message>
+        <source>Playing the sample as %1 makes it</source>
+        <translation>Das Sample wird so abgespielt, wie %1 es macht</translation>
+    </message>
 </context>
 <context>
     <name>SBFManager::PlayButtonState</name>
@@ -793,6 +801,14 @@ Den Rest der Patches anwenden?</translation>
         <source>Propert&amp;ies…</source>
         <translation>Eigenscha&amp;ften …</translation>
     </message>
+    <message>
+        <source>Drag</source>
+        <translation>Ziehen</translation>
+    </message>
+    <message>
+        <source>Preparing samples to drag…</source>
+        <translation>Samples werden zum Ziehen vorbereitet…</translation>
+    </message>
 </context>
 <context>
     <name>SBFManager::SampleTableModel</name>
@@ -870,6 +886,10 @@ Den Rest der Patches anwenden?</translation>
     <message>
         <source>&amp;Preview</source>
         <translation>&amp;Vorhören</translation>
+    </message>
+    <message>
+        <source>Playing Preview</source>
+        <translation>Vorschau wird abgespielt</translation>
     </message>
 </context>
 <context>

@@ -220,6 +220,14 @@
         <source>Play the sample as %1 makes it</source>
         <translation>Écouter l’échantillon tel que %1 le rend</translation>
     </message>
+    <message>
+        <source>Playing sample %1 as it is</source>
+        <translation>Lecture de l’échantillon %1 tel quel</translation>
+    </message>
+    <message>
+        <source>Playing the sample as %1 makes it</source>
+        <translation>Lecture de l’échantillon tel que %1 le rend</translation>
+    </message>
 </context>
 <context>
     <name>SBFManager::PlayButtonState</name>
@@ -793,6 +801,14 @@ Appliquer le reste des correctifs&#x202f;?</translation>
         <source>Propert&amp;ies…</source>
         <translation>&amp;Propriétés…</translation>
     </message>
+    <message>
+        <source>Drag</source>
+        <translation>Glisser</translation>
+    </message>
+    <message>
+        <source>Preparing samples to drag…</source>
+        <translation>Préparation des échantillons à glisser…</translation>
+    </message>
 </context>
 <context>
     <name>SBFManager::SampleTableModel</name>
@@ -870,6 +886,10 @@ Appliquer le reste des correctifs&#x202f;?</translation>
     <message>
         <source>&amp;Preview</source>
         <translation>&amp;Écouter</translation>
+    </message>
+    <message>
+        <source>Playing Preview</source>
+        <translation>Lecture de l’aperçu</translation>
     </message>
 </context>
 <context>
