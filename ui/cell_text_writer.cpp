@@ -143,6 +143,34 @@ void CellTextWriter::append(QString& out, int row, int column, bool ask)
     }
 }
 
+bool CellTextWriter::mayContain(int column, QStringView text)
+{
+    // The characters each column's values are written with, besides its
+    // pattern's; the tag and any other column may hold anything.
+    QString alphabet = QStringLiteral("0123456789");
+    switch (column) {
+    case 0: alphabet += pattern(LabelPattern).text(); break;
+    case 2: break;
+    case 3: alphabet += pattern(BytesPattern).text(); break;
+    // std::to_chars's forms of a float: "0.25", "1e+06", "inf", "nan".
+    case 4: alphabet += QStringLiteral(".e+-infa") + pattern(SecondsPattern).text(); break;
+    case SampleTableModel::RateColumn: alphabet += pattern(RatePattern).text(); break;
+    case SampleTableModel::DurationColumn: alphabet += QStringLiteral(":."); break;
+    case SampleTableModel::PeakColumn: alphabet += QStringLiteral("-.∞") + pattern(PeakPattern).text(); break;
+    case SampleTableModel::LoudnessColumn: alphabet += QStringLiteral("-.∞") + pattern(LoudnessPattern).text(); break;
+    default: return true;
+    }
+    alphabet = alphabet.toCaseFolded();
+    for (const QChar c : text) {
+        // Folding pairs of surrogates is the matcher's business.
+        if (c.isSurrogate())
+            return true;
+        if (!alphabet.contains(c.toCaseFolded()))
+            return false;
+    }
+    return true;
+}
+
 void CellTextWriter::appendLevel(QString& out, int row, int column, bool ask)
 {
     if (measures_ == nullptr)

@@ -21,6 +21,9 @@ public:
     // Appends the cell's text. Unless asked, a level not measured yet is
     // not queued for measuring: a scan of all rows must not jump the queue.
     void append(QString& out, int row, int column, bool ask = false);
+    // False when some character of text (without case) appears in none of
+    // the column's cells: a filter need not write that column at all.
+    bool mayContain(int column, QStringView text);
 
 private:
     // A translated "… %1 …" split around its %1, so that a value goes in
@@ -32,6 +35,7 @@ private:
         void appendNumber(QString& out, std::uint64_t value) const;
         void appendText(QString& out, QStringView value) const;
         void appendText(QString& out, QLatin1StringView value) const;
+        const QString& text() const { return text_; }
 
     private:
         QString text_;

@@ -236,6 +236,15 @@ void SampleFilterProxy::readRows(int first, int last)
 {
     const bool numeric = sortColumn_ >= 0 && SampleTableModel::isNumeric(sortColumn_);
     CellTextWriter texts = rows_.cellTexts();
+    // Only the columns whose cells could hold the text are written: a
+    // number typed need not look at labels, nor a word at offsets.
+    scanned_.clear();
+    if (filter_.kind == SampleFilter::Kind::Text) {
+        for (const int column : searched_) {
+            if (texts.mayContain(column, filter_.text))
+                scanned_.push_back(column);
+        }
+    }
     for (int row = first; row <= last; ++row) {
         const auto at = static_cast<std::size_t>(row);
         if (numeric) {
@@ -275,7 +284,7 @@ bool SampleFilterProxy::accepts(int row, CellTextWriter& texts)
     const QChar apart = u'\n';
     const bool joined = !filter_.text.contains(apart);
     scratch_.resize(0);
-    for (const int column : searched_) {
+    for (const int column : scanned_) {
         texts.append(scratch_, row, column);
         if (!joined) {
             if (matcher_.indexIn(scratch_) >= 0)

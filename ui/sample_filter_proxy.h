@@ -99,6 +99,7 @@ private:
     QString typed_;
     SampleFilter filter_;
     std::vector<int> searched_;
+    std::vector<int> scanned_;
     QStringMatcher matcher_;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;

@@ -76,6 +76,8 @@ int SampleMeasures::rowCount() const
 
 const SampleMeasures::Known* SampleMeasures::known(int row) const
 {
+    if (known_.empty())
+        return nullptr;
     const sbf::SampleEntry* entry = document_.archive().sample(static_cast<std::uint32_t>(row));
     if (entry == nullptr)
         return nullptr;

@@ -45,6 +45,9 @@ SampleTableModel::SampleTableModel(const ArchiveDocument& document, QObject* par
         if (!std::exchange(freshRows_, false))
             refreshCells();
     });
+    // The title comes last in every edit: a reset not followed by the cells
+    // leaves nothing to skip in the next edit.
+    connect(&document, &ArchiveDocument::titleChanged, this, [this] { freshRows_ = false; });
     // Moves change cells, not rows: a row move would have the view lay out
     // every row again.
     connect(&document, &ArchiveDocument::rowsChanged, this, [this](int first, int last) {
