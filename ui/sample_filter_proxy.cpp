@@ -450,7 +450,7 @@ void SampleFilterProxy::cellsChanged(const QModelIndex& topLeft, const QModelInd
         // Many rows at once are read and sorted afresh: putting each back
         // costs more.
         const auto changed = static_cast<std::size_t>(last - first + 1);
-        const bool whole = text || changed > static_cast<std::size_t>(rows_.rowCount()) / 8;
+        const bool whole = text || changed > std::max<std::size_t>(256, static_cast<std::size_t>(rows_.rowCount()) / 8);
         // The new order is worked out first: the views hear of it only when
         // rows moved, and then from the order they know.
         Arrangement was{keys_, accepted_, shown_, place_};

@@ -276,6 +276,33 @@ private slots:
         QCOMPARE(ui.list().currentIndex().data().toString(), QStringLiteral("Sample 0"));
     }
 
+    void textFilterFindsWhatEveryColumnShows_data()
+    {
+        // Each text is found in one kind of column only, or in none.
+        QTest::addColumn<QString>("typed");
+        for (const char* typed : {"sample 1", "data", "88", "bytes", "0.2 secs", "hz", "0:00.", "dbfs", "-∞",
+                                  "-6.", "lufs", "e+", "x"})
+            QTest::newRow(typed) << QString::fromUtf8(typed);
+    }
+
+    void textFilterFindsWhatEveryColumnShows()
+    {
+        QFETCH(QString, typed);
+        const double amplitudes[] = {0.5, 0.0, 0.25, 0.125, 1.0, 0.0625};
+        std::vector<fixture::Bytes> blocks;
+        for (const double amplitude : amplitudes)
+            blocks.push_back(tone(amplitude));
+        WindowHarness ui;
+        ui.open("tones.sbf", sbftest::concat(blocks));
+        auto* measures = ui.window().findChild<SBFManager::SampleMeasures*>();
+        for (int row = 0; row < fixture::rowCount(ui.list()); ++row)
+            fixture::cell(ui.list(), row, Model::LoudnessColumn);
+        QTRY_VERIFY(!measures->busy());
+        const Arrangement arranged{-1, Qt::AscendingOrder, typed, {}};
+        arrange(ui, arranged);
+        QCOMPARE(fixture::column(ui.list(), 0), expectedLabels(tableModel(ui), arranged));
+    }
+
     void measuresAnnounceOnlyRowsThatHaveValues()
     {
         // Whole ranges announced after the rows changed would have the list
