@@ -2,19 +2,35 @@
 
 #include <QCoreApplication>
 
+#include <charconv>
 #include <cmath>
 
 namespace SBFManager {
 QString durationText(std::uint64_t frames, std::uint32_t rate)
 {
+    QString text;
+    appendDurationText(text, frames, rate);
+    return text;
+}
+
+void appendDurationText(QString& out, std::uint64_t frames, std::uint32_t rate)
+{
     if (rate == 0)
-        return {};
+        return;
     // Rounded to the millisecond in whole numbers: no float error at any length.
     const std::uint64_t ms = (frames * 1000 + rate / 2) / rate;
-    return QStringLiteral("%1:%2.%3")
-        .arg(ms / 60000)
-        .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
-        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+    char text[32];
+    char* end = std::to_chars(text, text + sizeof text, ms / 60000).ptr;
+    const auto seconds = static_cast<unsigned>(ms / 1000 % 60);
+    const auto millis = static_cast<unsigned>(ms % 1000);
+    *end++ = ':';
+    *end++ = static_cast<char>('0' + seconds / 10);
+    *end++ = static_cast<char>('0' + seconds % 10);
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + millis / 100);
+    *end++ = static_cast<char>('0' + millis / 10 % 10);
+    *end++ = static_cast<char>('0' + millis % 10);
+    out.append(QLatin1StringView(text, end - text));
 }
 
 QString levelNumber(const std::optional<double>& level, int decimals)

@@ -2,10 +2,19 @@
 // The sample list as the user arranges it: rows filtered by a typed text or
 // a range of sample numbers, and sorted by any column, over the rows in file
 // order. Every edit still acts on the file order: map through this model.
-#include <QSortFilterProxyModel>
+//
+// The order is a plain vector of archive rows (and its inverse), computed
+// from keys read once per row: a sort is one std::stable_sort over numbers,
+// a filter one scan of the rows' texts. Rows that change are read again and
+// put back in their place, without sorting the rest.
+#include "cell_text_writer.h"
+
+#include <QAbstractProxyModel>
 #include <QString>
+#include <QStringMatcher>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace SBFManager {
@@ -24,7 +33,7 @@ struct SampleFilter {
     static SampleFilter parse(const QString& typed);
 };
 
-class SampleFilterProxy : public QSortFilterProxyModel {
+class SampleFilterProxy : public QAbstractProxyModel {
     Q_OBJECT
 
 public:
@@ -35,28 +44,73 @@ public:
     const QString& filterTyped() const { return typed_; }
     bool isFiltered() const { return filter_.kind != SampleFilter::Kind::None; }
     // Sorted or filtered: the rows no longer read in file order, whole.
-    bool isRearranged() const { return isFiltered() || sortColumn() >= 0; }
+    bool isRearranged() const { return isFiltered() || sortColumn_ >= 0; }
 
+    // Column -1 is the file order. Equal values keep their file order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return sortColumn_; }
+    Qt::SortOrder sortOrder() const { return sortOrder_; }
 
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
-    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    QModelIndex sibling(int row, int column, const QModelIndex& index) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
+    QItemSelection mapSelectionToSource(const QItemSelection& selection) const override;
+    QItemSelection mapSelectionFromSource(const QItemSelection& selection) const override;
 
 private:
-    // The sort keys are read once per sort and per change of the rows, so
-    // that a comparison costs two array reads, not two cells made as text.
-    void readKeys(int column) const;
-    void forgetKeys() const { keyColumn_ = -1; }
+    // The list's row of an archive row, -1 when the filter hides it.
+    int shownRow(int archiveRow) const;
+    int archiveRow(int shownRow) const;
+
+    void rowsInserted(int first, int last);
+    void rowsRemoved(int first, int last);
+    void cellsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
+
+    // Reads every row's key and filter result, and orders them.
+    void readAll();
+    void readRows(int first, int last);
+    void readTextKeys();
+    bool accepts(int row, CellTextWriter& texts);
+    void order();
+    // Puts the rows first..last back where their new keys place them.
+    void replace(int first, int last);
+    bool before(int a, int b) const;
+    // Announces a new order to the views, which keep their selection and
+    // current row on the same samples. archiveAfter maps an archive row
+    // from before the change to after it (-1: gone).
+    void rearrange(const std::function<void()>& change, const std::function<int(int)>& archiveAfter);
+    // Repaints the shown rows of the archive rows first..last.
+    void announceRows(int first, int last, int firstColumn, int lastColumn, const QList<int>& roles);
+
+    struct Arrangement {
+        std::vector<double> keys;
+        std::vector<char> accepted;
+        std::vector<int> shown;
+        std::vector<int> place;
+    };
 
     SampleTableModel& rows_;
     QString typed_;
     SampleFilter filter_;
     std::vector<int> searched_;
-    mutable int keyColumn_ = -1;
-    mutable bool numericKeys_ = false;
-    mutable std::vector<double> numbers_;
-    mutable std::vector<QString> texts_;
+    std::vector<int> scanned_;
+    QStringMatcher matcher_;
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+
+    // Only while rearranged: per archive row its key and whether the filter
+    // takes it, and the shown rows in order with their inverse.
+    std::vector<double> keys_;
+    std::vector<char> accepted_;
+    std::vector<int> shown_;
+    std::vector<int> place_;
+    QString scratch_;
 };
 
 } // namespace SBFManager

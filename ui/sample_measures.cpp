@@ -76,6 +76,8 @@ int SampleMeasures::rowCount() const
 
 const SampleMeasures::Known* SampleMeasures::known(int row) const
 {
+    if (known_.empty())
+        return nullptr;
     const sbf::SampleEntry* entry = document_.archive().sample(static_cast<std::uint32_t>(row));
     if (entry == nullptr)
         return nullptr;
@@ -93,13 +95,24 @@ unsigned SampleMeasures::missing(int row, unsigned kinds) const
     return kinds & ~(k ? k->done : 0u);
 }
 
-std::optional<std::optional<double>> SampleMeasures::value(int row, Kind kind)
+std::optional<std::optional<double>> SampleMeasures::peek(int row, Kind kind) const
 {
     if (row < 0 || row >= rowCount())
         return std::nullopt;
     const Known* k = known(row);
     if (k && (k->done & kind))
         return kind == Peak ? k->peak : k->loudness;
+    return std::nullopt;
+}
+
+std::optional<std::optional<double>> SampleMeasures::value(int row, Kind kind)
+{
+    auto found = peek(row, kind);
+    if (found || row < 0 || row >= rowCount())
+        return found;
+    if (asked_.size() >= 1024)
+        asked_.erase(asked_.begin(), asked_.begin() + 512);
+    asked_.push_back(row);
     // Both measures in one reading of the audio when both columns are shown.
     request(row, kind | wanted_);
     return std::nullopt;
@@ -202,8 +215,6 @@ void SampleMeasures::startNext()
 
 void SampleMeasures::take(std::vector<Result>&& results, std::uint64_t generation)
 {
-    int first = rowCount();
-    int last = -1;
     for (Result& result : results) {
         inFlight_.erase(result.key);
         Known& k = known_[result.key];
@@ -215,18 +226,56 @@ void SampleMeasures::take(std::vector<Result>&& results, std::uint64_t generatio
             k.peak = result.levels.peak;
         if (result.kinds & Loudness)
             k.loudness = result.levels.loudness;
-        first = std::min(first, result.row);
-        last = std::max(last, result.row);
+        announce(result.row, result.key);
     }
-    // Rows that moved meanwhile may hold these samples anywhere.
+    // The rows changed meanwhile: a sample that moved and was shown since
+    // asked for its values at its new row. Rows not shown read the values
+    // when they are.
     if (generation != generation_) {
-        first = 0;
-        last = rowCount() - 1;
+        for (const int row : asked_) {
+            const sbf::SampleEntry* entry = document_.archive().sample(static_cast<std::uint32_t>(row));
+            if (entry == nullptr)
+                continue;
+            const Key key = keyOf(*entry);
+            if (std::any_of(results.begin(), results.end(), [&](const Result& r) { return r.key == key; }))
+                announce(row, key);
+        }
     }
-    last = std::min(last, rowCount() - 1);
-    if (first <= last)
-        emit measured(first, last);
     startNext();
+}
+
+void SampleMeasures::announce(int row, const Key& key)
+{
+    arrived_.emplace_back(row, key);
+    if (announceQueued_)
+        return;
+    // Every result of this turn in one go: the list repaints once, and a
+    // list sorted by these values moves its rows once.
+    announceQueued_ = true;
+    QMetaObject::invokeMethod(this, &SampleMeasures::announceArrived, Qt::QueuedConnection);
+}
+
+void SampleMeasures::announceArrived()
+{
+    announceQueued_ = false;
+    std::vector<int> rows;
+    rows.reserve(arrived_.size());
+    for (const auto& [row, key] : arrived_) {
+        // A row that holds another sample by now was announced by the change.
+        const sbf::SampleEntry* entry = document_.archive().sample(static_cast<std::uint32_t>(row));
+        if (entry != nullptr && keyOf(*entry) == key)
+            rows.push_back(row);
+    }
+    arrived_.clear();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (std::size_t first = 0; first < rows.size();) {
+        std::size_t last = first;
+        while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1)
+            ++last;
+        emit measured(rows[first], rows[last]);
+        first = last + 1;
+    }
 }
 
 } // namespace SBFManager

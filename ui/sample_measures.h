@@ -42,6 +42,9 @@ public:
     // such measure (no audio, a format it cannot read, silence for loudness).
     std::optional<std::optional<double>> peak(int row);
     std::optional<std::optional<double>> loudness(int row);
+    // The same without asking: what sorting and filtering read, so that
+    // scanning every row does not queue every row ahead of the rest.
+    std::optional<std::optional<double>> peek(int row, Kind kind) const;
     // Asks for the row's measures ahead of the rest, whatever is wanted.
     void request(int row, unsigned kinds);
 
@@ -49,7 +52,8 @@ public:
     bool busy() const { return running_ != 0 || !urgent_.empty() || scanFrom_ < rowCount(); }
 
 signals:
-    // Values arrived for the rows first to last.
+    // Values arrived for the rows first to last: one run of rows, sent once
+    // per turn of the event loop, never a range that holds rows unchanged.
     void measured(int first, int last);
 
 private:
@@ -84,6 +88,8 @@ private:
     void rowsChanged();
     void startNext();
     void take(std::vector<Result>&& results, std::uint64_t generation);
+    void announce(int row, const Key& key);
+    void announceArrived();
 
     const ArchiveDocument& document_;
     QThreadPool* pool_;
@@ -91,6 +97,13 @@ private:
     std::unordered_map<Key, Known, KeyHash> known_;
     std::unordered_set<Key, KeyHash> inFlight_;
     std::vector<std::pair<int, unsigned>> urgent_;
+    // Rows shown empty lately: after the rows change, a result finds the
+    // rows it fills among these.
+    std::vector<int> asked_;
+    // Rows with new values, and the sample each was measured for: a change
+    // of the rows before they are sent may have moved the sample away.
+    std::vector<std::pair<int, Key>> arrived_;
+    bool announceQueued_ = false;
     int scanFrom_ = 0;
     int running_ = 0;
     int maxRunning_ = 1;

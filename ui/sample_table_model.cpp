@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 
@@ -21,17 +22,36 @@ SampleTableModel::SampleTableModel(const ArchiveDocument& document, QObject* par
     : QAbstractTableModel(parent), document_(document)
 {
     connect(&document, &ArchiveDocument::rowsAboutToBeReset, this, [this] { beginResetModel(); });
-    connect(&document, &ArchiveDocument::rowsReset, this, [this] { endResetModel(); });
+    connect(&document, &ArchiveDocument::rowsReset, this, [this] {
+        endResetModel();
+        freshRows_ = true;
+    });
     connect(&document, &ArchiveDocument::rowsAboutToBeInserted, this,
             [this](int first, int last) { beginInsertRows({}, first, last); });
-    connect(&document, &ArchiveDocument::rowsInserted, this, [this] { endInsertRows(); });
+    connect(&document, &ArchiveDocument::rowsInserted, this, [this] {
+        endInsertRows();
+        freshRows_ = false;
+    });
     connect(&document, &ArchiveDocument::rowsAboutToBeRemoved, this,
             [this](int first, int last) { beginRemoveRows({}, first, last); });
-    connect(&document, &ArchiveDocument::rowsRemoved, this, [this] { endRemoveRows(); });
-    connect(&document, &ArchiveDocument::cellsChanged, this, &SampleTableModel::refreshCells);
+    connect(&document, &ArchiveDocument::rowsRemoved, this, [this] {
+        endRemoveRows();
+        freshRows_ = false;
+    });
+    // Every edit ends with this, a reset too; after a reset it would only
+    // have the list look at every row again (on opening a million rows,
+    // seconds of it).
+    connect(&document, &ArchiveDocument::cellsChanged, this, [this] {
+        if (!std::exchange(freshRows_, false))
+            refreshCells();
+    });
+    // The title comes last in every edit: a reset not followed by the cells
+    // leaves nothing to skip in the next edit.
+    connect(&document, &ArchiveDocument::titleChanged, this, [this] { freshRows_ = false; });
     // Moves change cells, not rows: a row move would have the view lay out
     // every row again.
     connect(&document, &ArchiveDocument::rowsChanged, this, [this](int first, int last) {
+        freshRows_ = false;
         emit dataChanged(index(first, 0), index(last, columnCount() - 1), {Qt::DisplayRole});
     });
 }
@@ -60,7 +80,7 @@ QString SampleTableModel::text(int row, int column) const
     default: break;
     }
     if (column >= RateColumn && column < kColumns)
-        return propertyText(row, column, false);
+        return propertyText(row, column);
     if (column < 0 || column >= kColumns)
         return {};
     return QString::fromStdString(sbf::sampleRowTexts(archive, index)[static_cast<std::size_t>(column)]);
@@ -87,14 +107,20 @@ std::optional<double> SampleTableModel::number(int row, int column) const
     case 2: return archive.getSampleOffset(index);
     case 3: return archive.getSampleSize(index);
     case 4: return archive.getSampleLength(index);
-    case RateColumn: return sbf::sampleProperties(archive, index).rate;
-    case DurationColumn: return sbf::sampleProperties(archive, index).duration;
+    // Read from the entry: the row's properties would make its label and
+    // tag as strings, for every row of a sort.
+    case RateColumn: return archive.sample(index)->sampleRate;
+    case DurationColumn: {
+        const sbf::SampleEntry& entry = *archive.sample(index);
+        const std::uint32_t frames = entry.blockAlign == 0 ? 0 : entry.size / entry.blockAlign;
+        return entry.sampleRate == 0 ? 0.0 : static_cast<double>(frames) / entry.sampleRate;
+    }
     // Unmeasured levels sort with the empty cells.
     case PeakColumn:
     case LoudnessColumn: {
         if (measures_ == nullptr)
             return std::nullopt;
-        const auto level = column == PeakColumn ? measures_->peak(row) : measures_->loudness(row);
+        const auto level = measures_->peek(row, column == PeakColumn ? SampleMeasures::Peak : SampleMeasures::Loudness);
         return level ? *level : std::nullopt;
     }
     default: return std::nullopt;
@@ -103,29 +129,22 @@ std::optional<double> SampleTableModel::number(int row, int column) const
 
 QString SampleTableModel::shownText(int row, int column) const
 {
-    if (row < 0 || static_cast<std::uint32_t>(row) >= document_.sampleCount())
-        return {};
-    const auto index = static_cast<std::uint32_t>(row);
-    const sbf::SbfArchive& archive = document_.archive();
-    switch (column) {
-    case 0: return rowLabel(document_.label(index));
-    case 3: return tr("%1 bytes").arg(archive.getSampleSize(index));
-    case 4: return tr("%1 secs").arg(QString::fromStdString(sbf::formatLength(archive.getSampleLength(index))));
-    case RateColumn:
-    case PeakColumn:
-    case LoudnessColumn: return propertyText(row, column, true);
-    default: return text(row, column);
-    }
+    // Shown, so measured as soon as can be.
+    QString shown;
+    cellTexts().append(shown, row, column, true);
+    return shown;
 }
 
-QString SampleTableModel::propertyText(int row, int column, bool shown) const
+CellTextWriter SampleTableModel::cellTexts() const
+{
+    return CellTextWriter(document_, measures_);
+}
+
+QString SampleTableModel::propertyText(int row, int column) const
 {
     const auto index = static_cast<std::uint32_t>(row);
     switch (column) {
-    case RateColumn: {
-        const std::uint32_t rate = sbf::sampleProperties(document_.archive(), index).rate;
-        return shown ? rateText(rate) : QString::number(rate);
-    }
+    case RateColumn: return QString::number(sbf::sampleProperties(document_.archive(), index).rate);
     case DurationColumn: {
         const sbf::SampleProperties p = sbf::sampleProperties(document_.archive(), index);
         return durationText(p.frames, p.rate);
@@ -135,11 +154,7 @@ QString SampleTableModel::propertyText(int row, int column, bool shown) const
         if (measures_ == nullptr)
             return {};
         const auto level = column == PeakColumn ? measures_->peak(row) : measures_->loudness(row);
-        if (!level)
-            return {};
-        if (!shown)
-            return levelNumber(*level, 1);
-        return column == PeakColumn ? peakText(*level) : loudnessText(*level);
+        return level ? levelNumber(*level, 1) : QString();
     }
     default: return {};
     }

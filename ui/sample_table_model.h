@@ -2,6 +2,8 @@
 // The sample list's rows, computed on demand from the document's archive and
 // labels: the list holds nothing per sample, so opening a large archive costs
 // no more than the load. The rows follow the document's signals.
+#include "cell_text_writer.h"
+
 #include <QAbstractTableModel>
 
 #include <cstdint>
@@ -49,18 +51,26 @@ public:
     // The N of the row's "Sample N".
     std::uint32_t sampleNumber(int row) const;
     // The value a numeric column shows, read without making its text: what
-    // the column sorts by. nullopt for a column of text.
+    // the column sorts by. nullopt for a column of text, and for a level not
+    // measured yet (which this does not ask for).
     std::optional<double> number(int row, int column) const;
+    // Every column but the tag sorts by number().
+    static bool isNumeric(int column) { return column != 1; }
+    // Writes the shown texts of many cells without a string for each.
+    CellTextWriter cellTexts() const;
 
     // Writes a sample as a WAV file for a drag out of the list and returns
     // its path, empty when it cannot.
     std::function<QString(int row)> exportForDrag;
 
 private:
-    QString propertyText(int row, int column, bool shown) const;
+    QString propertyText(int row, int column) const;
 
     const ArchiveDocument& document_;
     SampleMeasures* measures_ = nullptr;
+    // The rows were just reset: the cells an edit's end announces were read
+    // afresh already.
+    bool freshRows_ = false;
 };
 
 } // namespace SBFManager

@@ -1,0 +1,188 @@
+#include "cell_text_writer.h"
+
+#include "archive_document.h"
+#include "property_texts.h"
+#include "sample_measures.h"
+#include "sample_table_model.h"
+
+#include "sample_header.h"
+#include "sample_row.h"
+#include "sbffile.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <charconv>
+
+namespace SBFManager {
+namespace {
+
+enum PatternName { LabelPattern, BytesPattern, SecondsPattern, RatePattern, PeakPattern, LoudnessPattern };
+
+QString patternText(int which)
+{
+    switch (which) {
+    case LabelPattern: return SampleTableModel::tr("Sample %1");
+    case BytesPattern: return SampleTableModel::tr("%1 bytes");
+    case SecondsPattern: return SampleTableModel::tr("%1 secs");
+    case RatePattern: return QCoreApplication::translate("SBFManager::PropertyTexts", "%1 Hz");
+    case PeakPattern: return QCoreApplication::translate("SBFManager::PropertyTexts", "%1 dBFS");
+    default: return QCoreApplication::translate("SBFManager::PropertyTexts", "%1 LUFS");
+    }
+}
+
+// Where a lone "%1" stands, or -1 when the text holds any other marker
+// QString::arg would read ("%L1", "%2", a second "%1").
+qsizetype plainMarker(const QString& text)
+{
+    qsizetype found = -1;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'%')
+            continue;
+        const QChar next = text[i + 1];
+        if (next == u'L' || (next.isDigit() && next != u'1'))
+            return -1;
+        if (next != u'1')
+            continue;
+        if (found >= 0 || (i + 2 < text.size() && text[i + 2].isDigit()))
+            return -1;
+        found = i;
+    }
+    return found;
+}
+
+void appendDigits(QString& out, std::uint64_t value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(QLatin1StringView(digits, end - digits));
+}
+
+} // namespace
+
+CellTextWriter::Pattern::Pattern(QString text) : text_(std::move(text)), at_(plainMarker(text_)) {}
+
+void CellTextWriter::Pattern::appendNumber(QString& out, std::uint64_t value) const
+{
+    if (at_ < 0) {
+        out.append(text_.arg(value));
+        return;
+    }
+    out.append(QStringView(text_).left(at_));
+    appendDigits(out, value);
+    out.append(QStringView(text_).mid(at_ + 2));
+}
+
+void CellTextWriter::Pattern::appendText(QString& out, QStringView value) const
+{
+    if (at_ < 0) {
+        out.append(text_.arg(value));
+        return;
+    }
+    out.append(QStringView(text_).left(at_));
+    out.append(value);
+    out.append(QStringView(text_).mid(at_ + 2));
+}
+
+void CellTextWriter::Pattern::appendText(QString& out, QLatin1StringView value) const
+{
+    if (at_ < 0) {
+        out.append(text_.arg(value));
+        return;
+    }
+    out.append(QStringView(text_).left(at_));
+    out.append(value);
+    out.append(QStringView(text_).mid(at_ + 2));
+}
+
+CellTextWriter::CellTextWriter(const ArchiveDocument& document, SampleMeasures* measures)
+    : document_(document), measures_(measures)
+{
+}
+
+const CellTextWriter::Pattern& CellTextWriter::pattern(int which)
+{
+    auto& slot = patterns_[static_cast<std::size_t>(which)];
+    if (!slot)
+        slot.emplace(patternText(which));
+    return *slot;
+}
+
+void CellTextWriter::append(QString& out, int row, int column, bool ask)
+{
+    if (row < 0 || static_cast<std::uint32_t>(row) >= document_.sampleCount())
+        return;
+    const auto index = static_cast<std::uint32_t>(row);
+    const sbf::SampleEntry* entry = document_.archive().sample(index);
+    if (entry == nullptr)
+        return;
+    switch (column) {
+    case 0: pattern(LabelPattern).appendNumber(out, document_.label(index)); return;
+    case 1: {
+        const std::string_view tag = sbf::tagText(entry->tag);
+        if (std::all_of(tag.begin(), tag.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            out.append(QLatin1StringView(tag.data(), static_cast<qsizetype>(tag.size())));
+        else
+            out.append(QString::fromUtf8(tag.data(), static_cast<qsizetype>(tag.size())));
+        return;
+    }
+    case 2: appendDigits(out, entry->offset); return;
+    case 3: pattern(BytesPattern).appendNumber(out, entry->size); return;
+    case 4: {
+        const std::string seconds = sbf::formatLength(document_.archive().getSampleLength(index));
+        pattern(SecondsPattern).appendText(out, QLatin1StringView(seconds.data(), static_cast<qsizetype>(seconds.size())));
+        return;
+    }
+    case SampleTableModel::RateColumn: pattern(RatePattern).appendNumber(out, entry->sampleRate); return;
+    case SampleTableModel::DurationColumn:
+        appendDurationText(out, entry->blockAlign == 0 ? 0 : entry->size / entry->blockAlign, entry->sampleRate);
+        return;
+    case SampleTableModel::PeakColumn:
+    case SampleTableModel::LoudnessColumn: appendLevel(out, row, column, ask); return;
+    default: return;
+    }
+}
+
+bool CellTextWriter::mayContain(int column, QStringView text)
+{
+    // The characters each column's values are written with, besides its
+    // pattern's; the tag and any other column may hold anything.
+    QString alphabet = QStringLiteral("0123456789");
+    switch (column) {
+    case 0: alphabet += pattern(LabelPattern).text(); break;
+    case 2: break;
+    case 3: alphabet += pattern(BytesPattern).text(); break;
+    // std::to_chars's forms of a float: "0.25", "1e+06", "inf", "nan".
+    case 4: alphabet += QStringLiteral(".e+-infa") + pattern(SecondsPattern).text(); break;
+    case SampleTableModel::RateColumn: alphabet += pattern(RatePattern).text(); break;
+    case SampleTableModel::DurationColumn: alphabet += QStringLiteral(":."); break;
+    case SampleTableModel::PeakColumn: alphabet += QStringLiteral("-.∞") + pattern(PeakPattern).text(); break;
+    case SampleTableModel::LoudnessColumn: alphabet += QStringLiteral("-.∞") + pattern(LoudnessPattern).text(); break;
+    default: return true;
+    }
+    alphabet = alphabet.toCaseFolded();
+    for (const QChar c : text) {
+        // Folding pairs of surrogates is the matcher's business.
+        if (c.isSurrogate())
+            return true;
+        if (!alphabet.contains(c.toCaseFolded()))
+            return false;
+    }
+    return true;
+}
+
+void CellTextWriter::appendLevel(QString& out, int row, int column, bool ask)
+{
+    if (measures_ == nullptr)
+        return;
+    const bool peak = column == SampleTableModel::PeakColumn;
+    const auto kind = peak ? SampleMeasures::Peak : SampleMeasures::Loudness;
+    const auto level = !ask ? measures_->peek(row, kind) : peak ? measures_->peak(row) : measures_->loudness(row);
+    if (!level)
+        return;
+    const QString number = levelNumber(*level, 1);
+    if (!number.isEmpty())
+        pattern(peak ? PeakPattern : LoudnessPattern).appendText(out, number);
+}
+
+} // namespace SBFManager
