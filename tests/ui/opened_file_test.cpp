@@ -32,6 +32,13 @@ fixture::Bytes wholeLoadSaved(const fixture::Bytes& bytes, const QString& scratc
     return fixture::readFile(scratch);
 }
 
+// File, Save over the file opened (enabled as the menu's opening enables it).
+void save(WindowHarness& ui)
+{
+    ui.action("saveToolStripMenuItem")->setEnabled(true);
+    ui.action("saveToolStripMenuItem")->trigger();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(sbftest::ArchiveCase)
@@ -58,7 +65,7 @@ private slots:
 
         ui.focusRow(0);
         ui.click(ui.button("buttonDOWN"));
-        ui.action("saveToolStripMenuItem")->trigger();
+        save(ui);
         QCOMPARE(ui.messages, QStringList());
         QCOMPARE(fixture::readFile(path),
                  wholeLoadSaved(bytes, scratch, [](sbf::SbfArchive& a) { a.moveSampleDown(0); }));
@@ -67,12 +74,12 @@ private slots:
         // as it was opened, now replaced under its name.
         ui.action("undoToolStripMenuItem")->trigger();
         ui.click(ui.button("buttonRemove"));
-        ui.action("saveToolStripMenuItem")->trigger();
+        save(ui);
         QCOMPARE(ui.messages, QStringList());
         QCOMPARE(fixture::readFile(path),
                  wholeLoadSaved(bytes, scratch, [](sbf::SbfArchive& a) { a.removeSample(0); }));
         ui.action("undoToolStripMenuItem")->trigger();
-        ui.action("saveToolStripMenuItem")->trigger();
+        save(ui);
         QCOMPARE(fixture::readFile(path), wholeLoadSaved(bytes, scratch, [](sbf::SbfArchive&) {}));
     }
 
@@ -91,7 +98,7 @@ private slots:
 
         // Told to save over the other program's change, it still cannot.
         ui.questionAnswer = true;
-        ui.action("saveToolStripMenuItem")->trigger();
+        save(ui);
         QCOMPARE(ui.questions.size(), 1);
         QCOMPARE(ui.messages,
                  QStringList{QStringLiteral("Error Saving SBF File: three.sbf: the file changed while it was read")});
