@@ -24,7 +24,7 @@ BlockBytes readBlock(const SampleEntry& entry)
     const auto got = entry.file->readAt(entry.sourceOffset, dst);
     if (!got)
         return {};
-    if (*got < dst.size())
+    if (*got < dst.size() || entry.file->changedSinceOpen())
         return {BlockRead::FileChanged, {}, nullptr};
     return {BlockRead::Read, dst, std::move(bytes)};
 }

@@ -355,7 +355,12 @@ bool RecoveryCopy::writeArchive(std::span<const HeldBlock> blocks, bool reuse)
     bool ok = false;
     {
         AtomicFile file(path);
-        ok = file.isOpen() && file.reserve(totalLength(runs)) && file.writeRuns(runs, sources) && file.commit();
+        // A copy of bytes another program wrote over would restore the wrong blocks.
+        const auto unchanged = [&files] {
+            return std::none_of(files.begin(), files.end(), [](const auto& f) { return f.first->changedSinceOpen(); });
+        };
+        ok = unchanged() && file.isOpen() && file.reserve(totalLength(runs)) && file.writeRuns(runs, sources) &&
+             file.commit(unchanged);
     }
     const int saved = errno;
     if (lastFd >= 0)

@@ -38,7 +38,7 @@ FileWriteResult exportFromFile(const SampleEntry& entry, const std::string& path
     const auto got = entry.file->readAt(entry.sourceOffset, header);
     if (!got)
         return {false, errnoText(errno)};
-    if (*got < header.size())
+    if (*got < header.size() || entry.file->changedSinceOpen())
         return changed;
     const auto parts = wavImageParts(header, entry.sourceLength);
     if (!parts)
@@ -47,8 +47,9 @@ FileWriteResult exportFromFile(const SampleEntry& entry, const std::string& path
     RangeCopier copier(entry.file->fd());
     errno = 0;
     AtomicFile file(path);
-    if (!file.isOpen() || !file.reserve(parts->length()) || !file.writeRuns(runs, &copier) || !file.commit())
-        return copier.sourceChanged() ? changed : written(file);
+    const auto unchanged = [&entry] { return !entry.file->changedSinceOpen(); };
+    if (!file.isOpen() || !file.reserve(parts->length()) || !file.writeRuns(runs, &copier) || !file.commit(unchanged))
+        return copier.sourceChanged() || entry.file->changedSinceOpen() ? changed : written(file);
     return {true, {}};
 }
 

@@ -355,12 +355,21 @@ std::int32_t SbfArchive::save(const std::string& filename, const std::function<b
         errno = ENOMEM;
         return 0;
     }
+    // Bytes another program wrote over would be saved as if they were the
+    // blocks opened: a file written since it was opened is refused, before
+    // the save and again just before it takes the old file's place.
+    const auto filesChanged = [&copiers] {
+        return std::any_of(copiers.begin(), copiers.end(),
+                           [](const auto& c) { return c.second->sourceChanged() || c.first->changedSinceOpen(); });
+    };
+    const auto wanted = [&] { return !filesChanged() && (!stillWanted || stillWanted()); };
     AtomicFile file(filename);
-    const bool written = file.isOpen() && file.reserve(totalLength(runs)) && file.writeRuns(runs, sources);
-    if (!written || !file.commit(stillWanted)) {
+    const bool written = !filesChanged() && file.isOpen() && file.reserve(totalLength(runs)) &&
+                         file.writeRuns(runs, sources);
+    if (!written || !file.commit(wanted)) {
         const int error = errno;
         if (sourceChanged)
-            *sourceChanged = std::any_of(copiers.begin(), copiers.end(), [](const auto& c) { return c.second->sourceChanged(); });
+            *sourceChanged = filesChanged();
         errno = error;
         return 0;
     }

@@ -16,6 +16,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -200,9 +203,10 @@ TEST_F(ShrunkSharedFile, SaveFailsAndLeavesEveryFileAsItWas)
     EXPECT_EQ(archive_.getSampleCount(), 3u);
 }
 
-TEST_F(ShrunkSharedFile, ReadsOfTheLostBlocksSaySoAndTheRestStillRead)
+// Even the blocks still there: who cut the file may have written it too.
+TEST_F(ShrunkSharedFile, ReadsAndExportsSayTheFileChanged)
 {
-    EXPECT_TRUE(sbf::readBlock(*archive_.sample(0)).ok());
+    EXPECT_EQ(sbf::readBlock(*archive_.sample(0)).status, sbf::BlockRead::FileChanged);
     EXPECT_EQ(sbf::readBlock(*archive_.sample(2)).status, sbf::BlockRead::FileChanged);
     EXPECT_TRUE(sbf::wholeBlock(*archive_.sample(2)).empty());
     const sbf::FileWriteResult exported = sbf::exportSampleFile(archive_, 2, dir_ / "two.wav");
@@ -212,6 +216,34 @@ TEST_F(ShrunkSharedFile, ReadsOfTheLostBlocksSaySoAndTheRestStillRead)
     sbf::RecoveryCopy copy;
     ASSERT_TRUE(copy.create(dir_ / "recovery"));
     EXPECT_FALSE(copy.write(*archive_.heldBlocks(), {}));
+}
+
+// Rewritten in place at the same length: only the modification time tells,
+// and the bytes read now are not the blocks opened.
+TEST(RewrittenSharedFile, IsRefusedAsAFileThatShrank)
+{
+    TempDir dir;
+    const std::string path = dir / "in.sbf";
+    writeFile(path, concat({block(400, 0x10), block(600, 0x20)}));
+    sbf::SbfArchive archive;
+    ASSERT_TRUE(openShared(archive, path));
+    const Bytes theirs = concat({block(600, 0x30), block(400, 0x40)});
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, theirs.data(), theirs.size(), 0), static_cast<ssize_t>(theirs.size()));
+    // Far enough from the open's own time for any file system's clock.
+    struct timespec later[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 5, 0}};
+    ASSERT_EQ(::futimens(fd, later), 0);
+    ::close(fd);
+
+    EXPECT_EQ(sbf::readBlock(*archive.sample(0)).status, sbf::BlockRead::FileChanged);
+    bool changed = false;
+    EXPECT_EQ(archive.saveFile(dir / "out.sbf", {}, changed), 0);
+    EXPECT_TRUE(changed);
+    EXPECT_FALSE(fileExists(dir / "out.sbf"));
+    EXPECT_FALSE(sbf::exportSampleFile(archive, 1, dir / "one.wav").ok);
+    EXPECT_FALSE(fileExists(dir / "one.wav"));
+    EXPECT_EQ(readFile(path), theirs);
 }
 
 // Undo steps keep entries after the archive moved on: the file stays open
