@@ -1,6 +1,7 @@
 #pragma once
 // The in-memory model of one SBF archive: its samples in file order, each
-// with its whole block, and everything that reads, writes and edits them.
+// with its whole block or where it lies in the file opened, and everything
+// that reads, writes and edits them.
 // Knows nothing of sound; the player builds on it.
 #include "archive_walk.h"
 #include "byte_arena.h"
@@ -104,7 +105,7 @@ SampleEntry blockEntry(std::span<const std::uint8_t> block);
 
 // How much of a file a load reads.
 struct LoadScope {
-    // Every block, as the editor and the editing commands need.
+    // Every block, read in one go.
     static LoadScope everything() { return {true, 0}; }
     // Headers only, and the whole block of sample `index` if there is one.
     static LoadScope headersAnd(std::uint32_t index) { return {false, index}; }

@@ -18,6 +18,7 @@
 #include <QApplication>
 
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -61,6 +62,21 @@ double residentMiB()
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// A new window opening path, until its title names the file; titled is
+// called then, before the window goes.
+void openToTitle(const QString& path, const QString& name, const std::function<void()>& titled = {})
+{
+    SBFManager::SBFManagerDialog dialog(std::make_unique<sbfbench::ChooseArchive>([path] { return path; }));
+    dialog.show();
+    dialog.findChild<QAction*>(QStringLiteral("openToolStripMenuItem"))->trigger();
+    while (!dialog.windowTitle().contains(name))
+        QApplication::processEvents();
+    // The relayout and repaint the title comes with.
+    QApplication::processEvents();
+    if (titled)
+        titled();
+}
+
 // state.range(0): the samples in the archive opened, 3 (the reference) or 20,000.
 void BM_OpenToTitle(benchmark::State& state)
 {
@@ -69,17 +85,10 @@ void BM_OpenToTitle(benchmark::State& state)
     double grown = 0;
     for (auto _ : state) {
         const double before = residentMiB();
-        {
-            SBFManager::SBFManagerDialog dialog(std::make_unique<sbfbench::ChooseArchive>([path] { return path; }));
-            dialog.show();
-            dialog.findChild<QAction*>(QStringLiteral("openToolStripMenuItem"))->trigger();
-            while (!dialog.windowTitle().contains(name))
-                QApplication::processEvents();
-            // The relayout and repaint the title comes with.
-            QApplication::processEvents();
+        openToTitle(path, name, [&] {
             grown += residentMiB() - before;
             state.PauseTiming();
-        }
+        });
         QApplication::processEvents();
         state.ResumeTiming();
     }
@@ -98,8 +107,9 @@ int main(int argc, char** argv)
     const std::string state = sbfbench::makeScratchFolder("open-bench-state");
     setenv("XDG_STATE_HOME", state.c_str(), 1);
     QApplication app(argc, argv);
-    // Both archives are made before any timing.
-    smallPath();
+    // Both archives are made, and what the first window of a process loads
+    // once (fonts, plugins) is loaded, before any timing.
+    openToTitle(QString::fromStdString(smallPath()), QStringLiteral("small.sbf"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
