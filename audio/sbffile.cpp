@@ -1,6 +1,7 @@
 #include "sbffile.h"
 
 #include "audio_engine.h"
+#include "block_read.h"
 #include "pcm_format.h"
 #include "source_voice.h"
 #include "wav_image.h"
@@ -85,7 +86,12 @@ void sbffile::playFrom(std::uint32_t index, std::uint64_t firstFrame, std::optio
     const SampleEntry* entry = sample(index);
     if (!entry)
         return;
-    playImageOf(entry->block(), entry->size, index, firstFrame, endFrame);
+    // The image is built from the block and owns its bytes: a block read
+    // from the file is dropped again right here.
+    const BlockBytes block = readBlock(*entry);
+    if (!block.ok())
+        return;
+    playImageOf(block.bytes, entry->size, index, firstFrame, endFrame);
 }
 
 void sbffile::playBlock(std::span<const std::uint8_t> block)

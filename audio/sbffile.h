@@ -60,7 +60,8 @@ public:
     // The index the last play started, nullopt when nothing plays.
     std::optional<std::uint32_t> playingIndex() const;
     void stopSample();
-    // The sample's block, null for an index out of range.
+    // The sample's block as held, null for an index out of range or a block
+    // left in the file (see readBlock).
     const std::uint8_t* getSamplePlayBuffer(std::uint32_t index) const;
 
     // True while the voice of the last play still has sound to give; lets a

@@ -1,5 +1,6 @@
 #include "sample_audio.h"
 
+#include "block_read.h"
 #include "byte_order.h"
 #include "loudness.h"
 #include "pcm_format.h"
@@ -7,6 +8,7 @@
 #include "wav_image.h"
 
 #include <new>
+#include <utility>
 
 namespace sbf::convert {
 namespace {
@@ -32,12 +34,15 @@ std::optional<std::vector<std::int16_t>> framesOf(const PcmFormat& format, std::
 
 std::optional<SampleAudio> entryAudio(const SampleEntry& entry)
 {
-    const std::span<const std::uint8_t> block = entry.block();
-    if (block.size() < kSampleHeaderSize)
+    BlockBytes read = readBlock(entry);
+    const std::span<const std::uint8_t> block = read.bytes;
+    if (!read.ok() || block.size() < kSampleHeaderSize)
         return std::nullopt;
     const SampleHeader header = SampleHeader::parse(block.first<kSampleHeaderSize>());
-    return SampleAudio{header.format, block.subspan(kSampleHeaderSize)
-                                          .first(std::min<std::size_t>(entry.size, block.size() - kSampleHeaderSize))};
+    return SampleAudio{header.format,
+                       block.subspan(kSampleHeaderSize)
+                           .first(std::min<std::size_t>(entry.size, block.size() - kSampleHeaderSize)),
+                       std::move(read.holder)};
 }
 
 std::optional<SampleAudio> sampleAudio(const SbfArchive& archive, std::uint32_t index)

@@ -5,6 +5,7 @@
 #include "sbf_archive.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -12,13 +13,16 @@
 namespace sbf::convert {
 
 // A sample's sound as stored: its format and its data bytes, without header
-// or fill. The bytes stay the archive's: valid until it changes.
+// or fill, alive while holder is: the archive's own bytes, or those read from
+// its file for this one use.
 struct SampleAudio {
     PcmFormat format;
     std::span<const std::uint8_t> data;
+    std::shared_ptr<const void> holder;
 };
 
-// Nullopt for an index out of range or a block shorter than its header.
+// Nullopt for an index out of range, a block shorter than its header, or one
+// its file no longer holds.
 std::optional<SampleAudio> sampleAudio(const SbfArchive& archive, std::uint32_t index);
 std::optional<SampleAudio> entryAudio(const SampleEntry& entry);
 

@@ -46,9 +46,12 @@ public:
             }
         } else if (offset < e.sourceLength) {
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(dst.size(), e.sourceLength - offset));
-            const auto got = file_ ? file_->readAt(e.sourceOffset + offset, dst.first(want)) : std::nullopt;
+            // A block's own file is the truth for it, whatever file was given.
+            const auto got = e.file       ? e.file->readAt(e.sourceOffset + offset, dst.first(want))
+                             : file_      ? file_->readAt(e.sourceOffset + offset, dst.first(want))
+                                          : std::nullopt;
             if (!got || *got < want) {
-                failure = {isB_, got.has_value(), e.sourceOffset, got ? 0 : (file_ ? errno : EINVAL)};
+                failure = {isB_, got.has_value(), e.sourceOffset, got ? 0 : (file_ || e.file ? errno : EINVAL)};
                 return false;
             }
             done = want;

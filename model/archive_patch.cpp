@@ -46,6 +46,12 @@ ArchiveBlocks::ArchiveBlocks(const SbfArchive& archive, ByteSource* file)
 {
 }
 
+ByteSource* ArchiveBlocks::fileOf(const SampleEntry& entry) const
+{
+    // A block's own file is the truth for it, whatever file was given.
+    return entry.file ? entry.file.get() : file_;
+}
+
 bool ArchiveBlocks::fail(WalkError error, std::uint64_t offset)
 {
     failure_ = {error, offset};
@@ -59,9 +65,10 @@ bool ArchiveBlocks::header(std::uint32_t index, Header& out)
         std::copy_n(entry.stored, kSampleHeaderSize, out.begin());
         return true;
     }
-    if (!file_)
+    ByteSource* const file = fileOf(entry);
+    if (!file)
         return fail(WalkError::ReadError, entry.sourceOffset);
-    const auto got = file_->readAt(entry.sourceOffset, out);
+    const auto got = file->readAt(entry.sourceOffset, out);
     if (!got)
         return fail(WalkError::ReadError, entry.sourceOffset);
     return *got == out.size() || fail(WalkError::FileChanged, entry.sourceOffset);
@@ -82,10 +89,11 @@ bool ArchiveBlocks::whole(std::uint32_t index, std::vector<std::uint8_t>& out)
     std::copy_n(held.begin(), std::min<std::size_t>(held.size(), out.size()), out.begin());
     if (entry.sourceLength == 0)
         return true;
-    if (!file_)
+    ByteSource* const file = fileOf(entry);
+    if (!file)
         return fail(WalkError::ReadError, entry.sourceOffset);
     const auto dst = std::span(out).subspan(held.size(), entry.sourceLength);
-    const auto got = file_->readAt(entry.sourceOffset, dst);
+    const auto got = file->readAt(entry.sourceOffset, dst);
     if (!got)
         return fail(WalkError::ReadError, entry.sourceOffset);
     return *got == dst.size() || fail(WalkError::FileChanged, entry.sourceOffset);

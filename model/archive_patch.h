@@ -23,7 +23,8 @@ namespace sbf {
 // it was loaded from (a headers-only load); digests are taken once, on demand.
 class ArchiveBlocks {
 public:
-    // file: the source a headers-only load of archive came from; it must stay open.
+    // file: the source a headers-only load of archive came from, for the
+    // entries that do not share theirs; it must stay open.
     explicit ArchiveBlocks(const SbfArchive& archive, ByteSource* file = nullptr);
 
     std::uint32_t count() const { return archive_.getSampleCount(); }
@@ -40,6 +41,7 @@ public:
 
 private:
     bool fail(WalkError error, std::uint64_t offset);
+    ByteSource* fileOf(const SampleEntry& entry) const;
 
     const SbfArchive& archive_;
     ByteSource* file_;

@@ -204,6 +204,27 @@ bool AtomicFile::writeRuns(std::span<const ByteRun> runs, RangeCopier* source)
     return true;
 }
 
+bool AtomicFile::writeRuns(std::span<const ByteRun> runs, std::span<RangeCopier* const> sources)
+{
+    // Runs copied from one file go together; those in memory join any group.
+    std::size_t first = 0;
+    while (first < runs.size()) {
+        RangeCopier* from = nullptr;
+        std::size_t end = first;
+        for (; end < runs.size(); ++end) {
+            if (!runs[end].inFile())
+                continue;
+            if (from && sources[end] != from)
+                break;
+            from = sources[end];
+        }
+        if (!writeRuns(runs.subspan(first, end - first), from))
+            return false;
+        first = end;
+    }
+    return true;
+}
+
 bool AtomicFile::reserve(std::uint64_t bytes)
 {
     if (fd_ < 0 || failed_)

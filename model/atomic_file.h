@@ -38,6 +38,9 @@ public:
     bool write(std::span<const std::uint8_t> bytes);
     // Runs in a file are copied from source (see writeRunsAt).
     bool writeRuns(std::span<const ByteRun> runs, RangeCopier* source = nullptr);
+    // As above for runs from several files: run k, when in a file, is copied
+    // from sources[k] (the same length as runs).
+    bool writeRuns(std::span<const ByteRun> runs, std::span<RangeCopier* const> sources);
     // Claims room for this many more bytes before any is written, so that a
     // full disk fails early.
     bool reserve(std::uint64_t bytes);

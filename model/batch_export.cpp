@@ -18,7 +18,7 @@ constexpr std::size_t kBatchFiles = 4096;
 
 enum class WriteProblem { None, System, TooLarge, SourceChanged };
 
-WriteProblem writeImage(FileBatch& batch, const std::string& name, const SampleEntry& entry, RangeCopier* source)
+WriteProblem writeFrom(FileBatch& batch, const std::string& name, const SampleEntry& entry, RangeCopier* source)
 {
     if (entry.sourceLength == 0) {
         const auto parts = wavImageParts(entry.block());
@@ -43,6 +43,15 @@ WriteProblem writeImage(FileBatch& batch, const std::string& name, const SampleE
     if (batch.write(name, parts->runsInFile(entry.sourceOffset), source))
         return WriteProblem::None;
     return source->sourceChanged() ? WriteProblem::SourceChanged : WriteProblem::System;
+}
+
+WriteProblem writeImage(FileBatch& batch, const std::string& name, const SampleEntry& entry, RangeCopier* source)
+{
+    if (!entry.file || entry.sourceLength == 0)
+        return writeFrom(batch, name, entry, source);
+    // The block's own file is the truth for it, whatever the caller copies from.
+    RangeCopier own(entry.file->fd());
+    return writeFrom(batch, name, entry, &own);
 }
 
 } // namespace

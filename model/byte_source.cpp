@@ -47,6 +47,17 @@ FileSource::FileSource(const std::string& path)
         return;
     }
     size_ = static_cast<std::uint64_t>(st.st_size);
+    modifiedSeconds_ = st.st_mtim.tv_sec;
+    modifiedNanoseconds_ = st.st_mtim.tv_nsec;
+}
+
+bool FileSource::changedSinceOpen() const
+{
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+        return true;
+    return static_cast<std::uint64_t>(st.st_size) != size_ || st.st_mtim.tv_sec != modifiedSeconds_ ||
+           st.st_mtim.tv_nsec != modifiedNanoseconds_;
 }
 
 FileSource::~FileSource()

@@ -52,10 +52,17 @@ public:
     std::optional<std::size_t> readAt(std::uint64_t pos, std::span<std::uint8_t> dst) override;
     // For copying ranges of the file elsewhere; stays this object's.
     int fd() const { return fd_; }
+    // Whether another program wrote to the file since it was opened (its
+    // length or modification time differ): bytes read from it now may not
+    // be the ones it held then. Renaming another file over its name is no
+    // change to this one.
+    bool changedSinceOpen() const;
 
 private:
     int fd_ = -1;
     std::uint64_t size_ = 0;
+    std::int64_t modifiedSeconds_ = 0;
+    std::int64_t modifiedNanoseconds_ = 0;
     OpenProblem problem_ = OpenProblem::None;
     int error_ = 0;
 };

@@ -281,39 +281,69 @@ bool RecoveryCopy::write(std::span<const HeldBlock> blocks, const RecoveryRecord
     return firstTime || writeWhole(recordPath, text);
 }
 
+namespace {
+
+BlockIdentity identityOf(const HeldBlock& block)
+{
+    if (block.stored)
+        return {block.stored, 0};
+    return {block.file.get(), block.sourceOffset};
+}
+
+} // namespace
+
 bool RecoveryCopy::writeArchive(std::span<const HeldBlock> blocks, bool reuse)
 {
     const std::string path = recoveryArchivePath(folder_);
     int lastFd = -1;
     if (reuse && !lastOffsets_.empty())
         lastFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    RangeCopier fromLast(lastFd);
+    // Blocks left in the archive's file are copied from it (in practice one file).
+    std::vector<std::pair<const FileSource*, std::unique_ptr<RangeCopier>>> files;
     std::vector<ByteRun> runs;
+    std::vector<RangeCopier*> sources;
     std::vector<HeldBlock> kept;
-    std::unordered_map<const std::uint8_t*, std::uint64_t> offsets;
+    std::map<BlockIdentity, std::uint64_t> offsets;
     try {
+        const auto add = [&](ByteRun run, RangeCopier* source) {
+            if (run.length == 0)
+                return;
+            ByteRun* last = runs.empty() ? nullptr : &runs.back();
+            const bool joins = last && (run.inFile() ? last->inFile() && sources.back() == source &&
+                                                           last->sourceOffset + last->length == run.sourceOffset
+                                                     : run.bytes && last->bytes && last->bytes + last->length == run.bytes);
+            if (joins) {
+                last->length += run.length;
+                return;
+            }
+            runs.push_back(run);
+            sources.push_back(source);
+        };
+        const auto copierOf = [&](const FileSource* file) {
+            auto known = std::find_if(files.begin(), files.end(), [file](const auto& f) { return f.first == file; });
+            if (known == files.end())
+                known = files.emplace(files.end(), file, std::make_unique<RangeCopier>(file->fd()));
+            return known->second.get();
+        };
         kept.assign(blocks.begin(), blocks.end());
         std::uint64_t position = 0;
         for (const HeldBlock& block : blocks) {
-            const auto last = lastFd >= 0 && block.stored ? lastOffsets_.find(block.stored) : lastOffsets_.end();
-            const bool fromLast = last != lastOffsets_.end();
-            ByteRun run = fromLast ? ByteRun::fromFile(last->second, block.fullLength)
-                                   : ByteRun{block.stored, block.storedLength};
-            const bool joins = !runs.empty() && (fromLast ? runs.back().inFile() && runs.back().sourceOffset +
-                                                                                         runs.back().length ==
-                                                                                     run.sourceOffset
-                                                          : runs.back().bytes && runs.back().bytes +
-                                                                                         runs.back().length ==
-                                                                                     run.bytes);
-            if (run.length > 0) {
-                if (joins)
-                    runs.back().length += run.length;
-                else
-                    runs.push_back(run);
+            const BlockIdentity identity = identityOf(block);
+            const bool known = identity.first != nullptr;
+            const auto last = lastFd >= 0 && known ? lastOffsets_.find(identity) : lastOffsets_.end();
+            if (last != lastOffsets_.end()) {
+                add(ByteRun::fromFile(last->second, block.fullLength), &fromLast);
+            } else {
+                add({block.stored, block.storedLength}, nullptr);
+                if (block.sourceLength != 0)
+                    add(ByteRun::fromFile(block.sourceOffset, block.sourceLength), copierOf(block.file.get()));
+                const std::uint64_t present = std::uint64_t{block.storedLength} + block.sourceLength;
+                if (block.fullLength > present)
+                    add({nullptr, block.fullLength - present}, nullptr);
             }
-            if (!fromLast && block.fullLength > block.storedLength)
-                runs.push_back({nullptr, std::uint64_t{block.fullLength} - block.storedLength});
-            if (block.stored)
-                offsets.emplace(block.stored, position);
+            if (known)
+                offsets.emplace(identity, position);
             position += block.fullLength;
         }
     } catch (const std::bad_alloc&) {
@@ -324,10 +354,13 @@ bool RecoveryCopy::writeArchive(std::span<const HeldBlock> blocks, bool reuse)
     }
     bool ok = false;
     {
-        RangeCopier copier(lastFd);
         AtomicFile file(path);
-        ok = file.isOpen() && file.reserve(totalLength(runs)) &&
-             file.writeRuns(runs, lastFd >= 0 ? &copier : nullptr) && file.commit();
+        // A copy of bytes another program wrote over would restore the wrong blocks.
+        const auto unchanged = [&files] {
+            return std::none_of(files.begin(), files.end(), [](const auto& f) { return f.first->changedSinceOpen(); });
+        };
+        ok = unchanged() && file.isOpen() && file.reserve(totalLength(runs)) && file.writeRuns(runs, sources) &&
+             file.commit(unchanged);
     }
     const int saved = errno;
     if (lastFd >= 0)

@@ -14,7 +14,8 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace sbf {
@@ -44,6 +45,10 @@ std::optional<RecoveryRecord> parseRecord(std::string_view text);
 // $XDG_STATE_HOME/sbfmanager/recovery, or ~/.local/state/sbfmanager/recovery
 // when that is unset or not an absolute path.
 std::string recoveryFolder();
+
+// What makes a block the same block between two copies: its bytes' address
+// while they are held, or its place in the file it is left in (kept open).
+using BlockIdentity = std::pair<const void*, std::uint64_t>;
 
 class RecoveryCopy {
 public:
@@ -75,7 +80,7 @@ private:
     // The blocks of the last copy written, kept alive so that their
     // addresses stay theirs, and where each starts in that copy.
     std::vector<HeldBlock> lastBlocks_;
-    std::unordered_map<const std::uint8_t*, std::uint64_t> lastOffsets_;
+    std::map<BlockIdentity, std::uint64_t> lastOffsets_;
 };
 
 // The file names inside a copy's folder.

@@ -40,6 +40,8 @@ SampleImageResult build(const SampleEntry& entry, Source* file, std::vector<std:
 SampleImageResult buildSampleImage(const SampleEntry& entry, ByteSource* file, std::vector<std::uint8_t>& blockScratch,
                                    std::vector<std::uint8_t>& image, std::span<const std::uint8_t>* blockUsed)
 {
+    if (entry.file)
+        return build(entry, static_cast<ByteSource*>(entry.file.get()), blockScratch, image, blockUsed);
     return build(entry, file, blockScratch, image, blockUsed);
 }
 
@@ -47,6 +49,9 @@ SampleImageResult buildSampleImage(const SampleEntry& entry, const RangeCopier* 
                                    std::vector<std::uint8_t>& blockScratch, std::vector<std::uint8_t>& image,
                                    std::span<const std::uint8_t>* blockUsed)
 {
+    // A block's own file is the truth for it, whatever file the caller has.
+    if (entry.file)
+        return build(entry, static_cast<ByteSource*>(entry.file.get()), blockScratch, image, blockUsed);
     return build(entry, file, blockScratch, image, blockUsed);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A sample's WAV image (what export writes) built from its block as held, or
-// read from the file the archive's headers were loaded from.
+// read from the file the archive's headers were loaded from: the entry's own
+// when it shares one, else the one given.
 #include <cstdint>
 #include <span>
 #include <vector>

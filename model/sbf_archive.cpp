@@ -2,7 +2,9 @@
 
 #include "archive_walk.h"
 #include "atomic_file.h"
+#include "block_read.h"
 #include "error_text.h"
+#include "range_copy.h"
 #include "wav_import.h"
 
 #include <algorithm>
@@ -200,11 +202,22 @@ std::int32_t SbfArchive::loadFile(FileSource& source, LoadScope scope)
     return loadFrom(source, scope);
 }
 
+std::int32_t SbfArchive::loadFile(const std::shared_ptr<FileSource>& file, LoadScope scope)
+{
+    const std::int32_t loaded = loadFile(*file, scope);
+    for (SampleEntry& entry : samples) {
+        if (entry.sourceLength != 0) {
+            entry.file = file;
+            entry.holder = file;
+        }
+    }
+    return loaded;
+}
+
 std::int32_t SbfArchive::loadFrom(ByteSource& source, LoadScope scope)
 {
     clearSamples();
     loadFailure_ = {};
-    allBlocksLoaded_ = scope.allBlocks;
     if (!scope.allBlocks) {
         HeaderVisitor visitor(samples, scope.blockIndex);
         loadFailure_.walk = walkArchive(source, visitor);
@@ -240,20 +253,23 @@ std::int32_t SbfArchive::loadFrom(ByteSource& source, LoadScope scope)
     return loadFailure_.walk.ok() ? -1 : 0;
 }
 
-std::vector<ByteRun> SbfArchive::allRuns() const
+std::vector<ByteRun> SbfArchive::allRuns(std::vector<FileSource*>& runFiles) const
 {
     std::vector<ByteRun> runs;
-    const auto extendFromFile = [&runs](std::uint64_t offset, std::uint64_t length) {
+    runFiles.clear();
+    const auto extendFromFile = [&](FileSource* file, std::uint64_t offset, std::uint64_t length) {
         if (length == 0)
             return;
         // Blocks that stay neighbours in the file are copied in one go.
-        if (!runs.empty() && runs.back().inFile() && runs.back().sourceOffset + runs.back().length == offset) {
+        if (!runs.empty() && runs.back().inFile() && runFiles.back() == file &&
+            runs.back().sourceOffset + runs.back().length == offset) {
             runs.back().length += length;
             return;
         }
         runs.push_back(ByteRun::fromFile(offset, length));
+        runFiles.push_back(file);
     };
-    const auto extend = [&runs](const std::uint8_t* bytes, std::uint64_t length) {
+    const auto extend = [&](const std::uint8_t* bytes, std::uint64_t length) {
         if (length == 0)
             return;
         if (!runs.empty()) {
@@ -266,13 +282,20 @@ std::vector<ByteRun> SbfArchive::allRuns() const
             }
         }
         runs.push_back({bytes, length});
+        runFiles.push_back(nullptr);
     };
     for (const SampleEntry& entry : samples) {
         extend(entry.stored, entry.storedLength);
-        extendFromFile(entry.sourceOffset, entry.sourceLength);
+        extendFromFile(entry.file.get(), entry.sourceOffset, entry.sourceLength);
         extend(nullptr, entry.fullLength() - entry.storedLength - entry.sourceLength);
     }
     return runs;
+}
+
+bool SbfArchive::needsCallersFile() const
+{
+    return std::any_of(samples.begin(), samples.end(),
+                       [](const SampleEntry& entry) { return entry.sourceLength != 0 && !entry.file; });
 }
 
 std::int32_t SbfArchive::saveFile(const std::string& filename) const
@@ -282,19 +305,27 @@ std::int32_t SbfArchive::saveFile(const std::string& filename) const
 
 std::int32_t SbfArchive::saveFile(const std::string& filename, const std::function<bool()>& stillWanted) const
 {
-    return save(filename, stillWanted, nullptr);
+    return save(filename, stillWanted, nullptr, nullptr);
+}
+
+std::int32_t SbfArchive::saveFile(const std::string& filename, const std::function<bool()>& stillWanted,
+                                  bool& sourceChanged) const
+{
+    return save(filename, stillWanted, nullptr, &sourceChanged);
 }
 
 std::int32_t SbfArchive::saveFile(const std::string& filename, const std::function<bool()>& stillWanted,
                                   RangeCopier& blocksFrom) const
 {
-    return save(filename, stillWanted, &blocksFrom);
+    return save(filename, stillWanted, &blocksFrom, nullptr);
 }
 
 std::int32_t SbfArchive::save(const std::string& filename, const std::function<bool()>& stillWanted,
-                              RangeCopier* blocksFrom) const
+                              RangeCopier* blocksFrom, bool* sourceChanged) const
 {
-    if (!allBlocksLoaded_ && !blocksFrom) {
+    if (sourceChanged)
+        *sourceChanged = false;
+    if (!blocksFrom && needsCallersFile()) {
         errno = EINVAL;
         return 0;
     }
@@ -302,16 +333,46 @@ std::int32_t SbfArchive::save(const std::string& filename, const std::function<b
     if (!fitsOneFile())
         return 0;
     std::vector<ByteRun> runs;
+    std::vector<RangeCopier*> sources;
+    // One copier for each shared file the blocks are left in: in practice
+    // the one file the archive was opened from.
+    std::vector<std::pair<FileSource*, std::unique_ptr<RangeCopier>>> copiers;
     try {
-        runs = allRuns();
+        std::vector<FileSource*> runFiles;
+        runs = allRuns(runFiles);
+        sources.reserve(runFiles.size());
+        for (FileSource* from : runFiles) {
+            if (!from) {
+                sources.push_back(blocksFrom);
+                continue;
+            }
+            auto known = std::find_if(copiers.begin(), copiers.end(), [from](const auto& c) { return c.first == from; });
+            if (known == copiers.end())
+                known = copiers.emplace(copiers.end(), from, std::make_unique<RangeCopier>(from->fd()));
+            sources.push_back(known->second.get());
+        }
     } catch (const std::bad_alloc&) {
         errno = ENOMEM;
         return 0;
     }
+    // Bytes another program wrote over would be saved as if they were the
+    // blocks opened: a file written since it was opened is refused, before
+    // the save and again just before it takes the old file's place.
+    const auto filesChanged = [&copiers] {
+        return std::any_of(copiers.begin(), copiers.end(),
+                           [](const auto& c) { return c.second->sourceChanged() || c.first->changedSinceOpen(); });
+    };
+    const auto wanted = [&] { return !filesChanged() && (!stillWanted || stillWanted()); };
     AtomicFile file(filename);
-    if (!file.isOpen() || !file.reserve(totalLength(runs)) || !file.writeRuns(runs, blocksFrom) ||
-        !file.commit(stillWanted))
+    const bool written = !filesChanged() && file.isOpen() && file.reserve(totalLength(runs)) &&
+                         file.writeRuns(runs, sources);
+    if (!written || !file.commit(wanted)) {
+        const int error = errno;
+        if (sourceChanged)
+            *sourceChanged = filesChanged();
+        errno = error;
         return 0;
+    }
     // Archives past 2 GiB still report success with a positive count.
     return static_cast<std::int32_t>(
         std::min<std::uint64_t>(file.written(), std::numeric_limits<std::int32_t>::max()));
@@ -329,7 +390,6 @@ void SbfArchive::clearSamples()
 {
     std::vector<SampleEntry>().swap(samples);
     arena_.reset();
-    allBlocksLoaded_ = true;
 }
 
 std::uint32_t SbfArchive::getSampleCount() const
@@ -344,13 +404,14 @@ const SampleEntry* SbfArchive::sample(std::uint32_t index) const
 
 std::optional<std::vector<HeldBlock>> SbfArchive::heldBlocks() const
 {
-    if (!allBlocksLoaded_)
+    if (needsCallersFile())
         return std::nullopt;
     try {
         std::vector<HeldBlock> held;
         held.reserve(samples.size());
         for (const SampleEntry& entry : samples)
-            held.push_back({entry.stored, entry.storedLength, entry.fullLength(), entry.holder});
+            held.push_back({entry.stored, entry.storedLength, entry.fullLength(), entry.holder, entry.file,
+                            entry.sourceOffset, entry.sourceLength});
         return held;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
@@ -414,7 +475,10 @@ std::uint32_t SbfArchive::exportSample(std::uint32_t index, std::span<std::uint8
     const SampleEntry* entry = sample(index);
     if (!entry)
         return 0;
-    return buildWavImage(entry->block(), exportSampleBuf);
+    const BlockBytes block = readBlock(*entry);
+    if (!block.ok())
+        return 0;
+    return buildWavImage(block.bytes, exportSampleBuf);
 }
 
 std::int32_t SbfArchive::checkSample(const std::string& filename) const
@@ -538,8 +602,11 @@ std::int32_t SbfArchive::placeBuiltBlock(std::uint32_t index, bool replace, cons
 
 std::vector<std::uint8_t> wholeBlock(const SampleEntry& entry)
 {
+    const BlockBytes block = readBlock(entry);
+    if (!block.ok())
+        return {};
     std::vector<std::uint8_t> bytes(entry.fullLength(), 0);
-    const auto held = entry.block();
+    const auto held = block.bytes;
     std::copy_n(held.begin(), std::min(held.size(), bytes.size()), bytes.begin());
     return bytes;
 }
@@ -650,7 +717,6 @@ void SbfArchive::swapSamples(SbfArchive& other)
     // Loaded blocks live in the arena, so it goes with them.
     samples.swap(other.samples);
     std::swap(arena_, other.arena_);
-    std::swap(allBlocksLoaded_, other.allBlocksLoaded_);
 }
 
 void SbfArchive::exchangeSamples(std::vector<SampleEntry>& entries)
@@ -678,7 +744,7 @@ SampleEntry SbfArchive::extractSample(std::uint32_t index)
 
 bool SbfArchive::insertSample(std::uint32_t index, SampleEntry&& entry)
 {
-    if (index > samples.size() || !entry.stored)
+    if (index > samples.size() || (!entry.stored && entry.sourceLength == 0))
         return false;
     try {
         samples.insert(samples.begin() + index, std::move(entry));

@@ -1,6 +1,7 @@
 #pragma once
 // The in-memory model of one SBF archive: its samples in file order, each
-// with its whole block, and everything that reads, writes and edits them.
+// with its whole block or where it lies in the file opened, and everything
+// that reads, writes and edits them.
 // Knows nothing of sound; the player builds on it.
 #include "archive_walk.h"
 #include "byte_arena.h"
@@ -25,12 +26,16 @@ struct ImportPlan;
 class DecodedBlockBuilder;
 
 // One block of an archive held for a writer on another thread (see
-// SbfArchive::heldBlocks): the bytes held, then zeros up to fullLength.
+// SbfArchive::heldBlocks): the bytes held, or those left in file, then zeros
+// up to fullLength.
 struct HeldBlock {
     const std::uint8_t* stored = nullptr;
     std::uint32_t storedLength = 0;
     std::uint32_t fullLength = 0;
     std::shared_ptr<const void> holder;
+    std::shared_ptr<FileSource> file;
+    std::uint64_t sourceOffset = 0;
+    std::uint32_t sourceLength = 0;
 };
 class RangeCopier;
 
@@ -72,13 +77,19 @@ struct SampleEntry {
     // sourceLength is 0 for a block held in memory.
     std::uint64_t sourceOffset = 0;
     std::uint32_t sourceLength = 0;
+    // That file, when the load was given a shared one: the entry keeps it
+    // open (holder is then the file too), so an undo step or a background
+    // save can still read the block after the archive moved on. Null for a
+    // block held, or for one whose file the caller keeps (see readBlock).
+    std::shared_ptr<FileSource> file;
 
     // Header, data and fill as held: a prefix of the whole block.
     std::span<const std::uint8_t> block() const { return {stored, storedLength}; }
     std::uint32_t fullLength() const;
 };
 
-// The whole block, the bytes not held filled in with their zeros.
+// The whole block, the bytes not held filled in with their zeros; read from
+// the entry's file when it is left there. Empty when that read fails.
 std::vector<std::uint8_t> wholeBlock(const SampleEntry& entry);
 // Sets the rate and byte rate the header of entry's block declares, which
 // say how fast its audio plays; the audio stays as it is. The block must be
@@ -94,7 +105,7 @@ SampleEntry blockEntry(std::span<const std::uint8_t> block);
 
 // How much of a file a load reads.
 struct LoadScope {
-    // Every block, as the editor and the editing commands need.
+    // Every block, read in one go.
     static LoadScope everything() { return {true, 0}; }
     // Headers only, and the whole block of sample `index` if there is one.
     static LoadScope headersAnd(std::uint32_t index) { return {false, index}; }
@@ -116,12 +127,17 @@ public:
     // As above from a file the caller keeps open, so that a headers-only load
     // can later copy the blocks it left in the file (saveFile with a copier).
     std::int32_t loadFile(FileSource& file, LoadScope scope = LoadScope::everything());
+    // As above, the entries left in the file sharing it: they read their
+    // blocks from it when asked (readBlock), and any save copies them from
+    // it, for as long as one of them exists.
+    std::int32_t loadFile(const std::shared_ptr<FileSource>& file, LoadScope scope);
     std::int32_t loadFrom(ByteSource& source, LoadScope scope = LoadScope::everything());
     // Why the last loadFile or loadFrom failed; failed() is false after a success.
     const LoadFailure& loadFailure() const { return loadFailure_; }
     // Bytes written, 0 on failure, for an empty archive, or for one loaded
-    // without all its blocks. The earlier file of that name survives any
-    // failure.
+    // without all its blocks from a file it was not given to share. Blocks
+    // left in a shared file are copied from it. The earlier file of that
+    // name survives any failure.
     std::int32_t saveFile(const std::string& filename) const;
     // Called just before the saved file takes the old one's place; false
     // abandons the save (saveFile then returns 0 and the old file stays).
@@ -131,6 +147,10 @@ public:
     // blocksFrom.sourceChanged() says whether the file shrank since the load.
     std::int32_t saveFile(const std::string& filename, const std::function<bool()>& stillWanted,
                           RangeCopier& blocksFrom) const;
+    // As the one before last; sourceChanged tells a failure because a shared
+    // file the blocks are copied from shrank since it was loaded.
+    std::int32_t saveFile(const std::string& filename, const std::function<bool()>& stillWanted,
+                          bool& sourceChanged) const;
     // The length saveFile would write. An archive longer than
     // kLargestArchiveLength is refused: its offsets no longer fit 32 bits.
     std::uint64_t savedLength() const;
@@ -205,14 +225,15 @@ public:
     // Together they let an edit be undone without copying any block.
     SampleEntry extractSample(std::uint32_t index);
     // False, leaving both the archive and the entry as they were, for an
-    // index past the end or an entry without a block.
+    // index past the end or an entry without a block, held or in a file.
     bool insertSample(std::uint32_t index, SampleEntry&& entry);
 
     // Null for an index out of range.
     const SampleEntry* sample(std::uint32_t index) const;
     // Every block as it stands, each kept alive for as long as the list is
-    // held, for a save on another thread: cheap, nothing is copied. Nullopt
-    // for an archive loaded without all its blocks, or when memory runs out.
+    // held, for a save on another thread: cheap, nothing is copied or read.
+    // Nullopt when a block is left in a file not shared with the entries,
+    // or when memory runs out.
     std::optional<std::vector<HeldBlock>> heldBlocks() const;
 
     // declareRate on sample index (a headers-only load must hold its block);
@@ -224,10 +245,14 @@ protected:
     std::vector<SampleEntry> samples;
 
 private:
-    // Every block's runs, those left in the source file among them.
-    std::vector<ByteRun> allRuns() const;
+    // Every block's runs, those left in a source file among them; runFiles
+    // gets, run for run, the shared file a run is copied from (null for runs
+    // in memory, or in the caller's file).
+    std::vector<ByteRun> allRuns(std::vector<FileSource*>& runFiles) const;
+    // A block is left in a file the caller keeps, not the entries.
+    bool needsCallersFile() const;
     std::int32_t save(const std::string& filename, const std::function<bool()>& stillWanted,
-                      RangeCopier* blocksFrom) const;
+                      RangeCopier* blocksFrom, bool* sourceChanged) const;
     // Inserts or puts in place a block already built; the list changes only
     // once nothing can fail any more.
     std::int32_t placeBuiltBlock(std::uint32_t index, bool replace, const ImportPlan& plan,
@@ -237,7 +262,6 @@ private:
     // Shared with the entries that view it, so that it outlives the archive
     // while an undo step or a background save still holds one.
     std::shared_ptr<ByteArena> arena_;
-    bool allBlocksLoaded_ = true;
 };
 
 } // namespace sbf

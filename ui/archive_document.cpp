@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QUndoStack>
 
+#include <new>
 #include <numeric>
 
 namespace SBFManager {
@@ -137,7 +138,7 @@ bool ArchiveDocument::load(const QString& path)
         const WaitCursor busy;
         // Taken before reading: a change while the file is read counts too.
         rememberDiskState(modelPath(path));
-        loaded = file_->loadFile(modelPath(path));
+        loaded = loadHeaders(path);
         if (loaded == 0) {
             // Composed with an offset in the model, as sbftool prints it: left as it is.
             reason = QString::fromStdString(sbf::describe(file_->loadFailure()));
@@ -174,7 +175,7 @@ bool ArchiveDocument::loadRecovered(const QString& copyPath, const QString& orig
     std::int32_t loaded = 0;
     {
         const WaitCursor busy;
-        loaded = file_->loadFile(modelPath(copyPath));
+        loaded = loadHeaders(copyPath);
     }
     if (loaded == 0) {
         rememberDiskState({});
@@ -203,6 +204,23 @@ bool ArchiveDocument::loadRecovered(const QString& copyPath, const QString& orig
     return true;
 }
 
+std::int32_t ArchiveDocument::loadHeaders(const QString& path)
+{
+    // The blocks stay in the file, read when they are played, shown, measured
+    // or edited; the entries share the open file, so that undo steps and
+    // background copies can read them after the archive moved on, and a save
+    // over this very path still reads the old file through it.
+    std::shared_ptr<sbf::FileSource> source;
+    try {
+        source = std::make_shared<sbf::FileSource>(modelPath(path));
+    } catch (const std::bad_alloc&) {
+        file_->clearSamples();
+        return 0;
+    }
+    blocksFrom_ = QFileInfo(path).fileName();
+    return file_->loadFile(source, sbf::LoadScope::headersOnly());
+}
+
 void ArchiveDocument::rememberDiskState(const std::string& path)
 {
     stampedPath_ = path;
@@ -226,12 +244,19 @@ bool ArchiveDocument::save(const QString& path)
     if (!mayOverwrite(modelPath(path)))
         return false;
     std::int32_t written = 0;
+    bool sourceChanged = false;
     {
         const WaitCursor busy;
-        written = file_->saveFile(modelPath(path));
+        written = file_->saveFile(modelPath(path), {}, sourceChanged);
     }
     if (written == 0) {
-        prompts_.showError(modelText(sbf::message::kErrorSaving));
+        QString text = modelText(sbf::message::kErrorSaving);
+        // Blocks not yet read are gone from the file they were opened from:
+        // nothing was written, and the document keeps what it has.
+        if (sourceChanged)
+            text += QStringLiteral(": ") + blocksFrom_ + QStringLiteral(": ") +
+                    QString::fromUtf8(sbf::describe(sbf::WalkError::FileChanged));
+        prompts_.showError(text);
         return false;
     }
     rememberDiskState(modelPath(path));

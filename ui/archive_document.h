@@ -165,6 +165,8 @@ private:
     void rowsEdited(int first, int last, std::optional<std::uint32_t> currentAfter,
                     const std::vector<std::uint32_t>& selectedAfter);
     void startAfresh(const QString& path, const QString& titleName);
+    // Opens path as the archive from its headers alone.
+    std::int32_t loadHeaders(const QString& path);
     void rememberDiskState(const std::string& path);
     bool mayOverwrite(const std::string& path);
     void setFilePath(const QString& path);
@@ -181,6 +183,8 @@ private:
     std::string stampedPath_;
     std::optional<sbf::FileStamp> diskStamp_;
     std::optional<OpenedFile> opened_;
+    // The name of the file the blocks not yet read are left in.
+    QString blocksFrom_;
     // While an edit is under way the rows and the archive may disagree; the
     // view's own moves of its focus then say nothing about the current sample.
     int editing_ = 0;

@@ -110,8 +110,16 @@ void SBFManagerDialog::exportToolStripMenuItem_Click()
     const auto path = prompts_->chooseFile(*saveFileDialogExport);
     if (!path)
         return;
-    if (!writeSampleFile(*row, *path))
-        prompts_->showError(modelText(sbf::message::kErrorExporting));
+    // A failure leaves no partial file and keeps any earlier one.
+    const sbf::FileWriteResult written = sbf::exportSampleFile(document_->archive(), *row, modelPath(*path));
+    if (written.ok)
+        return;
+    QString text = modelText(sbf::message::kErrorExporting);
+    // The opened archive shrank under the editor: the one failure the user
+    // could not guess, and the one a retry cannot mend.
+    if (written.reason == sbf::describe(sbf::WalkError::FileChanged))
+        text += QStringLiteral(": ") + QString::fromStdString(written.reason);
+    prompts_->showError(text);
 }
 
 bool SBFManagerDialog::writeSampleFile(std::uint32_t index, const QString& path)

@@ -41,7 +41,7 @@ struct SampleMeasures::Result {
 std::size_t SampleMeasures::KeyHash::operator()(const Key& key) const
 {
     std::size_t h = std::hash<const void*>()(key.stored);
-    for (const std::size_t part : {std::size_t{key.storedLength}, std::size_t{key.size}, std::size_t{key.rate},
+    for (const std::size_t part : {std::size_t(key.sourceOffset), std::size_t{key.storedLength}, std::size_t{key.size}, std::size_t{key.rate},
                                    std::size_t{key.bits}, std::size_t{key.blockAlign}})
         h = h * 1000003u ^ part;
     return h;
@@ -66,7 +66,10 @@ SampleMeasures::~SampleMeasures()
 
 SampleMeasures::Key SampleMeasures::keyOf(const sbf::SampleEntry& entry)
 {
-    return {entry.stored, entry.storedLength, entry.size, entry.sampleRate, entry.bitsPerSample, entry.blockAlign};
+    if (!entry.stored && entry.file)
+        return {entry.file.get(), entry.sourceOffset, entry.sourceLength, entry.size,
+                entry.sampleRate, entry.bitsPerSample, entry.blockAlign};
+    return {entry.stored, 0, entry.storedLength, entry.size, entry.sampleRate, entry.bitsPerSample, entry.blockAlign};
 }
 
 int SampleMeasures::rowCount() const
@@ -177,7 +180,7 @@ void SampleMeasures::startNext()
                 return;
             inFlight_.insert(key);
             items.push_back({row, key, entry, kinds});
-            bytes += entry.storedLength;
+            bytes += entry.storedLength + entry.sourceLength;
         };
         const auto full = [&] { return items.size() >= kChunkSamples || bytes >= kChunkBytes; };
         while (!urgent_.empty() && !full()) {

@@ -58,7 +58,9 @@ signals:
 
 private:
     struct Key {
-        const std::uint8_t* stored = nullptr;
+        // The bytes held, or the file the block is left in and where.
+        const void* stored = nullptr;
+        std::uint64_t sourceOffset = 0;
         std::uint32_t storedLength = 0;
         std::uint32_t size = 0;
         std::uint32_t rate = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -28,6 +29,11 @@ TEST(LoadFailure, ReasonComesFromTheLoadItself)
         EXPECT_EQ(archive.loadFile(dir.file(c.file)), 0) << c.file;
         EXPECT_TRUE(archive.loadFailure().failed()) << c.file;
         EXPECT_EQ(sbf::describe(archive.loadFailure()), c.reason) << c.file;
+        // The editor's load of the headers alone fails the same way.
+        sbf::SbfArchive headers;
+        EXPECT_EQ(headers.loadFile(std::make_shared<sbf::FileSource>(dir.file(c.file)), sbf::LoadScope::headersOnly()), 0)
+            << c.file;
+        EXPECT_EQ(sbf::describe(headers.loadFailure()), c.reason) << c.file;
 
         // A later success forgets the failure.
         EXPECT_EQ(archive.loadFile(dir.file("good.sbf")), -1);

@@ -147,18 +147,14 @@ private slots:
                  (QStringList{"Save changes to four.sbf before closing?",
                               "This file has been changed by another program since it was opened or last saved. "
                               "Save over those changes?"}));
-        QVERIFY(ui.messages.isEmpty());
-        if (overwrite) {
-            QCOMPARE(fixture::readFile(ui.path("four.sbf")), fixture::archive({kFour[0], kFour[2], kFour[3]}));
-            // Saved, so New went on.
-            QCOMPARE(fixture::rowCount(ui.list()), 0);
-            QVERIFY(!ui.window().isWindowModified());
-        } else {
-            QCOMPARE(fixture::readFile(ui.path("four.sbf")), theirs);
-            // Nothing saved: New stopped, the edit is still there.
-            QCOMPARE(fixture::rowCount(ui.list()), 3);
-            QVERIFY(ui.window().isWindowModified());
-        }
+        // Told to save over it, the save is still refused: the other program
+        // wrote over the blocks not yet read from the file.
+        QCOMPARE(ui.messages, overwrite ? QStringList{"Error Saving SBF File: four.sbf: the file changed while it was read"}
+                                        : QStringList());
+        QCOMPARE(fixture::readFile(ui.path("four.sbf")), theirs);
+        // Nothing saved: New stopped, the edit is still there.
+        QCOMPARE(fixture::rowCount(ui.list()), 3);
+        QVERIFY(ui.window().isWindowModified());
     }
 
     void fileDialogsStartInTheArchivesFolder()

@@ -436,7 +436,12 @@ private slots:
         QTest::newRow("unchanged") << "none" << false << false << false << true;
         QTest::newRow("unchanged since the last save") << "none" << true << false << false << true;
         QTest::newRow("rewritten, kept") << "rewrite" << false << false << true << false;
-        QTest::newRow("rewritten, saved over") << "rewrite" << false << true << true << true;
+        // The blocks not yet read were in the file the other program wrote
+        // over: the save is refused rather than take its bytes for them.
+        QTest::newRow("rewritten, saved over") << "rewrite" << false << true << true << false;
+        // Saved before, the blocks come from the file as opened, which the
+        // save renamed away from the name the other program wrote to.
+        QTest::newRow("rewritten after a save, saved over") << "rewrite" << true << true << true << true;
         // Same size, new file in its place: only the inode tells.
         QTest::newRow("replaced, kept") << "replace" << false << false << true << false;
         QTest::newRow("rewritten after a save, kept") << "rewrite" << true << false << true << false;
@@ -480,7 +485,11 @@ private slots:
         ui.showFileMenu();
         ui.action("saveToolStripMenuItem")->trigger();
         QCOMPARE(ui.questions.size(), asked ? 1 : 0);
-        QVERIFY(ui.messages.isEmpty());
+        if (answer && !overwritten)
+            QCOMPARE(ui.messages,
+                     QStringList{"Error Saving SBF File: voices.sbf: the file changed while it was read"});
+        else
+            QVERIFY(ui.messages.isEmpty());
         if (overwritten)
             QCOMPARE(fixture::readFile(target), bytes);
         else
