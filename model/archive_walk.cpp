@@ -38,14 +38,57 @@ std::optional<std::uint64_t> findMarker(ByteSource& source, std::uint64_t from, 
     return std::nullopt;
 }
 
-// A short read where the length said there were bytes means the file shrank.
-WalkError readHeader(ByteSource& source, std::uint64_t pos, std::array<std::uint8_t, kSampleHeaderSize>& header)
-{
-    const auto got = source.readAt(pos, header);
-    if (!got)
-        return WalkError::ReadError;
-    return *got == header.size() ? WalkError::None : WalkError::FileChanged;
-}
+// Header reads. Where blocks are small, one read takes in the headers of
+// many blocks at once; where they are large, each header is read alone, as
+// a window would then only copy audio that is never looked at.
+class HeaderReader {
+public:
+    explicit HeaderReader(ByteSource& source) : source_(source) {}
+
+    // A short read where the length said there were bytes means the file shrank.
+    WalkError read(std::uint64_t pos, std::array<std::uint8_t, kSampleHeaderSize>& header)
+    {
+        if (pos >= windowStart_ && pos - windowStart_ + header.size() <= windowLength_) {
+            const auto at = static_cast<std::ptrdiff_t>(pos - windowStart_);
+            std::copy(window_.begin() + at, window_.begin() + at + static_cast<std::ptrdiff_t>(header.size()),
+                      header.begin());
+            lastPos_ = pos;
+            return WalkError::None;
+        }
+        const bool smallBlocks = pos > lastPos_ && pos - lastPos_ <= kSmallBlock;
+        lastPos_ = pos;
+        if (!smallBlocks)
+            return readAlone(pos, header);
+        window_.resize(kWindow);
+        const auto got = source_.readAt(pos, window_);
+        if (!got)
+            return WalkError::ReadError;
+        windowStart_ = pos;
+        windowLength_ = *got;
+        if (*got < header.size())
+            return WalkError::FileChanged;
+        std::copy(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(header.size()), header.begin());
+        return WalkError::None;
+    }
+
+private:
+    static constexpr std::uint64_t kSmallBlock = 2048;
+    static constexpr std::size_t kWindow = 32 * 1024;
+
+    WalkError readAlone(std::uint64_t pos, std::array<std::uint8_t, kSampleHeaderSize>& header)
+    {
+        const auto got = source_.readAt(pos, header);
+        if (!got)
+            return WalkError::ReadError;
+        return *got == header.size() ? WalkError::None : WalkError::FileChanged;
+    }
+
+    ByteSource& source_;
+    std::vector<std::uint8_t> window_;
+    std::uint64_t windowStart_ = 0;
+    std::uint64_t windowLength_ = 0;
+    std::uint64_t lastPos_ = 0;
+};
 
 } // namespace
 
@@ -55,13 +98,14 @@ WalkResult walkArchive(ByteSource& source, WalkVisitor& visitor)
     std::uint64_t pos = 0;
     BlockInfo info;
     std::vector<std::uint8_t> scratch;
+    HeaderReader headers(source);
     for (;;) {
         if (end - pos < kSampleHeaderSize) {
             if (end > pos)
                 visitor.trailing(pos, end - pos);
             return {};
         }
-        if (const WalkError e = readHeader(source, pos, info.header); e != WalkError::None)
+        if (const WalkError e = headers.read(pos, info.header); e != WalkError::None)
             return {e, pos};
         if (!startsWithMarker(info.header)) {
             WalkError readError = WalkError::None;
@@ -74,7 +118,7 @@ WalkResult walkArchive(ByteSource& source, WalkVisitor& visitor)
             }
             visitor.skipped(pos, *found - pos);
             pos = *found;
-            if (const WalkError e = readHeader(source, pos, info.header); e != WalkError::None)
+            if (const WalkError e = headers.read(pos, info.header); e != WalkError::None)
                 return {e, pos};
         }
         info.offset = pos;
