@@ -54,9 +54,11 @@ SampleMeasures::SampleMeasures(const ArchiveDocument& document, QObject* parent)
     maxRunning_ = std::max(1, QThread::idealThreadCount() - 1);
     pool_->setMaxThreadCount(maxRunning_);
     for (const auto signal : {&ArchiveDocument::rowsReset, &ArchiveDocument::rowsInserted,
-                              &ArchiveDocument::rowsRemoved, &ArchiveDocument::cellsChanged})
+                              &ArchiveDocument::cellsChanged})
         connect(&document, signal, this, &SampleMeasures::rowsChanged);
-    connect(&document, &ArchiveDocument::rowsChanged, this, &SampleMeasures::rowsChanged);
+    // Removed rows leave nothing new to measure; changed ones only in their range.
+    connect(&document, &ArchiveDocument::rowsRemoved, this, [this] { rowsChangedFrom(rowCount()); });
+    connect(&document, &ArchiveDocument::rowsChanged, this, [this](int first, int) { rowsChangedFrom(first); });
 }
 
 SampleMeasures::~SampleMeasures()
@@ -157,9 +159,15 @@ void SampleMeasures::request(int row, unsigned kinds)
 
 void SampleMeasures::rowsChanged()
 {
+    rowsChangedFrom(0);
+}
+
+void SampleMeasures::rowsChangedFrom(int first)
+{
     ++generation_;
     urgent_.clear();
-    scanFrom_ = 0;
+    // rowCount() is already the new count: a scan past it had finished.
+    scanFrom_ = scanFrom_ >= rowCount() ? std::clamp(first, 0, rowCount()) : 0;
     if (document_.sampleCount() == 0 || known_.size() > 2 * document_.sampleCount()) {
         // Samples that no longer exist anywhere, undo included.
         std::erase_if(known_, [](const auto& pair) { return pair.second.holder.expired(); });

@@ -88,6 +88,9 @@ private:
     std::optional<std::optional<double>> value(int row, Kind kind);
     int rowCount() const;
     void rowsChanged();
+    // Rows from `first` on changed or shifted: a scan that had found every
+    // row measured looks again only from there.
+    void rowsChangedFrom(int first);
     void startNext();
     void take(std::vector<Result>&& results, std::uint64_t generation);
     void announce(int row, const Key& key);
