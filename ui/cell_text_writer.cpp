@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace SBFManager {
 namespace {
@@ -140,6 +141,33 @@ void CellTextWriter::append(QString& out, int row, int column, bool ask)
     case SampleTableModel::PeakColumn:
     case SampleTableModel::LoudnessColumn: appendLevel(out, row, column, ask); return;
     default: return;
+    }
+}
+
+std::optional<std::uint64_t> CellTextWriter::textKey(int row, int column) const
+{
+    if (row < 0 || static_cast<std::uint32_t>(row) >= document_.sampleCount())
+        return std::nullopt;
+    const auto index = static_cast<std::uint32_t>(row);
+    const sbf::SampleEntry* entry = document_.archive().sample(index);
+    if (entry == nullptr)
+        return std::nullopt;
+    switch (column) {
+    case 1: return entry->tag;
+    case 3: return entry->size;
+    case 4: {
+        const float seconds = document_.archive().getSampleLength(index);
+        std::uint32_t bits = 0;
+        static_assert(sizeof bits == sizeof seconds);
+        std::memcpy(&bits, &seconds, sizeof bits);
+        return bits;
+    }
+    case SampleTableModel::RateColumn: return entry->sampleRate;
+    case SampleTableModel::DurationColumn: {
+        const std::uint64_t frames = entry->blockAlign == 0 ? 0 : entry->size / entry->blockAlign;
+        return frames << 32 | entry->sampleRate;
+    }
+    default: return std::nullopt;
     }
 }
 

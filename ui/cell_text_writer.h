@@ -24,6 +24,10 @@ public:
     // False when some character of text (without case) appears in none of
     // the column's cells: a filter need not write that column at all.
     bool mayContain(int column, QStringView text);
+    // A number the cell's text follows from alone, for the columns whose
+    // text depends on one or two fields (tag, size, length, rate,
+    // duration): rows of equal keys read the same. nullopt for the others.
+    std::optional<std::uint64_t> textKey(int row, int column) const;
 
 private:
     // A translated "… %1 …" split around its %1, so that a value goes in

@@ -245,6 +245,7 @@ void SampleFilterProxy::readRows(int first, int last)
                 scanned_.push_back(column);
         }
     }
+    verdicts_.assign(scanned_.size(), {});
     for (int row = first; row <= last; ++row) {
         const auto at = static_cast<std::size_t>(row);
         if (numeric) {
@@ -279,22 +280,29 @@ bool SampleFilterProxy::accepts(int row, CellTextWriter& texts)
         const std::uint32_t number = rows_.sampleNumber(row);
         return number >= filter_.first && number <= filter_.last;
     }
-    // The row's cells one after another, apart by a character the text
-    // cannot hold: one search a row.
-    const QChar apart = u'\n';
-    const bool joined = !filter_.text.contains(apart);
-    scratch_.resize(0);
-    for (const int column : scanned_) {
-        texts.append(scratch_, row, column);
-        if (!joined) {
-            if (matcher_.indexIn(scratch_) >= 0)
-                return true;
-            scratch_.resize(0);
-        } else {
-            scratch_.append(apart);
+    // A match lies inside one cell. Cells whose text follows from a key are
+    // searched once per key and pass: most rows share a few lengths and tags.
+    constexpr std::size_t kRemembered = 4096;
+    for (std::size_t at = 0; at < scanned_.size(); ++at) {
+        const int column = scanned_[at];
+        const auto key = texts.textKey(row, column);
+        auto& seen = verdicts_[at];
+        if (key) {
+            if (const auto found = seen.find(*key); found != seen.end()) {
+                if (found->second)
+                    return true;
+                continue;
+            }
         }
+        scratch_.resize(0);
+        texts.append(scratch_, row, column);
+        const bool hit = matcher_.indexIn(scratch_) >= 0;
+        if (key && seen.size() < kRemembered)
+            seen.emplace(*key, hit);
+        if (hit)
+            return true;
     }
-    return joined && matcher_.indexIn(scratch_) >= 0;
+    return false;
 }
 
 bool SampleFilterProxy::before(int a, int b) const

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace SBFManager {
@@ -100,6 +101,9 @@ private:
     SampleFilter filter_;
     std::vector<int> searched_;
     std::vector<int> scanned_;
+    // Per scanned column, for one read of the rows: whether the text of
+    // each cell key seen so far holds the filter (CellTextWriter::textKey).
+    std::vector<std::unordered_map<std::uint64_t, bool>> verdicts_;
     QStringMatcher matcher_;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
