@@ -80,10 +80,9 @@ std::optional<std::string> resolveProtected(const std::string& path)
         }
         const std::string next = done + "/" + part;
         struct stat link {};
-        if (missing || ::lstat(next.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
-            // Past a part that does not exist nothing is followed: the rest
-            // is created as named.
-            missing = missing || ::lstat(next.c_str(), &link) != 0;
+        if (!missing && ::lstat(next.c_str(), &link) != 0)
+            missing = true; // past it nothing is followed: the rest is created as named
+        if (missing || !S_ISLNK(link.st_mode)) {
             done = next;
             continue;
         }
@@ -103,6 +102,21 @@ std::optional<std::string> resolveProtected(const std::string& path)
         pushParts(pending, *target);
     }
     return done.empty() ? std::string("/") : done;
+}
+
+std::optional<std::string> resolveProtectedIn(const std::string& folder, std::string_view name, struct stat* found)
+{
+    std::string path = folder;
+    if (!path.ends_with('/'))
+        path += '/';
+    path += name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+        if (found)
+            *found = st;
+        return path;
+    }
+    return resolveProtected(path);
 }
 
 } // namespace sbf

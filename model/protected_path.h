@@ -5,6 +5,7 @@
 // owner or to us.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace sbf {
@@ -23,5 +24,12 @@ bool mayFollow(const struct stat& link, const std::string& folder);
 // Nullopt with errno set: EACCES for a link that may not be followed, ELOOP
 // for a chain that does not end.
 std::optional<std::string> resolveProtected(const std::string& path);
+
+// The same for a plain name inside folder, a path resolveProtected gave:
+// one lstat where the name is no link, rather than one per folder above.
+// found, when given, gets the file's lstat when it was no link (and is left
+// alone otherwise).
+std::optional<std::string> resolveProtectedIn(const std::string& folder, std::string_view name,
+                                              struct stat* found = nullptr);
 
 } // namespace sbf
