@@ -406,36 +406,19 @@ std::array<ByteRun, 4> RestoredPieces::runs() const
             ByteRun{nullptr, zeros}};
 }
 
-std::optional<RestoredPieces> restorePieces(ByteSource& wav, const BlockRemainder& remainder,
-                                            std::vector<std::uint8_t>& buffer)
+namespace {
+
+constexpr std::size_t kFirstBytes = 48;
+constexpr std::size_t kLastBytes = 16;
+
+// The pieces of a file whose digest matched, from its first and last bytes.
+std::optional<RestoredPieces> piecesOfImage(const std::array<std::uint8_t, kFirstBytes>& first,
+                                            const std::array<std::uint8_t, kLastBytes>& last, std::uint64_t total,
+                                            const BlockRemainder& remainder)
 {
     constexpr std::size_t sizeAt = 40;
     constexpr std::size_t formatAt = 20;
     constexpr std::size_t dataAt = 44;
-    constexpr std::size_t kPiece = std::size_t{1} << 20;
-    const std::uint64_t total = wav.size();
-    // The first data word is held, so at least one is needed.
-    if (total < kWavImageOverhead + 4)
-        return std::nullopt;
-    if (buffer.size() < kPiece)
-        buffer.resize(kPiece);
-    std::array<std::uint8_t, 48> first{};
-    std::array<std::uint8_t, 16> last{};
-    Sha256 digest;
-    for (std::uint64_t at = 0; at < total;) {
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, total - at));
-        const auto got = wav.readAt(at, std::span(buffer.data(), want));
-        if (!got || *got < want)
-            return std::nullopt;
-        digest.update({buffer.data(), want});
-        for (std::uint64_t i = at; i < at + want && i < first.size(); ++i)
-            first[i] = buffer[i - at];
-        for (std::uint64_t i = std::max(at, total - last.size()); i < at + want; ++i)
-            last[i - (total - last.size())] = buffer[i - at];
-        at += want;
-    }
-    if (digest.finish() != remainder.wavDigest)
-        return std::nullopt;
     const std::uint32_t size = readU32(first, sizeAt);
     const auto length = blockLength(size);
     if (size < 4 || total - kWavImageOverhead != size || !length)
@@ -477,6 +460,56 @@ std::optional<RestoredPieces> restorePieces(ByteSource& wav, const BlockRemainde
         !std::all_of(last.end() - static_cast<std::ptrdiff_t>(parts->zeros), last.end(), [](std::uint8_t b) { return b == 0; }))
         return std::nullopt;
     return pieces;
+}
+
+} // namespace
+
+std::array<ByteRun, 4> RestoredPieces::runsOver(std::span<const std::uint8_t> wav) const
+{
+    auto all = runs();
+    all[1] = ByteRun{wav.data() + dataFrom, dataLength};
+    return all;
+}
+
+std::optional<RestoredPieces> restorePieces(ByteSource& wav, const BlockRemainder& remainder,
+                                            std::vector<std::uint8_t>& buffer)
+{
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    const std::uint64_t total = wav.size();
+    // The first data word is held, so at least one is needed.
+    if (total < kWavImageOverhead + 4)
+        return std::nullopt;
+    if (buffer.size() < kPiece)
+        buffer.resize(kPiece);
+    std::array<std::uint8_t, kFirstBytes> first{};
+    std::array<std::uint8_t, kLastBytes> last{};
+    Sha256 digest;
+    for (std::uint64_t at = 0; at < total;) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, total - at));
+        const auto got = wav.readAt(at, std::span(buffer.data(), want));
+        if (!got || *got < want)
+            return std::nullopt;
+        digest.update({buffer.data(), want});
+        for (std::uint64_t i = at; i < at + want && i < first.size(); ++i)
+            first[i] = buffer[i - at];
+        for (std::uint64_t i = std::max(at, total - last.size()); i < at + want; ++i)
+            last[i - (total - last.size())] = buffer[i - at];
+        at += want;
+    }
+    if (digest.finish() != remainder.wavDigest)
+        return std::nullopt;
+    return piecesOfImage(first, last, total, remainder);
+}
+
+std::optional<RestoredPieces> restorePieces(std::span<const std::uint8_t> wav, const BlockRemainder& remainder)
+{
+    if (wav.size() < kWavImageOverhead + 4 || sha256(wav) != remainder.wavDigest)
+        return std::nullopt;
+    std::array<std::uint8_t, kFirstBytes> first{};
+    std::array<std::uint8_t, kLastBytes> last{};
+    std::copy_n(wav.begin(), first.size(), first.begin());
+    std::copy(wav.end() - static_cast<std::ptrdiff_t>(last.size()), wav.end(), last.begin());
+    return piecesOfImage(first, last, wav.size(), remainder);
 }
 
 } // namespace sbf

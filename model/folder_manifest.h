@@ -104,10 +104,15 @@ struct RestoredPieces {
 
     // Refer to head and fill: valid while this object stays where it is.
     std::array<ByteRun, 4> runs() const;
+    // The same with the audio taken from the file's bytes held in memory.
+    std::array<ByteRun, 4> runsOver(std::span<const std::uint8_t> wav) const;
 };
 // Nullopt where restoreBlock would give nothing, or on a read error; buffer
 // is the reading's scratch.
 std::optional<RestoredPieces> restorePieces(ByteSource& wav, const BlockRemainder& remainder,
                                             std::vector<std::uint8_t>& buffer);
+// The same for a file held whole, without building the block. Nullopt also
+// for a block of fewer than 4 bytes of audio, which restoreBlock still gives.
+std::optional<RestoredPieces> restorePieces(std::span<const std::uint8_t> wav, const BlockRemainder& remainder);
 
 } // namespace sbf
