@@ -11,6 +11,7 @@
 #include "file_stamp.h"
 #include "folder_lock.h"
 #include "protected_path.h"
+#include "read_ahead.h"
 #include "wav_import.h"
 #include "messages.h"
 #include "sample_row.h"
@@ -31,6 +32,7 @@
 #include <optional>
 #include <new>
 #include <system_error>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -204,11 +206,12 @@ std::string openProblemText(const FileSource& source)
     }
 }
 
-// A file in the folder, opened through its links only where the kernel's
-// protected_symlinks rule would follow them. Null with the reason.
-std::unique_ptr<FileSource> openInFolder(const std::string& path, std::string& reason)
+// A file in the folder (real, as resolveProtected gave it), opened through
+// its links only where the kernel's protected_symlinks rule would follow
+// them. Null with the reason.
+std::unique_ptr<FileSource> openInFolder(const std::string& real, std::string_view name, std::string& reason)
 {
-    const auto resolved = resolveProtected(path);
+    const auto resolved = resolveProtectedIn(real, name);
     if (!resolved) {
         reason = errnoText(errno);
         return nullptr;
@@ -235,16 +238,22 @@ std::optional<std::vector<std::uint8_t>> readWhole(FileSource& source, std::stri
     return bytes;
 }
 
-// Whether the file's first bytes say it is as long as the export image
-// they describe: only such a file can give back its block, so no other is
-// read whole to check its digest.
-bool shapedAsImage(FileSource& source)
+// Whether a file of this length starting with head says it is as long as
+// the export image it describes: only such a file can give back its block.
+bool shapedAsImage(std::span<const std::uint8_t> head, std::uint64_t length)
 {
     constexpr std::size_t kSizeAt = 40;
-    std::array<std::uint8_t, kSizeAt + 4> head{};
+    return head.size() >= kSizeAt + 4 && length >= kWavImageOverhead &&
+           length - kWavImageOverhead == readU32(head, kSizeAt);
+}
+
+// The same read from the file's first bytes, so that no other file is read
+// whole to check its digest.
+bool shapedAsImage(FileSource& source)
+{
+    std::array<std::uint8_t, 44> head{};
     const auto got = source.readAt(0, head);
-    return got && *got == head.size() && source.size() >= kWavImageOverhead &&
-           source.size() - kWavImageOverhead == readU32(head, kSizeAt);
+    return got && shapedAsImage(std::span(head.data(), *got), source.size());
 }
 
 bool holdsManifest(const std::string& path)
@@ -487,6 +496,16 @@ FolderResult unpackArchive(const SbfArchive& archive, const std::string& folder,
 
 namespace {
 
+// The length of a regular file in the folder; 0 for anything else.
+std::uintmax_t regularFileSize(const std::string& real, std::string_view name)
+{
+    struct stat st {};
+    const auto resolved = resolveProtectedIn(real, name, &st);
+    if (!resolved || (st.st_mode == 0 && ::stat(resolved->c_str(), &st) != 0))
+        return 0;
+    return S_ISREG(st.st_mode) ? static_cast<std::uintmax_t>(st.st_size) : 0;
+}
+
 // Before any WAV is read: each file's header says how long its block will
 // be, and an archive past what a 32-bit offset addresses is refused. Files
 // that are not WAV (for a conversion) count for nothing here; the save
@@ -494,19 +513,29 @@ namespace {
 std::string tooLargeProblem(const std::string& real, std::span<const ManifestEntry> entries,
                             std::vector<std::uintmax_t>& sizes)
 {
-    std::uint64_t total = 0;
+    constexpr std::uint64_t kLargestArchive = 0xFFFFFFFFu;
+    // A block is at most 19 bytes longer than the WAV file it comes from (its
+    // 32-byte header and rounding against the file's 44 bytes at least): when
+    // the files' lengths leave room for that, no header needs reading.
+    constexpr std::uint64_t kBlockPastFile = 19;
     sizes.assign(entries.size(), 0);
+    std::uint64_t bound = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        sizes[i] = regularFileSize(real, entries[i].fileName);
+        bound += sizes[i] + kBlockPastFile;
+    }
+    if (bound <= kLargestArchive)
+        return {};
+    std::uint64_t total = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         std::string reason;
-        const auto source = openInFolder(joinPath(real, entries[i].fileName), reason);
+        const auto source = openInFolder(real, entries[i].fileName, reason);
         if (!source)
             continue;
-        sizes[i] = source->size();
         const ImportPlan plan = planImport(*source);
         if (plan.status == ImportStatus::Accepted)
             total += blockLength(plan.dataLength).value_or(0);
     }
-    constexpr std::uint64_t kLargestArchive = 0xFFFFFFFFu;
     if (total <= kLargestArchive)
         return {};
     return "the files the manifest names hold at least " + std::to_string(total) +
@@ -514,10 +543,11 @@ std::string tooLargeProblem(const std::string& real, std::span<const ManifestEnt
 }
 
 // The manifest's text, its version line checked before the rest is read.
-std::optional<std::string> readManifest(const std::string& path, FolderResult& problem)
+std::optional<std::string> readManifest(const std::string& real, FolderResult& problem)
 {
+    const std::string path = joinPath(real, kManifestFileName);
     std::string reason;
-    const auto source = openInFolder(path, reason);
+    const auto source = openInFolder(real, kManifestFileName, reason);
     if (!source) {
         problem = failure("cannot read manifest", path, reason);
         return std::nullopt;
@@ -550,8 +580,8 @@ public:
     // Files at least this long are checked in pieces and copied from the file
     // rather than held whole.
     virtual std::uint64_t streamedFrom() const = 0;
-    // False for memory or the write failing.
-    virtual bool addBlock(std::uint32_t index, std::span<const std::uint8_t> block) = 0;
+    // A block given as runs in memory. False for memory or the write failing.
+    virtual bool addBlock(std::uint32_t index, std::span<const ByteRun> runs) = 0;
     virtual bool addRestored(const RestoredPieces& pieces, FileSource& wav) = 0;
     // A file that cannot give back its block, imported: addSample's result.
     virtual std::int32_t import(std::uint32_t index, const std::string& path, FileSource& file,
@@ -568,8 +598,16 @@ public:
     ArchiveSink(SbfArchive& into, const ChangedFileImport& importChanged) : into_(into), importChanged_(importChanged) {}
 
     std::uint64_t streamedFrom() const override { return ~std::uint64_t{0}; }
-    bool addBlock(std::uint32_t index, std::span<const std::uint8_t> block) override
+    bool addBlock(std::uint32_t index, std::span<const ByteRun> runs) override
     {
+        std::vector<std::uint8_t> block;
+        block.reserve(static_cast<std::size_t>(totalLength(runs)));
+        for (const ByteRun& run : runs) {
+            if (run.bytes)
+                block.insert(block.end(), run.bytes, run.bytes + run.length);
+            else
+                block.resize(block.size() + static_cast<std::size_t>(run.length), 0);
+        }
         return into_.addBlock(index, block) != 0;
     }
     bool addRestored(const RestoredPieces&, FileSource&) override { return false; }
@@ -592,12 +630,11 @@ public:
     }
 
     // Smaller files are read whole once for their digest and written from
-    // there; larger ones would cost their size, three times over while the
-    // block is rebuilt, on each of the threads.
+    // there; larger ones would cost their size on each of the threads.
     std::uint64_t streamedFrom() const override { return std::uint64_t{1} << 20; }
-    bool addBlock(std::uint32_t, std::span<const std::uint8_t> block) override
+    bool addBlock(std::uint32_t, std::span<const ByteRun> runs) override
     {
-        return opened() && noted(out_->addBlock(block, block.size()));
+        return opened() && noted(out_->addRuns(runs, nullptr));
     }
     bool addRestored(const RestoredPieces& pieces, FileSource& wav) override
     {
@@ -677,9 +714,19 @@ FolderResult sinkFailure(const PackSink& sink, const std::string& path, std::siz
     return result;
 }
 
-// What the window read of one untouched file.
+// Read ahead of the writing: enough to keep the threads busy while the
+// blocks before are written, little against the archive's size.
+constexpr std::uint32_t kAheadFiles = 256;
+constexpr std::uint64_t kAheadBytes = std::uint64_t{16} << 20;
+// Digests are CPU work; more threads than cores only take turns.
+constexpr unsigned kReaders = 2;
+
+// What was read ahead of one untouched file.
 struct Restored {
-    std::vector<std::uint8_t> block;
+    // The file read whole; for a block too short to give as pieces, the
+    // block rebuilt.
+    std::vector<std::uint8_t> bytes;
+    // The block: its audio in bytes, or in file when that is open.
     std::optional<RestoredPieces> pieces;
     std::unique_ptr<FileSource> file; // kept open for the pieces' copy
     std::optional<FileStamp> stamp;    // as it was before its digest was taken
@@ -692,7 +739,7 @@ FolderResult packFolderLocked(const std::string& folder, const std::string& real
 {
     const std::string manifestPath = joinPath(folder, kManifestFileName);
     FolderResult problem;
-    const auto manifestText = readManifest(joinPath(real, kManifestFileName), problem);
+    const auto manifestText = readManifest(real, problem);
     if (!manifestText) {
         problem.file = manifestPath;
         return problem;
@@ -707,17 +754,48 @@ FolderResult packFolderLocked(const std::string& folder, const std::string& real
 
     const auto count = static_cast<std::uint32_t>(parsed.entries.size());
     // Checking each untouched file's digest and rebuilding its block is the
-    // CPU cost of a pack: a window of files at a time is read and checked on
-    // a few threads, then taken in the manifest's order. The window is
-    // bounded in bytes held and in files kept open. A file that cannot give
-    // back its block is imported from the file itself, its header read
-    // before its audio.
-    constexpr std::uintmax_t kWindowBytes = std::uintmax_t{16} << 20;
-    constexpr std::uint32_t kWindowFiles = 256;
+    // CPU cost of a pack: a few threads read and check the files ahead while
+    // this one takes them in the manifest's order and writes them. What is
+    // read ahead is bounded in bytes held and in files kept open. A file that
+    // cannot give back its block is imported here from the file itself, its
+    // header read before its audio.
     const std::uint64_t streamedFrom = sink.streamedFrom();
-    std::vector<Restored> restored;
-    std::uint32_t windowFirst = 0;
-    std::uint32_t windowEnd = 0;
+    ReadAhead<Restored, std::vector<std::uint8_t>>::Limits limits;
+    limits.results = kAheadFiles;
+    limits.bytes = kAheadBytes;
+    limits.threads = kReaders;
+    ReadAhead<Restored, std::vector<std::uint8_t>> ahead(
+        count, limits,
+        [&sizes, streamedFrom](std::uint32_t i) -> std::uint64_t { return sizes[i] < streamedFrom ? sizes[i] : 0; },
+        [&](std::uint32_t i, Restored& r, std::vector<std::uint8_t>& scratch) {
+            const ManifestEntry& e = parsed.entries[i];
+            if (!e.original)
+                return;
+            try {
+                auto file = openInFolder(real, e.fileName, r.readProblem);
+                if (!file)
+                    return;
+                if (file->size() >= streamedFrom) {
+                    if (!shapedAsImage(*file))
+                        return;
+                    r.stamp = stampFile(joinPath(real, e.fileName));
+                    r.pieces = restorePieces(*file, *e.original, scratch);
+                    if (r.pieces)
+                        r.file = std::move(file);
+                } else if (auto whole = readWhole(*file, r.readProblem)) {
+                    if (!shapedAsImage(*whole, whole->size()))
+                        return;
+                    r.pieces = restorePieces(*whole, *e.original);
+                    if (r.pieces)
+                        r.bytes = std::move(*whole);
+                    else if (whole->size() < kWavImageOverhead + 4)
+                        r.bytes = restoreBlock(*whole, *e.original);
+                }
+            } catch (const std::bad_alloc&) {
+                r = Restored{};
+                r.outOfMemory = true;
+            }
+        });
     for (std::uint32_t index = 0; index < count; ++index) {
         if (progress && !progress(index, count)) {
             FolderResult result;
@@ -727,52 +805,20 @@ FolderResult packFolderLocked(const std::string& folder, const std::string& real
         }
         const ManifestEntry& entry = parsed.entries[index];
         const std::string path = joinPath(folder, entry.fileName);
-        const std::string realPath = joinPath(real, entry.fileName);
         try {
-            if (index == windowEnd) {
-                windowFirst = index;
-                std::uintmax_t bytes = 0;
-                do {
-                    if (sizes[windowEnd] < streamedFrom)
-                        bytes += sizes[windowEnd];
-                    ++windowEnd;
-                } while (windowEnd < count && bytes < kWindowBytes && windowEnd - windowFirst < kWindowFiles);
-                const std::uint32_t length = windowEnd - windowFirst;
-                restored.clear();
-                restored.resize(length);
-                ParallelRun window(length, [&](std::uint32_t i, Scratch& scratch, FolderResult&) {
-                    const ManifestEntry& e = parsed.entries[windowFirst + i];
-                    if (!e.original)
-                        return true;
-                    Restored& r = restored[i];
-                    try {
-                        auto file = openInFolder(joinPath(real, e.fileName), r.readProblem);
-                        if (file && shapedAsImage(*file)) {
-                            if (file->size() >= streamedFrom) {
-                                r.stamp = stampFile(joinPath(real, e.fileName));
-                                r.pieces = restorePieces(*file, *e.original, scratch.block);
-                                if (r.pieces)
-                                    r.file = std::move(file);
-                            } else if (const auto whole = readWhole(*file, r.readProblem)) {
-                                r.block = restoreBlock(*whole, *e.original);
-                            }
-                        }
-                    } catch (const std::bad_alloc&) {
-                        std::vector<std::uint8_t>().swap(r.block);
-                        r.pieces.reset();
-                        r.outOfMemory = true;
-                    }
-                    return true;
-                });
-                window.run({});
-            }
-            Restored& r = restored[index - windowFirst];
-            if (!r.block.empty() || r.pieces) {
-                const bool added = r.pieces ? sink.addRestored(*r.pieces, *r.file) : sink.addBlock(index, r.block);
+            Restored& r = ahead.take(index);
+            if (!r.bytes.empty() || r.pieces) {
+                bool added = false;
+                if (r.file)
+                    added = sink.addRestored(*r.pieces, *r.file);
+                else if (r.pieces)
+                    added = sink.addBlock(index, r.pieces->runsOver(r.bytes));
+                else
+                    added = sink.addBlock(index, std::array{ByteRun{r.bytes.data(), r.bytes.size()}});
                 // The audio was copied after its digest was taken: the file
                 // must not have been rewritten in between.
-                const bool steady = !r.pieces || (r.stamp && stampFile(realPath) == r.stamp);
-                r = Restored{};
+                const bool steady = !r.file || (r.stamp && stampFile(joinPath(real, entry.fileName)) == r.stamp);
+                ahead.release(index);
                 if (!added)
                     return sinkFailure(sink, path, entry.line);
                 if (!steady)
@@ -780,10 +826,12 @@ FolderResult packFolderLocked(const std::string& folder, const std::string& real
                                    entry.line);
                 continue;
             }
-            if (r.outOfMemory)
+            const bool outOfMemory = r.outOfMemory;
+            ahead.release(index);
+            if (outOfMemory)
                 return failure("not enough memory", path, {}, entry.line);
             std::string reason;
-            const auto file = openInFolder(realPath, reason);
+            const auto file = openInFolder(real, entry.fileName, reason);
             if (!file)
                 return failure(std::string(message::kErrorImporting), path, reason, entry.line);
             errno = 0;
