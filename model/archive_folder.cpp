@@ -718,8 +718,9 @@ FolderResult sinkFailure(const PackSink& sink, const std::string& path, std::siz
 // blocks before are written, little against the archive's size.
 constexpr std::uint32_t kAheadFiles = 256;
 constexpr std::uint64_t kAheadBytes = std::uint64_t{16} << 20;
-// Digests are CPU work; more threads than cores only take turns.
-constexpr unsigned kReaders = 2;
+// A smaller file is read whole before its shape is looked at: one read
+// rather than two, and little lost on a file that is not an export image.
+constexpr std::uint64_t kShapeReadFirst = std::uint64_t{1} << 20;
 
 // What was read ahead of one untouched file.
 struct Restored {
@@ -763,7 +764,9 @@ FolderResult packFolderLocked(const std::string& folder, const std::string& real
     ReadAhead<Restored, std::vector<std::uint8_t>>::Limits limits;
     limits.results = kAheadFiles;
     limits.bytes = kAheadBytes;
-    limits.threads = kReaders;
+    // The digests are CPU work: a thread per core, and two at least so that
+    // one reads while the other waits for the disk.
+    limits.threads = std::clamp(std::thread::hardware_concurrency(), 2u, kWriters);
     ReadAhead<Restored, std::vector<std::uint8_t>> ahead(
         count, limits,
         [&sizes, streamedFrom](std::uint32_t i) -> std::uint64_t { return sizes[i] < streamedFrom ? sizes[i] : 0; },
@@ -782,8 +785,9 @@ FolderResult packFolderLocked(const std::string& folder, const std::string& real
                     r.pieces = restorePieces(*file, *e.original, scratch);
                     if (r.pieces)
                         r.file = std::move(file);
-                } else if (auto whole = readWhole(*file, r.readProblem)) {
-                    if (!shapedAsImage(*whole, whole->size()))
+                } else if (file->size() < kShapeReadFirst || shapedAsImage(*file)) {
+                    auto whole = readWhole(*file, r.readProblem);
+                    if (!whole || !shapedAsImage(*whole, whole->size()))
                         return;
                     r.pieces = restorePieces(*whole, *e.original);
                     if (r.pieces)

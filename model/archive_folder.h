@@ -82,9 +82,10 @@ using ChangedFileImport =
 
 // Builds into, which is cleared first, from the folder's manifest. On failure
 // into is left empty. Checks come before reads: the manifest's version line
-// before the rest of it, every file's header (and the total past what an
-// archive can hold) before any audio, a file's shape before reading it
-// whole for its digest. Holds the folder's lock shared: a folder an unpack
+// before the rest of it, the total past what an archive can hold (from the
+// files' lengths, and their headers where those leave it in doubt) before
+// any audio, a large file's shape before reading it whole for its digest.
+// Holds the folder's lock shared: a folder an unpack
 // is writing is refused. Running out of memory is a failure naming the file
 // and line, never an exception.
 FolderResult packFolder(const std::string& folder, SbfArchive& into, const FolderProgress& progress = {},
