@@ -315,6 +315,85 @@ INSTANTIATE_TEST_SUITE_P(
                         "sbf-manifest.tsv", 0, "cannot read manifest"}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// More files than pack reads ahead, packed straight into a file: what is met
+// far into the folder comes while the blocks before it are being written.
+class LongFolderTest : public ::testing::Test {
+protected:
+    static constexpr std::uint32_t kCount = 300;
+
+    void SetUp() override
+    {
+        for (std::uint32_t i = 0; i < kCount; ++i)
+            blocks_.push_back(block(fields(i % 3 == 0 ? "JUNK" : "data", 40 + i % 50), static_cast<std::uint8_t>(i)));
+        sbf::SbfArchive archive;
+        load(archive, concat(blocks_));
+        ASSERT_TRUE(sbf::unpackArchive(archive, folder_).ok);
+        writeFile(target_, textBytes("an archive kept from before"));
+    }
+
+    std::string file(std::uint32_t index) const { return folder_ + "/Sample " + std::to_string(index) + ".wav"; }
+
+    TempDir dir_;
+    std::string folder_ = dir_ / "unpacked";
+    std::string target_ = dir_ / "packed.sbf";
+    std::vector<Bytes> blocks_;
+};
+
+TEST_F(LongFolderTest, ALateEditedFileIsImportedAndEveryOtherBlockIsExact)
+{
+    const Bytes edited = canonicalWav(pattern(90, 0x90));
+    writeFile(file(280), edited);
+    const auto result = sbf::packFolderToFile(folder_, target_);
+    ASSERT_TRUE(result.ok) << sbf::describe(result);
+    EXPECT_EQ(result.done, kCount);
+    sbf::SbfArchive imported;
+    sbf::MemorySource source(edited);
+    ASSERT_GT(imported.addSample(0, source), 0);
+    std::vector<Bytes> expected = blocks_;
+    expected[280] = sbf::wholeBlock(*imported.sample(0));
+    EXPECT_EQ(readFile(target_), concat(expected));
+}
+
+TEST_F(LongFolderTest, ALateFailureNamesTheFirstInOrderAndLeavesTheTarget)
+{
+    const struct {
+        const char* name;
+        std::function<void()> damage;
+        std::uint32_t failed;
+        std::string message;
+    } cases[] = {
+        {"Missing", [&] { fs::remove(file(290)); }, 290, "Error Importing Sample"},
+        {"RefusedBeforeMissing",
+         [&] {
+             fs::remove(file(295));
+             WavFields stereo;
+             stereo.channels = 2;
+             writeFile(file(270), wav(stereo, {{"data", pattern(64, 1)}}));
+         },
+         270, "Unsupported sample format. Ensure 16bit Mono RIFF."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        const auto result = sbf::packFolderToFile(folder_, target_);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message, c.message);
+        EXPECT_EQ(result.file, file(c.failed));
+        EXPECT_EQ(result.line, c.failed + 3); // after the version and column lines
+        EXPECT_EQ(readFile(target_), textBytes("an archive kept from before"));
+    }
+}
+
+TEST_F(LongFolderTest, CancellingMidWayLeavesTheTarget)
+{
+    const auto result = sbf::packFolderToFile(folder_, target_, [](std::uint32_t done, std::uint32_t) { return done < 200; });
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.done, 200u);
+    EXPECT_EQ(readFile(target_), textBytes("an archive kept from before"));
+    for (const auto& name : listFolder(dir_.path().string()))
+        EXPECT_FALSE(name.starts_with('.')) << "temporary file left: " << name;
+}
+
 TEST(Manifest, FormatsAndParsesEveryField)
 {
     sbf::ManifestEntry full;
