@@ -26,13 +26,14 @@ public:
     std::optional<double> result();
 
 private:
-    std::uint32_t sampleRate_;
+    void feed(std::span<const float> mono);
+
     std::size_t block_; // frames in one gating block
     struct State;
     std::unique_ptr<State> state_;
     bool failed_ = false;
     std::uint64_t frames_ = 0;
-    // The start, kept while the sound is shorter than a block, to be looped.
+    // The sound while it is shorter than a block: looped if it ends so.
     std::vector<float> head_;
 };
 
