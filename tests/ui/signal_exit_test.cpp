@@ -3,6 +3,7 @@
 // unsaved it asks nothing (nobody is there at the session's end to answer):
 // the edits are in the recovery copy and it exits within a second.
 #include "recovery_copy.h"
+#include "sanitized.h"
 #include "sbf_archive.h"
 #include "ui_fixture.h"
 
@@ -122,7 +123,14 @@ private slots:
         if (!finished)
             editor.kill();
         QVERIFY2(finished, "the editor with unsaved edits went on running after the signal");
-        QVERIFY2(ending.elapsed() < 1000, qPrintable(QStringLiteral("took %1 ms").arg(ending.elapsed())));
+        // At once, not after a wait of its own; a sanitized editor's exit
+        // also scans its whole heap for leaks.
+#ifdef SBF_SANITIZED
+        constexpr qint64 kAtOnce = 3000;
+#else
+        constexpr qint64 kAtOnce = 1000;
+#endif
+        QVERIFY2(ending.elapsed() < kAtOnce, qPrintable(QStringLiteral("took %1 ms").arg(ending.elapsed())));
         QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
         QCOMPARE(editor.exitCode(), 0);
 
