@@ -41,8 +41,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The digests are the CPU-bound part of an unpack; a few threads share it.
-constexpr unsigned kWriters = 8;
+// The digests are CPU work: a thread per core, and two at least so that one
+// reads while the other waits for the disk. More than the cores only take
+// turns with the thread that copies the files, which then falls behind.
+constexpr unsigned kMostWorkers = 8;
+
+unsigned workerThreads()
+{
+    return std::clamp(std::thread::hardware_concurrency(), 2u, kMostWorkers);
+}
 
 std::string joinPath(const std::string& folder, std::string_view name)
 {
@@ -97,7 +104,7 @@ public:
 
     void run(const FolderProgress& progress)
     {
-        const unsigned wanted = std::min<unsigned>(kWriters, std::max<std::uint32_t>(count_, 1));
+        const unsigned wanted = std::min<unsigned>(workerThreads(), std::max<std::uint32_t>(count_, 1));
         std::vector<std::jthread> threads;
         try {
             threads.reserve(wanted);
@@ -764,9 +771,7 @@ FolderResult packFolderLocked(const std::string& folder, const std::string& real
     ReadAhead<Restored, std::vector<std::uint8_t>>::Limits limits;
     limits.results = kAheadFiles;
     limits.bytes = kAheadBytes;
-    // The digests are CPU work: a thread per core, and two at least so that
-    // one reads while the other waits for the disk.
-    limits.threads = std::clamp(std::thread::hardware_concurrency(), 2u, kWriters);
+    limits.threads = workerThreads();
     ReadAhead<Restored, std::vector<std::uint8_t>> ahead(
         count, limits,
         [&sizes, streamedFrom](std::uint32_t i) -> std::uint64_t { return sizes[i] < streamedFrom ? sizes[i] : 0; },
