@@ -10,12 +10,13 @@ packages=(
   libsdl2-dev
   pulseaudio pulseaudio-utils
   pkg-config libsndfile1-dev libsoxr-dev libebur128-dev sox time
-  libssl-dev
+  libssl-dev libsqlite3-dev sqlite3 libfftw3-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   fonts-dejavu-core
   dpkg-dev help2man desktop-file-utils appstream shared-mime-info bash-completion
   xvfb openbox xdotool x11-utils
+  ccache
 )
 packages+=("$@")
 
