@@ -140,10 +140,13 @@ std::string loudnessText(const std::optional<double>& lufs)
 {
     if (!lufs)
         return "-";
+    // to_chars, not printf: the editor runs under the user's locale, whose
+    // decimal comma the manifest's reader refuses.
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f", hundredths(*lufs));
+    const auto written = std::to_chars(text, text + sizeof text, hundredths(*lufs), std::chars_format::fixed, 2);
+    const std::string_view kept(text, static_cast<std::size_t>(written.ptr - text));
     // -0.00 would read back as a different text.
-    return std::string_view(text) == "-0.00" ? "0.00" : text;
+    return kept == "-0.00" ? std::string("0.00") : std::string(kept);
 }
 
 std::optional<std::optional<double>> parseLoudness(std::string_view text)

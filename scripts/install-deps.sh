@@ -16,7 +16,7 @@ packages=(
   fonts-dejavu-core
   dpkg-dev help2man desktop-file-utils appstream shared-mime-info bash-completion
   xvfb openbox xdotool x11-utils
-  ccache
+  ccache locales
 )
 packages+=("$@")
 
@@ -26,15 +26,29 @@ for package in "${packages[@]}"; do
   [[ "$status" == "install ok installed" ]] || missing+=("$package")
 done
 
-if ((${#missing[@]} == 0)); then
+# The tests write files for programs under a German and a French locale,
+# whose decimal comma must never reach those files.
+missing_locales=()
+for name in de_DE fr_FR; do
+  locale -a 2>/dev/null | grep -qix "${name}.utf-\?8" || missing_locales+=("$name")
+done
+
+if ((${#missing[@]} == 0 && ${#missing_locales[@]} == 0)); then
   exit 0
 fi
 if ((EUID != 0)); then
-  echo "Missing packages: ${missing[*]}" >&2
-  echo "Run this script as root (or install them with apt-get)." >&2
+  ((${#missing[@]} == 0)) || echo "Missing packages: ${missing[*]}" >&2
+  ((${#missing_locales[@]} == 0)) || echo "Missing locales: ${missing_locales[*]/%/.UTF-8}" >&2
+  echo "Run this script as root (or install them with apt-get and localedef)." >&2
   exit 1
 fi
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if ((${#missing[@]} > 0)); then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+for name in "${missing_locales[@]}"; do
+  echo "Generating the locale ${name}.UTF-8"
+  localedef -i "$name" -c -f UTF-8 "${name}.UTF-8"
+done

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -442,6 +443,37 @@ TEST(Manifest, FormatsAndParsesEveryField)
     EXPECT_FALSE(parsed.entries[3].original->loudness.has_value());
     EXPECT_EQ(sbf::formatManifest(parsed.entries), text);
 }
+
+// The editor runs under the user's locale; a manifest it writes must still
+// read back in any other program, and in itself.
+class ManifestUnderLocaleTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(std::setlocale(LC_ALL, GetParam()), nullptr)
+            << GetParam() << " is not generated here: scripts/install-deps.sh makes it";
+    }
+    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+};
+
+TEST_P(ManifestUnderLocaleTest, LoudnessIsWrittenWithAPointAndReadsBack)
+{
+    sbf::ManifestEntry entry;
+    entry.fileName = "Sample 0.wav";
+    entry.original = sbf::BlockRemainder{};
+    entry.original->sampleRate = 22050;
+    entry.original->loudness = std::optional<double>{-9.666};
+
+    const std::string text = sbf::formatManifest(std::span(&entry, 1));
+    EXPECT_NE(text.find("\t-9.67\n"), std::string::npos) << text;
+    const auto parsed = sbf::parseManifest(text);
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    EXPECT_EQ(parsed.entries[0].original->loudness, std::optional<std::optional<double>>(-9.67));
+    EXPECT_EQ(sbf::formatManifest(parsed.entries), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(UserLocales, ManifestUnderLocaleTest, ::testing::Values("de_DE.UTF-8", "fr_FR.UTF-8"),
+                         [](const auto& named) { return std::string(named.param).substr(0, 5); });
 
 TEST(Manifest, RefusesDamagedLinesWithTheirNumber)
 {

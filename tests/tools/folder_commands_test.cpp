@@ -56,6 +56,31 @@ TEST(FolderCommands, UnpackThenPackGivesTheSavedFormAndDiffAgrees)
     EXPECT_EQ(moved.out, "moved 0 to 1\nmoved 1 to 0\n");
 }
 
+// Files for programs read the same whatever language the user speaks: a
+// decimal comma in the manifest would leave a folder nothing can pack.
+TEST(FolderCommands, FilesForProgramsDoNotFollowTheUsersLocale)
+{
+    TempDir dir;
+    writeFile(dir / "game.sbf", sbftest::concat({sbftest::block(4000), sbftest::block(900)}));
+    const std::vector<std::string> list = {"list", dir / "game.sbf", "--format", "csv", "--loudness"};
+    const RunResult plain = runTool(list);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(runTool({"unpack", dir / "game.sbf", dir / "plain"}).status, 0);
+
+    for (const char* locale : {"de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        RunOptions options;
+        options.environment = {std::string("LANG=") + locale, std::string("LC_ALL=") + locale};
+        const RunResult listed = runTool(list, options);
+        EXPECT_EQ(listed.out, plain.out);
+        const std::string folder = dir / (std::string("in-") + locale);
+        ASSERT_EQ(runTool({"unpack", dir / "game.sbf", folder}, options).status, 0);
+        EXPECT_EQ(readFile(folder + "/sbf-manifest.tsv"), readFile(dir / "plain/sbf-manifest.tsv"));
+        const RunResult pack = runTool({"pack", folder, folder + ".sbf"}, options);
+        EXPECT_EQ(pack.status, 0) << pack.err;
+    }
+}
+
 TEST(FolderCommands, PackFailuresNameTheFileAndWriteNothing)
 {
     TempDir dir;
