@@ -21,8 +21,16 @@ SampleProperties sampleProperties(const SbfArchive& archive, std::uint32_t index
     p.channels = entry->channels;
     p.bits = entry->bitsPerSample;
     p.frames = entry->blockAlign == 0 ? 0 : entry->size / entry->blockAlign;
-    p.duration = p.rate == 0 ? 0.0 : static_cast<double>(p.frames) / p.rate;
+    p.duration = sampleDuration(archive, index);
     return p;
+}
+
+double sampleDuration(const SbfArchive& archive, std::uint32_t index)
+{
+    const SampleEntry* entry = archive.sample(index);
+    if (!entry || entry->blockAlign == 0 || entry->sampleRate == 0)
+        return 0.0;
+    return static_cast<double>(entry->size / entry->blockAlign) / entry->sampleRate;
 }
 
 } // namespace sbf

@@ -23,4 +23,8 @@ struct SampleProperties {
 
 SampleProperties sampleProperties(const SbfArchive& archive, std::uint32_t index);
 
+// frames / rate in seconds, unrounded: what sums of playing time add up (the
+// Length column's text keeps only hundredths). 0 without a rate or block align.
+double sampleDuration(const SbfArchive& archive, std::uint32_t index);
+
 } // namespace sbf

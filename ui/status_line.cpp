@@ -1,6 +1,7 @@
 #include "status_line.h"
 
 #include "archive_document.h"
+#include "sample_properties.h"
 
 #include "sbffile.h"
 
@@ -77,7 +78,7 @@ void StatusLine::refreshTotals()
     const std::uint32_t count = archive.getSampleCount();
     double seconds = 0;
     for (std::uint32_t index = 0; index < count; ++index)
-        seconds += archive.getSampleLength(index);
+        seconds += sbf::sampleDuration(archive, index);
     const QString samples = count == 1 ? tr("1 sample") : tr("%L1 samples").arg(count);
     totals_->setText(tr("%1, %2, %3").arg(samples, durationText(seconds), sizeText(archive.savedLength())));
 }
@@ -108,7 +109,7 @@ void StatusLine::showSelection(const std::vector<std::uint32_t>& rows)
     double seconds = 0;
     std::uint64_t bytes = 0;
     for (const std::uint32_t row : rows) {
-        seconds += archive.getSampleLength(row);
+        seconds += sbf::sampleDuration(archive, row);
         bytes += archive.getSampleSize(row);
     }
     selection_->setText(tr("%L1 selected: %2, %3").arg(rows.size()).arg(durationText(seconds), sizeText(bytes)));

@@ -471,6 +471,19 @@ private slots:
         QCOMPARE(line.selectionText(), QString());
     }
 
+    void statusBarTotalsComeFromFramesAndRates()
+    {
+        // 34 frames at 1000 Hz: the Length column shows the hundredths it
+        // keeps (0.03), the totals the time the frames last.
+        const std::vector<Sample> two = {{68, 2000, "data", 1}, {68, 2000, "data", 2}};
+        const fixture::Bytes bytes = fixture::archive(two);
+        WindowHarness ui;
+        ui.open("short.sbf", bytes);
+        SBFManager::StatusLine& line = statusLine(ui);
+        QCOMPARE(line.totalsText(), QStringLiteral("2 samples, 0:00.068, %1 bytes").arg(bytes.size()));
+        QCOMPARE(line.selectionText(), QStringLiteral("1 selected: 0:00.034, 68 bytes"));
+    }
+
     void durationsReadAsClockTimes_data()
     {
         QTest::addColumn<double>("seconds");
