@@ -320,6 +320,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "sbftool: sample index 7 is out of range: ARCHIVE (3 samples)\n"},
         RefusedCase{"SetRateOutOfRange", {"set-rate", "ARCHIVE", "3", "44100"},
                     "sbftool: sample index 3 is out of range: ARCHIVE (3 samples)\n"},
+        RefusedCase{"TrimOutOfRange", {"trim", "ARCHIVE", "3", "0", "0.001"},
+                    "sbftool: sample index 3 is out of range: ARCHIVE (3 samples)\n"},
+        RefusedCase{"TrimPastTheEnd", {"trim", "ARCHIVE", "1", "0", "1"},
+                    "sbftool: sample 1 holds 16 frames at 22050 Hz; START to END must cover at least one of them: "
+                    "ARCHIVE\n"},
+        RefusedCase{"TrimToNoFrame", {"trim", "ARCHIVE", "1", "0.00001", "0.00002"},
+                    "sbftool: sample 1 holds 16 frames at 22050 Hz; START to END must cover at least one of them: "
+                    "ARCHIVE\n"},
         RefusedCase{"MoveFirstUp", {"move", "ARCHIVE", "0", "up"}, "sbftool: sample 0 is already the first: ARCHIVE\n"},
         RefusedCase{"MoveLastDown", {"move", "ARCHIVE", "2", "down"},
                     "sbftool: sample 2 is already the last: ARCHIVE\n"},
@@ -358,6 +366,31 @@ TEST_F(EditTest, SetRateRefusesARateNoPlayerTakesAsAUsageError)
         const RunResult r = runTool({"set-rate", archive, "1", rate});
         EXPECT_EQ(r.status, 2) << rate;
         EXPECT_THAT(r.err, HasSubstr(std::string("RATE must be a rate from 1000 to 384000 Hz: ") + rate)) << rate;
+    }
+    expectUnchanged();
+}
+
+// --- trim ---------------------------------------------------------------------
+
+TEST_F(EditTest, TrimKeepsTheFramesBetweenTheTimesAsAnImportOfThemWould)
+{
+    // Frames 10 to 30 of 50 at 22050 Hz: the header's chunk length and word
+    // follow the audio as an import makes them, so the block is what
+    // importing those 20 frames gives.
+    const Bytes kept(sounds[0].begin() + 20, sounds[0].begin() + 60);
+    const RunResult r = runTool({"trim", archive, "0", "0.00045351", "0.00136054", "-o", dir / "out.sbf"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(readFile(dir / "out.sbf"), concat({block(kept), imported(1), imported(2)}));
+    EXPECT_EQ(readFile(archive), original());
+}
+
+TEST_F(EditTest, TrimRefusesTimesThatAreNotSecondsAsAUsageError)
+{
+    for (const auto& [start, end] : {std::pair{"0.5", "0.25"}, {"+0.5", "1"}, {"0,25", "1"}, {"0", "soon"}, {"0", "0"}}) {
+        const RunResult r = runTool({"trim", archive, "0", start, end});
+        EXPECT_EQ(r.status, 2) << start << ' ' << end;
+        EXPECT_THAT(r.err, HasSubstr("START and END must be times in seconds")) << start << ' ' << end;
     }
     expectUnchanged();
 }

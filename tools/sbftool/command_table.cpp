@@ -268,6 +268,16 @@ const CommandSpec kCommands[] = {
      {},
      runSetRate,
      {}},
+    {"trim", "trim ARCHIVE INDEX START END [-o OUT]", "keep only part of a sample's sound",
+     "Keeps the audio of sample INDEX from START to END, in seconds from its\n"
+     "start (for example 0.25 1.5, always with a point), and drops the rest. The\n"
+     "times snap to the nearest frames; the sample keeps its format, and its\n"
+     "header its fields, with the new length. Saves like the other edits: in\n"
+     "place, or to OUT with -o.\n",
+     4, 4, true, false,
+     {},
+     runTrim,
+     {}},
     {"check", "check WAV...", "tell whether WAV files can be imported",
      "Prints one line per file: \"FILE: ok\", or \"FILE: \" followed by the\n"
      "editor's refusal, \"" + str(sbf::message::kErrorImporting) + "\" or \"" +

@@ -5,12 +5,15 @@
 #include "conversion.h"
 #include "file_import.h"
 #include "messages.h"
+#include "sample_trim.h"
 #include "sbf_archive.h"
 #include "streamed_create.h"
 #include "usage.h"
 #include "wav_inputs.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <optional>
 #include <ostream>
 
@@ -113,6 +116,40 @@ int setSampleRate(const std::string& archivePath, std::uint32_t index, std::uint
     });
 }
 
+int trimSample(const std::string& archivePath, std::uint32_t index, double start, double end,
+               const std::string& outputPath, ToolIo& io)
+{
+    return editArchive(archivePath, outputPath, sbf::LoadScope::headersAnd(index), io, [&](sbf::SbfArchive& archive) {
+        if (!requireSampleIndex(archive, index, archivePath, io.err))
+            return kExitFailure;
+        const sbf::SampleEntry& entry = *archive.sample(index);
+        const std::uint64_t frames = sbf::sampleFrames(entry);
+        if (entry.sampleRate == 0 || frames == 0) {
+            io.err << "sbftool: sample " << index << " declares no rate or holds no whole frame: " << archivePath
+                   << '\n';
+            return kExitFailure;
+        }
+        // The nearest frames, as a waveform selection snaps to them.
+        const auto frameAt = [&](double seconds) { return std::llround(seconds * entry.sampleRate); };
+        const long long first = frameAt(start);
+        const long long last = frameAt(end);
+        if (first >= last || static_cast<std::uint64_t>(last) > frames) {
+            io.err << "sbftool: sample " << index << " holds " << frames << " frames at " << entry.sampleRate
+                   << " Hz; START to END must cover at least one of them: " << archivePath << '\n';
+            return kExitFailure;
+        }
+        sbf::SampleEntry trimmed = sbf::trimmedEntry(
+            entry, {static_cast<std::uint64_t>(first), static_cast<std::uint64_t>(last)}, sbf::TrimKeep::Range);
+        if (trimmed.storedLength == 0) {
+            reportError(io.err, "not enough memory", archivePath);
+            return kExitFailure;
+        }
+        archive.extractSample(index);
+        archive.insertSample(index, std::move(trimmed));
+        return kExitSuccess;
+    });
+}
+
 bool insertionOperand(const CommandSpec& spec, const Invocation& invocation, ToolIo& io,
                       std::optional<std::uint32_t>& at)
 {
@@ -168,6 +205,36 @@ int runSetRate(const CommandSpec& spec, const Invocation& invocation, ToolIo& io
                               std::to_string(sbf::convert::kHighestRate) + " Hz: " + text,
                           commandUsage(spec));
     return setSampleRate(invocation.operands[0], *index, *rate, outputPath(invocation), io);
+}
+
+namespace {
+
+// Seconds as programs write them whatever the locale: digits, one point, no sign.
+std::optional<double> parseSeconds(std::string_view text)
+{
+    double value = 0.0;
+    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (text.empty() || text.front() == '-' || parsed.ec != std::errc() || parsed.ptr != text.data() + text.size() ||
+        !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+int runTrim(const CommandSpec& spec, const Invocation& invocation, ToolIo& io)
+{
+    const auto index = indexOperand(spec, invocation, 1, io);
+    if (!index)
+        return kExitUsage;
+    const auto start = parseSeconds(invocation.operands[2]);
+    const auto end = parseSeconds(invocation.operands[3]);
+    if (!start || !end || *start >= *end)
+        return usageError(io,
+                          "START and END must be times in seconds, such as 0.25, START before END: " +
+                              invocation.operands[2] + " " + invocation.operands[3],
+                          commandUsage(spec));
+    return trimSample(invocation.operands[0], *index, *start, *end, outputPath(invocation), io);
 }
 
 int runMove(const CommandSpec& spec, const Invocation& invocation, ToolIo& io)

@@ -40,6 +40,10 @@ int removeSample(const std::string& archivePath, std::uint32_t index, const std:
 // audio bytes stay as they are.
 int setSampleRate(const std::string& archivePath, std::uint32_t index, std::uint32_t rate,
                   const std::string& outputPath, ToolIo& io);
+// Keeps only the audio of sample index from start to end seconds, in the
+// sample's own format.
+int trimSample(const std::string& archivePath, std::uint32_t index, double start, double end,
+               const std::string& outputPath, ToolIo& io);
 int moveSample(const std::string& archivePath, std::uint32_t index, Direction direction,
                const std::string& outputPath, ToolIo& io);
 
@@ -54,5 +58,6 @@ int runReplace(const CommandSpec& spec, const Invocation& invocation, ToolIo& io
 int runRemove(const CommandSpec& spec, const Invocation& invocation, ToolIo& io);
 int runMove(const CommandSpec& spec, const Invocation& invocation, ToolIo& io);
 int runSetRate(const CommandSpec& spec, const Invocation& invocation, ToolIo& io);
+int runTrim(const CommandSpec& spec, const Invocation& invocation, ToolIo& io);
 
 } // namespace sbftool
