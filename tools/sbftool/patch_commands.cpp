@@ -63,8 +63,10 @@ std::string patchName(const std::vector<std::string>& paths, std::uint32_t patch
 void reportPlan(const sbf::PatchPlan& plan, const std::vector<sbf::ArchivePatch>& patches,
                 const std::vector<std::string>& paths, std::ostream& out)
 {
+    // "ambiguous": the target holds the sample, but not where the patch
+    // recorded it, and more than once or changed there already.
     for (const sbf::MissingSample& m : plan.missing)
-        out << "missing " << m.baseIndex << ": " << patchName(paths, m.patch) << ": "
+        out << (m.ambiguous ? "ambiguous " : "missing ") << m.baseIndex << ": " << patchName(paths, m.patch) << ": "
             << operationText(patches[m.patch], patches[m.patch].operations[m.operation]) << '\n';
     for (const sbf::PatchConflict& conflict : plan.conflicts) {
         out << "conflict " << conflict.sample << ':';
@@ -314,11 +316,16 @@ int applyPatches(const std::string& basePath, const std::vector<std::string>& pa
                            const sbf::PlanExecution result = sbf::executePlan(*plan, patches, choices);
                            switch (result.problem) {
                            case sbf::PlanExecution::Problem::None: break;
-                           case sbf::PlanExecution::Problem::Missing:
+                           case sbf::PlanExecution::Problem::Missing: {
+                               const bool unsure = std::any_of(plan->missing.begin(), plan->missing.end(),
+                                                               [](const auto& m) { return m.ambiguous; });
                                io.err << "sbftool: nothing written: " << plan->missing.size()
-                                      << " operations need samples " << basePath
-                                      << " does not hold (--partial leaves them out)\n";
+                                      << " operations need samples " << basePath << " does not hold"
+                                      << (unsure ? ", or holds where the patch cannot tell which copy is its own"
+                                                 : "")
+                                      << " (--partial leaves them out)\n";
                                return kExitFailure;
+                           }
                            case sbf::PlanExecution::Problem::Conflicts:
                                io.err << "sbftool: nothing written: " << plan->conflicts.size()
                                       << " conflicts (choose with --on-conflict first|last or --choose FILE)\n";
