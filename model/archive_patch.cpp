@@ -274,10 +274,18 @@ public:
     explicit SampleFinder(ArchiveBlocks& target) : target_(target) {}
 
     // The target index, or nullopt when not there; false on a read failure.
-    bool find(const PatchReference& ref, const std::vector<bool>& claimed, std::optional<std::uint32_t>& at)
+    // An anchor is taken at its recorded position, else at the nearest
+    // copy. A sample acted on (sole) is taken elsewhere only when that can
+    // be no other sample: the one copy there is, and the recorded position
+    // not holding made, the block the patch makes of it (applied already);
+    // otherwise ambiguous is set.
+    bool find(const PatchReference& ref, const std::vector<bool>& claimed, bool sole, const Sha256Digest* made,
+              std::optional<std::uint32_t>& at, bool& ambiguous)
     {
         at.reset();
-        if (ref.baseIndex < target_.count() && !claimed[ref.baseIndex]) {
+        ambiguous = false;
+        const bool inPlace = ref.baseIndex < target_.count();
+        if (inPlace && !claimed[ref.baseIndex]) {
             bool same = false;
             if (!matches(ref, ref.baseIndex, same))
                 return false;
@@ -300,15 +308,36 @@ public:
         };
         std::stable_sort(candidates.begin(), candidates.end(),
                          [&](std::uint32_t x, std::uint32_t y) { return distance(x) < distance(y); });
+        std::optional<std::uint32_t> nearest;
+        std::size_t copies = 0;
         for (const std::uint32_t i : candidates) {
             bool same = false;
             if (!matches(ref, i, same))
                 return false;
-            if (same) {
-                at = i;
+            if (!same)
+                continue;
+            if (!nearest)
+                nearest = i;
+            ++copies;
+            if (!sole)
+                break;
+        }
+        if (!nearest)
+            return true;
+        if (sole && made && inPlace) {
+            const Sha256Digest* there = target_.digest(ref.baseIndex);
+            if (!there)
+                return false;
+            if (*there == *made) {
+                ambiguous = true;
                 return true;
             }
         }
+        if (sole && copies > 1) {
+            ambiguous = true;
+            return true;
+        }
+        at = nearest;
         return true;
     }
 
@@ -446,15 +475,22 @@ std::optional<PatchPlan> planPatches(ArchiveBlocks& target, std::span<const Arch
         // Samples acted on are found first, so that an anchor never takes
         // the place of one.
         std::vector<bool> actedOn(patch.references.size(), false);
-        for (const PatchOperation& op : patch.operations)
+        std::vector<const Sha256Digest*> made(patch.references.size(), nullptr);
+        for (const PatchOperation& op : patch.operations) {
             if (actsOnSample(op.action))
                 actedOn[op.reference] = true;
+            if (op.action == PatchAction::Change)
+                made[op.reference] = &patch.blocks[op.block].digest;
+        }
+        std::vector<bool> ambiguous(patch.references.size(), false);
         for (const bool pass : {true, false}) {
             for (std::uint32_t r = 0; r < patch.references.size(); ++r) {
                 if (actedOn[r] != pass)
                     continue;
-                if (!finder.find(patch.references[r], claimed, found[r]))
+                bool unsure = false;
+                if (!finder.find(patch.references[r], claimed, pass, made[r], found[r], unsure))
                     return std::nullopt;
+                ambiguous[r] = unsure;
                 if (found[r])
                     claimed[*found[r]] = true;
             }
@@ -462,9 +498,10 @@ std::optional<PatchPlan> planPatches(ArchiveBlocks& target, std::span<const Arch
         for (std::uint32_t k = 0; k < patch.operations.size(); ++k) {
             const PatchOperation& op = patch.operations[k];
             if (actsOnSample(op.action) && !found[op.reference])
-                plan.missing.push_back({p, k, patch.references[op.reference].baseIndex, false});
+                plan.missing.push_back(
+                    {p, k, patch.references[op.reference].baseIndex, false, ambiguous[op.reference]});
             else if (placed(op.action) && op.anchor != kAtStart && !found[op.anchor])
-                plan.missing.push_back({p, k, patch.references[op.anchor].baseIndex, true});
+                plan.missing.push_back({p, k, patch.references[op.anchor].baseIndex, true, false});
         }
     }
     const auto acts = actsBySample(plan, patches);

@@ -56,12 +56,17 @@ private:
 // be read (the ArchiveBlocks says where). Throws std::bad_alloc.
 std::optional<ArchivePatch> createPatch(ArchiveBlocks& base, ArchiveBlocks& modded);
 
-// A sample a patch needs that the target does not hold.
+// A sample a patch needs that the target does not hold, or does not hold
+// so that the patch can tell which copy is its sample.
 struct MissingSample {
     std::uint32_t patch = 0;
     std::uint32_t operation = 0;
     std::uint32_t baseIndex = 0; // in the base the patch was made on
     bool asAnchor = false;       // needed as the place of a move or addition
+    // Not at its recorded position, and elsewhere more than once, or the
+    // recorded position already holds the patch's change of it: acting on a
+    // copy might touch a sample the patch never changed.
+    bool ambiguous = false;
 };
 
 // One thing done to a sample, by every patch that does exactly that.
@@ -88,9 +93,12 @@ struct PatchPlan {
 };
 
 // Finds every sample the patches name in target: at its base position when
-// the block there has its digest, else the closest block with the same
-// header and digest that the patch has not taken already. Nullopt when the
-// target's file cannot be read. Throws std::bad_alloc.
+// the block there has its digest; else, for an anchor, the closest block
+// with the same header and digest that the patch has not taken already, and
+// for a sample acted on, the only such block, unless the base position
+// holds the patch's change of it already (the rule in docs/patch-format.md).
+// What is not found is missing. Nullopt when the target's file cannot be
+// read. Throws std::bad_alloc.
 std::optional<PatchPlan> planPatches(ArchiveBlocks& target, std::span<const ArchivePatch> patches);
 
 enum class ConflictRule { Fail, First, Last };

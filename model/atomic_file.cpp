@@ -124,10 +124,21 @@ AtomicFile::AtomicFile(const std::string& target)
         openNamed();
 }
 
+AtomicFile::AtomicFile(int folderFd, const std::string& name) : folderFd_(folderFd), inFolder_(true)
+{
+    if (folderFd < 0 || name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        return;
+    target_ = name;
+    constexpr std::size_t kLongestKeptName = 200;
+    tempPrefix_ = "." + name.substr(0, kLongestKeptName) + ".";
+    if (!openUnnamed("."))
+        openNamed();
+}
+
 bool AtomicFile::openUnnamed(const std::string& folder)
 {
     // 0666 lets the umask decide, as for any newly created file.
-    fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    fd_ = ::openat(folderFd_, folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ >= 0)
         return true;
     // Only a file system without unnamed files falls back; any other error
@@ -139,7 +150,7 @@ bool AtomicFile::openNamed()
 {
     for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
         temp_ = tempPrefix_ + randomSuffix() + ".tmp";
-        fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd_ = ::openat(folderFd_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST)
             break;
     }
@@ -154,9 +165,9 @@ bool AtomicFile::nameUnnamed()
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::string name = tempPrefix_ + randomSuffix() + ".tmp";
         // AT_EMPTY_PATH needs a privilege most users lack; /proc does not.
-        if (::linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
+        if (::linkat(fd_, "", folderFd_, name.c_str(), AT_EMPTY_PATH) == 0 ||
             (errno != EEXIST &&
-             ::linkat(AT_FDCWD, byDescriptor.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)) {
+             ::linkat(AT_FDCWD, byDescriptor.c_str(), folderFd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0)) {
             temp_ = name;
             return true;
         }
@@ -180,7 +191,7 @@ void AtomicFile::discard()
         fd_ = -1;
     }
     if (!temp_.empty()) {
-        ::unlink(temp_.c_str());
+        ::unlinkat(folderFd_, temp_.c_str(), 0);
         temp_.clear();
     }
     errno = savedErrno;
@@ -251,7 +262,9 @@ bool AtomicFile::commit(const std::function<bool()>& stillWanted)
         return closed;
     }
     struct stat existing {};
-    if (::stat(target_.c_str(), &existing) == 0) {
+    // In a folder of the program's own only a regular file passes its mode on.
+    if (::fstatat(folderFd_, target_.c_str(), &existing, inFolder_ ? AT_SYMLINK_NOFOLLOW : 0) == 0 &&
+        (!inFolder_ || S_ISREG(existing.st_mode))) {
         // Saving as root must not take the file from its owner. Ownership
         // goes first: changing it clears set-user-ID bits the mode restores.
         if (::fchown(fd_, existing.st_uid, existing.st_gid) != 0 &&
@@ -266,12 +279,15 @@ bool AtomicFile::commit(const std::function<bool()>& stillWanted)
     }
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
-    if (!closed || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+    if (!closed || ::renameat(folderFd_, temp_.c_str(), folderFd_, target_.c_str()) != 0) {
         discard();
         return false;
     }
     temp_.clear();
-    syncFolder(folderOf(target_));
+    if (inFolder_)
+        ::fsync(folderFd_);
+    else
+        syncFolder(folderOf(target_));
     return true;
 }
 

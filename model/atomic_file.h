@@ -6,6 +6,7 @@
 #include "byte_run.h"
 
 #include <cstdint>
+#include <fcntl.h>
 #include <functional>
 #include <span>
 #include <string>
@@ -26,6 +27,11 @@ public:
     // a regular file (a folder, a socket, a block device) is never replaced:
     // the file does not open, and refusal() names what the target is.
     explicit AtomicFile(const std::string& target);
+    // The file name in the folder open as folderFd (which must stay open
+    // while this lives), for folders the program keeps for itself: whatever
+    // stands at name, a link included, is replaced, never followed or
+    // written through.
+    AtomicFile(int folderFd, const std::string& name);
     ~AtomicFile(); // removes the temporary file unless committed
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -56,6 +62,9 @@ private:
     bool nameUnnamed();
     void discard();
 
+    // AT_FDCWD, or the folder of a target given by descriptor.
+    int folderFd_ = AT_FDCWD;
+    bool inFolder_ = false;
     std::string target_;
     std::string tempPrefix_;
     std::string temp_; // empty while the file has no name

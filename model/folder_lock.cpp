@@ -15,7 +15,16 @@ FolderLock::~FolderLock()
 
 bool FolderLock::tryLock(const std::string& folder, bool exclusive)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return lockOpened(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), exclusive);
+}
+
+bool FolderLock::tryLockAt(int dirFd, const std::string& name, bool exclusive)
+{
+    return lockOpened(::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), exclusive);
+}
+
+bool FolderLock::lockOpened(int fd, bool exclusive)
+{
     if (fd < 0)
         return false;
     int result;

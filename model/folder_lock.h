@@ -16,8 +16,14 @@ public:
     // Tries once, without waiting: false with errno EWOULDBLOCK when another
     // program holds the folder, or the error that kept it from opening.
     bool tryLock(const std::string& folder, bool exclusive);
+    // The same for the folder name inside dirFd, never through a link.
+    bool tryLockAt(int dirFd, const std::string& name, bool exclusive);
+    // The locked folder, open while the lock is held; -1 for none.
+    int fd() const { return fd_; }
 
 private:
+    bool lockOpened(int fd, bool exclusive);
+
     int fd_ = -1;
 };
 

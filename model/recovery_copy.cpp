@@ -8,21 +8,22 @@
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
-#include <filesystem>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace sbf {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::string_view kArchiveName = "archive.sbf";
 constexpr std::string_view kRecordName = "record";
 constexpr std::string_view kRecordFirstLine = "sbfmanager recovery 1";
 // A folder still being made: never listed.
 constexpr std::string_view kNewPrefix = ".new-";
+// What the editor names the folders it makes; only these are copies.
+constexpr std::string_view kCopyPrefix = "copy-";
 
 std::string escaped(std::string_view text)
 {
@@ -65,16 +66,32 @@ bool parseNumber(std::string_view text, T& value)
     return error == std::errc() && end == text.data() + text.size();
 }
 
-bool writeWhole(const std::string& path, std::string_view text)
+bool writeWhole(int folderFd, std::string_view name, std::string_view text)
 {
-    AtomicFile file(path);
+    AtomicFile file(folderFd, std::string(name));
     return file.isOpen() && file.write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}) &&
            file.commit();
 }
 
-std::optional<std::string> readSmallFile(const std::string& path)
+// The file name in folderFd when it is a regular file of user's, opened so
+// that a link is not followed and a FIFO does not wait for a writer; -1
+// otherwise.
+int openOwnFile(int folderFd, std::string_view name, uid_t user)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::openat(folderFd, std::string(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != user) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::optional<std::string> readRecord(int folderFd, uid_t user)
+{
+    const int fd = openOwnFile(folderFd, kRecordName, user);
     if (fd < 0)
         return std::nullopt;
     std::string text;
@@ -89,10 +106,59 @@ std::optional<std::string> readSmallFile(const std::string& path)
     return text;
 }
 
-void removeFolder(const std::string& folder)
+std::vector<std::string> namesIn(int folderFd)
 {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    std::vector<std::string> names;
+    const int fd = ::dup(folderFd);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return names;
+    }
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// Removes the copy folder name in parentFd, open as folderFd: the regular
+// files of the user's in it, then the folder when that empties it. Anything
+// else (a link, a FIFO, what another user put there) stays, and so does the
+// folder.
+void removeCopyFolder(int parentFd, const std::string& name, int folderFd, uid_t user)
+{
+    for (const std::string& entry : namesIn(folderFd)) {
+        struct stat st {};
+        if (::fstatat(folderFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == user)
+            ::unlinkat(folderFd, entry.c_str(), 0);
+    }
+    if (parentFd < 0)
+        return;
+    // Only when the name still leads to the folder emptied.
+    struct stat emptied {};
+    struct stat there {};
+    if (::fstat(folderFd, &emptied) == 0 && ::fstatat(parentFd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        emptied.st_dev == there.st_dev && emptied.st_ino == there.st_ino)
+        ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+}
+
+std::string randomName()
+{
+    static thread_local std::mt19937_64 rng(std::random_device{}());
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::uint64_t bits = rng();
+    std::string name(6, '0');
+    for (char& c : name) {
+        c = kDigits[bits & 15];
+        bits >>= 4;
+    }
+    return name;
 }
 
 } // namespace
@@ -218,41 +284,51 @@ std::string recoveryRecordPath(const std::string& copyFolder)
 
 bool RecoveryCopy::create(const std::string& folder)
 {
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) {
-        errno = error.value();
+    FolderRefusal refusal;
+    const int dirFd = openPrivateFolder(folder, true, ::geteuid(), refusal);
+    if (dirFd < 0) {
+        errno = refusalErrno(refusal);
         return false;
     }
-    // Copies of the user's archives are the user's alone.
-    ::chmod(folder.c_str(), 0700);
-    std::string made = folder + '/' + std::string(kNewPrefix) + "XXXXXX";
-    if (!::mkdtemp(made.data()))
-        return false;
-    auto lock = std::make_unique<FolderLock>();
-    if (!lock->tryLock(made, true)) {
+    const auto fail = [dirFd](const std::string& made) {
         const int saved = errno;
-        ::rmdir(made.c_str());
+        if (!made.empty())
+            ::unlinkat(dirFd, made.c_str(), AT_REMOVEDIR);
+        ::close(dirFd);
         errno = saved;
         return false;
+    };
+    // Made under a name no editor lists, then renamed once locked.
+    std::string unique;
+    std::string made;
+    for (int attempt = 0; attempt < 64 && made.empty(); ++attempt) {
+        unique = randomName();
+        const std::string name = std::string(kNewPrefix) + unique;
+        if (::mkdirat(dirFd, name.c_str(), 0700) == 0)
+            made = name;
+        else if (errno != EEXIST)
+            return fail({});
     }
+    if (made.empty())
+        return fail({});
+    auto lock = std::make_unique<FolderLock>();
+    if (!lock->tryLockAt(dirFd, made, true))
+        return fail(made);
     // The lock is on the folder itself, so it stays across the rename that
     // lets other editors see the folder.
-    const std::string unique = made.substr(made.size() - 6);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string named = folder + "/copy-" + std::to_string(::time(nullptr)) + '-' +
-                                  std::to_string(::getpid()) + '-' + unique + (attempt ? std::to_string(attempt) : "");
-        if (::rename(made.c_str(), named.c_str()) == 0) {
-            adopt(named, std::move(lock));
+        const std::string named = std::string(kCopyPrefix) + std::to_string(::time(nullptr)) + '-' +
+                                  std::to_string(::getpid()) + '-' + unique +
+                                  (attempt ? std::to_string(attempt) : "");
+        if (::renameat(dirFd, made.c_str(), dirFd, named.c_str()) == 0) {
+            ::close(dirFd);
+            adopt(folder + '/' + named, std::move(lock));
             return true;
         }
         if (errno != EEXIST && errno != ENOTEMPTY)
             break;
     }
-    const int saved = errno;
-    ::rmdir(made.c_str());
-    errno = saved;
-    return false;
+    return fail(made);
 }
 
 void RecoveryCopy::adopt(const std::string& copyFolder, std::unique_ptr<FolderLock> lock)
@@ -269,16 +345,21 @@ bool RecoveryCopy::write(std::span<const HeldBlock> blocks, const RecoveryRecord
         errno = EINVAL;
         return false;
     }
-    const std::string recordPath = recoveryRecordPath(folder_);
+    const int fd = folderFd();
+    if (fd < 0) {
+        errno = EBADF;
+        return false;
+    }
     const std::string text = formatRecord(record);
     // The first time the record goes first: a folder is listed only once it
     // has both, so a whole archive is never left without its record.
-    const bool firstTime = ::access(recordPath.c_str(), F_OK) != 0;
-    if (firstTime && !writeWhole(recordPath, text))
+    struct stat st {};
+    const bool firstTime = ::fstatat(fd, std::string(kRecordName).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0;
+    if (firstTime && !writeWhole(fd, kRecordName, text))
         return false;
     if (!writeArchive(blocks, true) && !writeArchive(blocks, false))
         return false;
-    return firstTime || writeWhole(recordPath, text);
+    return firstTime || writeWhole(fd, kRecordName, text);
 }
 
 namespace {
@@ -294,10 +375,10 @@ BlockIdentity identityOf(const HeldBlock& block)
 
 bool RecoveryCopy::writeArchive(std::span<const HeldBlock> blocks, bool reuse)
 {
-    const std::string path = recoveryArchivePath(folder_);
+    const int folderFd = this->folderFd();
     int lastFd = -1;
     if (reuse && !lastOffsets_.empty())
-        lastFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        lastFd = openOwnFile(folderFd, kArchiveName, ::geteuid());
     RangeCopier fromLast(lastFd);
     // Blocks left in the archive's file are copied from it (in practice one file).
     std::vector<std::pair<const FileSource*, std::unique_ptr<RangeCopier>>> files;
@@ -354,7 +435,7 @@ bool RecoveryCopy::writeArchive(std::span<const HeldBlock> blocks, bool reuse)
     }
     bool ok = false;
     {
-        AtomicFile file(path);
+        AtomicFile file(folderFd, std::string(kArchiveName));
         // A copy of bytes another program wrote over would restore the wrong blocks.
         const auto unchanged = [&files] {
             return std::none_of(files.begin(), files.end(), [](const auto& f) { return f.first->changedSinceOpen(); });
@@ -381,7 +462,16 @@ void RecoveryCopy::remove()
 {
     if (!isOpen())
         return;
-    removeFolder(folder_);
+    if (folderFd() >= 0) {
+        const auto slash = folder_.find_last_of('/');
+        const std::string parent = slash == std::string::npos ? std::string(".") : folder_.substr(0, slash);
+        const std::string name = folder_.substr(slash == std::string::npos ? 0 : slash + 1);
+        FolderRefusal refusal;
+        const int parentFd = openPrivateFolder(parent, false, ::geteuid(), refusal);
+        removeCopyFolder(parentFd, name, folderFd(), ::geteuid());
+        if (parentFd >= 0)
+            ::close(parentFd);
+    }
     folder_.clear();
     lock_.reset();
     lastBlocks_.clear();
@@ -390,35 +480,56 @@ void RecoveryCopy::remove()
 
 std::vector<FoundCopy> findRecoveryCopies(const std::string& folder)
 {
+    FolderRefusal refusal;
+    return findRecoveryCopies(folder, refusal, ::geteuid());
+}
+
+std::vector<FoundCopy> findRecoveryCopies(const std::string& folder, FolderRefusal& refusal, uid_t user)
+{
     std::vector<FoundCopy> found;
-    std::error_code error;
-    fs::directory_iterator entries(folder, error);
-    if (error)
+    const int dirFd = openPrivateFolder(folder, false, user, refusal);
+    if (dirFd < 0) {
+        // Not made yet: nothing to offer, and nothing wrong.
+        if (refusal.reason == FolderRefusal::Reason::Unusable && refusal.error == ENOENT)
+            refusal = {};
         return found;
-    for (const auto& entry : entries) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with('.') || !entry.is_directory(error) || entry.is_symlink(error))
+    }
+    for (const std::string& name : namesIn(dirFd)) {
+        if (!name.starts_with(kCopyPrefix))
             continue;
-        const std::string copyFolder = entry.path().string();
+        struct stat listed {};
+        if (::fstatat(dirFd, name.c_str(), &listed, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(listed.st_mode) ||
+            !isPrivateEntry(listed, user))
+            continue;
         auto lock = std::make_unique<FolderLock>();
         // Held by a running editor, which may be writing it right now.
-        if (!lock->tryLock(copyFolder, true))
+        if (!lock->tryLockAt(dirFd, name, true))
             continue;
-        const auto text = readSmallFile(recoveryRecordPath(copyFolder));
-        const bool hasArchive = ::access(recoveryArchivePath(copyFolder).c_str(), F_OK) == 0;
-        const auto record = text ? parseRecord(*text) : std::nullopt;
-        if (!record || !hasArchive) {
+        const int copyFd = lock->fd();
+        struct stat opened {};
+        if (::fstat(copyFd, &opened) != 0 || opened.st_dev != listed.st_dev || opened.st_ino != listed.st_ino ||
+            !isPrivateEntry(opened, user))
+            continue;
+        struct stat archive {};
+        if (::fstatat(copyFd, std::string(kArchiveName).c_str(), &archive, AT_SYMLINK_NOFOLLOW) != 0) {
             // Its editor ended before the first copy was whole: nothing to offer.
-            if (!hasArchive)
-                removeFolder(copyFolder);
+            if (errno == ENOENT)
+                removeCopyFolder(dirFd, name, copyFd, user);
             continue;
         }
-        FoundCopy copy{copyFolder, *record, OriginalState::None, std::move(lock)};
+        if (!S_ISREG(archive.st_mode) || archive.st_uid != user)
+            continue;
+        const auto text = readRecord(copyFd, user);
+        const auto record = text ? parseRecord(*text) : std::nullopt;
+        if (!record)
+            continue;
+        FoundCopy copy{folder + '/' + name, *record, OriginalState::None, std::move(lock)};
         if (!record->original.empty()) {
             const auto now = stampFile(record->original);
             copy.original = !now                                                 ? OriginalState::Missing
                             : record->openedStamp && *now != *record->openedStamp ? OriginalState::Changed
                                                                                   : OriginalState::Unchanged;
+            copy.originalWritable = userMayWrite(record->original, user);
         }
         try {
             found.push_back(std::move(copy));
@@ -426,6 +537,7 @@ std::vector<FoundCopy> findRecoveryCopies(const std::string& folder)
             break;
         }
     }
+    ::close(dirFd);
     std::stable_sort(found.begin(), found.end(), [](const FoundCopy& a, const FoundCopy& b) {
         return a.record.writtenAt > b.record.writtenAt;
     });

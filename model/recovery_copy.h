@@ -6,6 +6,7 @@
 // no other editor offers a copy that is still being written.
 #include "file_stamp.h"
 #include "folder_lock.h"
+#include "recovery_folder.h"
 #include "sbf_archive.h"
 
 #include <cstdint>
@@ -57,9 +58,12 @@ public:
     RecoveryCopy& operator=(const RecoveryCopy&) = delete;
 
     // A new copy's folder in folder (made, with its parents, private to the
-    // user), locked; false with errno set on failure.
+    // user), locked; false with errno set on failure, ELOOP, ENOTDIR, EPERM
+    // or EACCES when folder is refused (see openPrivateFolder).
     bool create(const std::string& folder);
-    // Carries on an existing copy whose lock the caller already holds.
+    // Carries on an existing copy whose lock (taken by findRecoveryCopies)
+    // the caller already holds: the copy is written through that lock's
+    // descriptor, wherever its name now leads.
     void adopt(const std::string& copyFolder, std::unique_ptr<FolderLock> lock);
     bool isOpen() const { return !folder_.empty(); }
     const std::string& folder() const { return folder_; }
@@ -69,11 +73,13 @@ public:
     // was. Blocks unchanged since the last write are copied from the copy
     // on disk rather than sent again.
     bool write(std::span<const HeldBlock> blocks, const RecoveryRecord& record);
-    // Removes the copy; the lock goes with it.
+    // Removes the copy (only the files the editor writes there, then the
+    // folder if that leaves it empty); the lock goes with it.
     void remove();
 
 private:
     bool writeArchive(std::span<const HeldBlock> blocks, bool reuse);
+    int folderFd() const { return lock_ ? lock_->fd() : -1; }
 
     std::string folder_;
     std::unique_ptr<FolderLock> lock_;
@@ -100,10 +106,19 @@ struct FoundCopy {
     OriginalState original = OriginalState::None;
     // Held while the caller decides: no other editor takes the copy meanwhile.
     std::unique_ptr<FolderLock> lock;
+    // Whether the user may write the original (or make it again): else the
+    // copy may only be saved elsewhere, never over the path its record names.
+    bool originalWritable = false;
 };
 
-// The copies that no running editor holds, newest first, each locked.
-// Folders that a crash left before their first whole copy are removed.
+// The copies that no running editor holds, newest first, each locked; none
+// when folder is refused (see openPrivateFolder). Only folders of the user's
+// own holding a regular archive and record of theirs are copies: links,
+// FIFOs, devices and what others own are passed over, never opened, written
+// or removed. Folders the editor made ("copy-…", the user's) that a crash
+// left before their first whole copy are removed.
 std::vector<FoundCopy> findRecoveryCopies(const std::string& folder);
+// The same, saying why folder was refused; user: whose the copies must be.
+std::vector<FoundCopy> findRecoveryCopies(const std::string& folder, FolderRefusal& refusal, uid_t user);
 
 } // namespace sbf

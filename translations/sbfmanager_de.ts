@@ -372,6 +372,30 @@ Jetzt wiederherstellen?</translation>
         <source>Later</source>
         <translation>Später</translation>
     </message>
+    <message>
+        <source> (not a file you may write: it can only be saved with Save As)</source>
+        <translation> (keine Datei, die Sie schreiben dürfen: sie kann nur mit „Speichern unter“ gespeichert werden)</translation>
+    </message>
+    <message>
+        <source>it is a link</source>
+        <translation>er ist ein Verweis</translation>
+    </message>
+    <message>
+        <source>it is not a folder</source>
+        <translation>er ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>it belongs to another user</source>
+        <translation>er gehört einem anderen Benutzer</translation>
+    </message>
+    <message>
+        <source>other users can write to it</source>
+        <translation>andere Benutzer können in ihn schreiben</translation>
+    </message>
+    <message>
+        <source>The recovery folder %1 is not used: %2. No recovery copies are kept or offered until it is a folder of your own that no other user can write to.</source>
+        <translation>Der Wiederherstellungsordner %1 wird nicht verwendet: %2. Bis er ein eigener Ordner ist, in den kein anderer Benutzer schreiben kann, werden keine Wiederherstellungskopien angelegt oder angeboten.</translation>
+    </message>
 </context>
 <context>
     <name>SBFManager::SBFManagerDialog</name>

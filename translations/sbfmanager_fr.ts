@@ -372,6 +372,30 @@ Les récupérer maintenant&#xa0;?</translation>
         <source>Later</source>
         <translation>Plus tard</translation>
     </message>
+    <message>
+        <source> (not a file you may write: it can only be saved with Save As)</source>
+        <translation> (pas un fichier que vous pouvez écrire : il ne peut être enregistré qu’avec « Enregistrer sous »)</translation>
+    </message>
+    <message>
+        <source>it is a link</source>
+        <translation>c’est un lien</translation>
+    </message>
+    <message>
+        <source>it is not a folder</source>
+        <translation>ce n’est pas un dossier</translation>
+    </message>
+    <message>
+        <source>it belongs to another user</source>
+        <translation>il appartient à un autre utilisateur</translation>
+    </message>
+    <message>
+        <source>other users can write to it</source>
+        <translation>d’autres utilisateurs peuvent y écrire</translation>
+    </message>
+    <message>
+        <source>The recovery folder %1 is not used: %2. No recovery copies are kept or offered until it is a folder of your own that no other user can write to.</source>
+        <translation>Le dossier de récupération %1 n’est pas utilisé : %2. Aucune copie de récupération n’est conservée ni proposée tant que ce n’est pas un dossier à vous dans lequel aucun autre utilisateur ne peut écrire.</translation>
+    </message>
 </context>
 <context>
     <name>SBFManager::SBFManagerDialog</name>

@@ -3,6 +3,8 @@
 #include "archive_document.h"
 #include "prompts.h"
 
+#include "error_text.h"
+#include "printable_text.h"
 #include "recovery_writer.h"
 #include "sbffile.h"
 
@@ -14,6 +16,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <unistd.h>
 
 namespace SBFManager {
 
@@ -117,7 +120,7 @@ QString RecoveryKeeper::copyFolder() const
 
 QString RecoveryKeeper::describe(const sbf::FoundCopy& copy)
 {
-    const QString original = QFile::decodeName(QByteArray::fromStdString(copy.record.original));
+    const QString original = QString::fromStdString(sbf::printableText(copy.record.original));
     const QString name = original.isEmpty() ? tr("Untitled") : original;
     const QString when =
         QLocale().toString(QDateTime::fromSecsSinceEpoch(copy.record.writtenAt), QLocale::ShortFormat);
@@ -128,12 +131,35 @@ QString RecoveryKeeper::describe(const sbf::FoundCopy& copy)
         text += tr(" (the file has been changed by another program since)");
     else if (copy.original == sbf::OriginalState::Missing)
         text += tr(" (the file is no longer there)");
+    if (!original.isEmpty() && !copy.originalWritable)
+        text += tr(" (not a file you may write: it can only be saved with Save As)");
     return text;
+}
+
+QString RecoveryKeeper::refusalText(const sbf::FolderRefusal& refusal)
+{
+    QString why;
+    switch (refusal.reason) {
+    case sbf::FolderRefusal::Reason::Link: why = tr("it is a link"); break;
+    case sbf::FolderRefusal::Reason::NotFolder: why = tr("it is not a folder"); break;
+    case sbf::FolderRefusal::Reason::NotOwned: why = tr("it belongs to another user"); break;
+    case sbf::FolderRefusal::Reason::OpenToOthers: why = tr("other users can write to it"); break;
+    case sbf::FolderRefusal::Reason::Unusable:
+    case sbf::FolderRefusal::Reason::None: why = QString::fromStdString(sbf::errnoText(refusal.error)); break;
+    }
+    return tr("The recovery folder %1 is not used: %2. No recovery copies are kept or offered until it is a "
+              "folder of your own that no other user can write to.")
+        .arg(QString::fromStdString(sbf::printableText(refusal.path)), why);
 }
 
 bool RecoveryKeeper::offerCopies(Prompts& prompts)
 {
-    auto copies = sbf::findRecoveryCopies(folder_);
+    sbf::FolderRefusal refusal;
+    auto copies = sbf::findRecoveryCopies(folder_, refusal, ::geteuid());
+    if (refusal) {
+        prompts.showError(refusalText(refusal));
+        return false;
+    }
     for (sbf::FoundCopy& copy : copies) {
         const QString question =
             tr("SBF Manager ended without saving these edits:\n\n%1\n\nRecover them now?").arg(describe(copy));
@@ -153,7 +179,10 @@ bool RecoveryKeeper::offerCopies(Prompts& prompts)
 bool RecoveryKeeper::recover(sbf::FoundCopy& copy)
 {
     const QString copyPath = QFile::decodeName(QByteArray::fromStdString(sbf::recoveryArchivePath(copy.folder)));
-    const QString original = QFile::decodeName(QByteArray::fromStdString(copy.record.original));
+    // A file the user may not write is never offered as the place to save:
+    // the copy opens untitled, and Save asks where.
+    const QString original =
+        copy.originalWritable ? QFile::decodeName(QByteArray::fromStdString(copy.record.original)) : QString();
     // Any copy of this document's own edits goes first: they are being replaced.
     discard();
     if (!document_.loadRecovered(copyPath, original, copy.record.openedStamp, copy.record.labels))

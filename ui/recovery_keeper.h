@@ -15,6 +15,7 @@
 namespace sbf {
 class FolderLock;
 class RecoveryWriter;
+struct FolderRefusal;
 struct FoundCopy;
 }
 
@@ -46,13 +47,17 @@ public:
     QString copyFolder() const;
 
     // Offers the copies no running editor holds, one question each, until
-    // one is recovered; true when one was.
+    // one is recovered; true when one was. A recovery folder that is not
+    // safe to use is said so once, and nothing is offered.
     bool offerCopies(Prompts& prompts);
     // Opens the copy as the document, carrying it on as this editor's copy.
     bool recover(sbf::FoundCopy& copy);
-    // One line about a copy: its file, when it was written, how many edits,
-    // and whether the file changed on disk since.
+    // One line about a copy: its file (escaped: a record may name anything),
+    // when it was written, how many edits, and whether the file changed on
+    // disk since or may only be saved elsewhere.
     static QString describe(const sbf::FoundCopy& copy);
+    // Why the recovery folder is not used, and what that means.
+    static QString refusalText(const sbf::FolderRefusal& refusal);
 
 private:
     void documentChanged();

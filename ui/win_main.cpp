@@ -6,12 +6,15 @@
 #include "sbf_manager_dialog.h"
 #include "translations.h"
 
+#include "project_info.h"
 #include "recovery_copy.h"
 
 #include <QApplication>
 #include <QTimer>
 
 #include <cstdio>
+#include <string_view>
+#include <unistd.h>
 
 namespace SBFManager {
 namespace {
@@ -23,12 +26,47 @@ void print(std::FILE* to, const QString& text)
     std::fflush(to);
 }
 
+constexpr const char* kUsage =
+    "Usage: sbfmanager [FILE.sbf]\n"
+    "       sbfmanager --recover [N]\n"
+    "Edits SBF sound archives.\n"
+    "\n"
+    "  FILE.sbf       the archive to open\n"
+    "  --recover [N]  lists the recovery copies the last run left, newest first,\n"
+    "                 and opens the newest (or the Nth)\n"
+    "  --help         shows this text\n"
+    "  --version      shows the version\n"
+    "\n"
+    "Qt's own options (-platform, -style, ...) are taken as well.\n";
+
+// --help and --version, answered before Qt starts: they need no display
+// and no sound device. Nullopt for a run that is not asking either.
+std::optional<int> answerInformationOptions(int argc, char** argv)
+{
+    for (int k = 1; k < argc; ++k) {
+        const std::string_view argument = argv[k];
+        if (argument == "--")
+            break;
+        const bool help = argument == "--help" || argument == "-h";
+        if (help || argument == "--version") {
+            std::fputs(help ? kUsage : "sbfmanager " SBF_VERSION "\n", stdout);
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+        }
+    }
+    return std::nullopt;
+}
+
 // The copies, numbered as --recover N takes them; nullopt ends the program
 // with that status before any window shows.
 std::optional<int> listForRecover(const QStringList& arguments, std::vector<sbf::FoundCopy>& copies,
                                   std::size_t& chosen)
 {
-    copies = sbf::findRecoveryCopies(sbf::recoveryFolder());
+    sbf::FolderRefusal refusal;
+    copies = sbf::findRecoveryCopies(sbf::recoveryFolder(), refusal, ::geteuid());
+    if (refusal) {
+        print(stderr, QStringLiteral("sbfmanager: %1\n").arg(RecoveryKeeper::refusalText(refusal)));
+        return 1;
+    }
     if (copies.empty()) {
         print(stdout, QCoreApplication::translate("winMain", "No recovery copies to open.\n"));
         return 0;
@@ -53,6 +91,8 @@ std::optional<int> listForRecover(const QStringList& arguments, std::vector<sbf:
 
 int winMain(int& argc, char** argv)
 {
+    if (const auto status = answerInformationOptions(argc, argv))
+        return *status;
     QApplication app(argc, argv);
     // LANG, LC_ALL or LC_MESSAGES choose the language, as for any Qt program.
     installTranslations(app);

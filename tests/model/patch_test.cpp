@@ -237,6 +237,44 @@ TEST(ChangedBase, AnAdditionWhoseNeighbourIsGoneIsMissingToo)
     EXPECT_TRUE(applied.plan.missing[0].asAnchor);
 }
 
+// A base holding a block twice, the patch changing its second copy: only
+// the copy at the recorded position is changed. Elsewhere a copy is taken
+// only when it can be no other sample; applied to its own result (the other
+// copy still there) or to a target holding two copies elsewhere, the patch
+// asks rather than change a sample the mod never changed.
+TEST(ChangedBase, ABlockHeldTwiceIsChangedOnlyWhereThePatchRecordedIt)
+{
+    const Bytes base = archiveOf({s(0), s(1), s(0), s(2)});
+    const Bytes modded = archiveOf({s(0), s(1), fresh(0), s(2)});
+    const auto patch = makePatch(base, modded);
+    const struct {
+        const char* name;
+        Bytes target;
+        Bytes result;  // empty: nothing is written
+        Bytes partial; // with --partial
+    } cases[] = {
+        {"the base", base, modded, modded},
+        {"its own result", modded, {}, modded},
+        {"two copies, neither in place", archiveOf({fresh(9), s(0), s(1), s(0), s(2)}), {},
+         archiveOf({fresh(9), s(0), s(1), s(0), s(2)})},
+        {"the one copy elsewhere", archiveOf({s(1), s(0), s(2)}), archiveOf({s(1), fresh(0), s(2)}),
+         archiveOf({s(1), fresh(0), s(2)})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Applied applied = applyAll(c.target, {patch});
+        EXPECT_EQ(applied.result, c.result);
+        if (c.result.empty()) {
+            ASSERT_EQ(applied.plan.missing.size(), 1u);
+            EXPECT_TRUE(applied.plan.missing[0].ambiguous);
+            EXPECT_EQ(applied.plan.missing[0].baseIndex, 2u);
+        }
+        sbf::PatchChoices partial;
+        partial.partial = true;
+        EXPECT_EQ(applyAll(c.target, {patch}, partial).result, c.partial);
+    }
+}
+
 // Two patches on one base, each doing one thing to sample 2.
 struct ConflictCase {
     const char* name;

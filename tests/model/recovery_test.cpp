@@ -1,13 +1,18 @@
 // Recovery copies: always a whole archive, the same bytes a save writes,
 // found by the next editor only once no running one holds them.
 #include "byte_builders.h"
+#include "printable_text.h"
 #include "recovery_writer.h"
 #include "sbf_archive.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
+#include <map>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -322,6 +327,250 @@ TEST_F(RecoveryCopyTest, AKillLeavesAWholeCopy)
         EXPECT_TRUE(fs::exists(sbf::recoveryArchivePath(entry.path().string())) ||
                     entry.path().filename().string().starts_with(".new-"))
             << entry.path();
+}
+
+// The recovery folder as another user who can write where it lives sees it:
+// a link planted in its place, a folder of theirs, one anyone may write, or
+// copies holding FIFOs, devices and links. Each is passed over: no copy is
+// offered or kept there, nothing outside is read, written or deleted, and
+// nothing waits on a FIFO.
+struct HostileCase {
+    const char* name;
+    // Given the test folder, the recovery folder and a finished copy in it.
+    void (*plant)(const std::string& dir, const std::string& recovery, const std::string& copy);
+    sbf::FolderRefusal::Reason refusal;
+};
+
+constexpr uid_t kNobody = 65534;
+
+void chownAll(const std::string& path, uid_t owner)
+{
+    if (::lchown(path.c_str(), owner, owner) != 0)
+        throw std::runtime_error("cannot chown " + path);
+    if (!fs::is_symlink(path) && fs::is_directory(path))
+        for (const auto& entry : fs::recursive_directory_iterator(path))
+            if (::lchown(entry.path().c_str(), owner, owner) != 0)
+                throw std::runtime_error("cannot chown " + entry.path().string());
+}
+
+void replaceByFifo(const std::string& path)
+{
+    fs::remove(path);
+    if (::mkfifo(path.c_str(), 0600) != 0)
+        throw std::runtime_error("cannot make a FIFO");
+}
+
+// Another user's folder the planted link leads to.
+void plantVictimFolder(const std::string& dir)
+{
+    fs::create_directories(dir + "/victim/photos");
+    writeFile(dir + "/victim/photos/a.jpg", {1, 2, 3});
+}
+
+const HostileCase kHostileCases[] = {
+    {"recovery folder a link",
+     [](const std::string& dir, const std::string& recovery, const std::string&) {
+         plantVictimFolder(dir);
+         fs::remove_all(recovery);
+         fs::create_directory_symlink(dir + "/victim", recovery);
+         chownAll(recovery, kNobody);
+     },
+     sbf::FolderRefusal::Reason::Link},
+    {"sbfmanager folder a link",
+     [](const std::string& dir, const std::string& recovery, const std::string&) {
+         plantVictimFolder(dir);
+         fs::create_directory(dir + "/victim/recovery");
+         const std::string parent = fs::path(recovery).parent_path();
+         fs::remove_all(parent);
+         fs::create_directory_symlink(dir + "/victim", parent);
+     },
+     sbf::FolderRefusal::Reason::Link},
+    {"recovery folder a file",
+     [](const std::string&, const std::string& recovery, const std::string&) {
+         fs::remove_all(recovery);
+         writeFile(recovery, {1});
+     },
+     sbf::FolderRefusal::Reason::NotFolder},
+    {"wrong owner",
+     [](const std::string&, const std::string& recovery, const std::string&) { chownAll(recovery, kNobody); },
+     sbf::FolderRefusal::Reason::NotOwned},
+    {"world-writable",
+     [](const std::string&, const std::string& recovery, const std::string&) {
+         fs::permissions(recovery, fs::perms::all | fs::perms::sticky_bit);
+     },
+     sbf::FolderRefusal::Reason::OpenToOthers},
+    {"sbfmanager folder group-writable",
+     [](const std::string&, const std::string& recovery, const std::string&) {
+         fs::permissions(fs::path(recovery).parent_path(), fs::perms::owner_all | fs::perms::group_all);
+     },
+     sbf::FolderRefusal::Reason::OpenToOthers},
+    {"FIFO record",
+     [](const std::string&, const std::string&, const std::string& copy) { replaceByFifo(copy + "/record"); },
+     sbf::FolderRefusal::Reason::None},
+    {"FIFO archive",
+     [](const std::string&, const std::string&, const std::string& copy) { replaceByFifo(copy + "/archive.sbf"); },
+     sbf::FolderRefusal::Reason::None},
+    {"device",
+     [](const std::string&, const std::string&, const std::string& copy) {
+         const std::string archive = copy + "/archive.sbf";
+         fs::remove(archive);
+         // /dev/null's numbers: reading it would at least not harm.
+         if (::mknod(archive.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+             fs::create_symlink("/dev/null", archive);
+     },
+     sbf::FolderRefusal::Reason::None},
+    {"link archive",
+     [](const std::string& dir, const std::string&, const std::string& copy) {
+         writeFile(dir + "/victim.sbf", kThree);
+         fs::remove(copy + "/archive.sbf");
+         fs::create_symlink(dir + "/victim.sbf", copy + "/archive.sbf");
+     },
+     sbf::FolderRefusal::Reason::None},
+    {"link record",
+     [](const std::string& dir, const std::string&, const std::string& copy) {
+         writeFile(dir + "/victim.sbf", kThree);
+         fs::remove(copy + "/record");
+         fs::create_symlink(dir + "/victim.sbf", copy + "/record");
+     },
+     sbf::FolderRefusal::Reason::None},
+    {"foreign copy",
+     [](const std::string&, const std::string&, const std::string& copy) { chownAll(copy, kNobody); },
+     sbf::FolderRefusal::Reason::None},
+    {"foreign unfinished copy",
+     [](const std::string&, const std::string&, const std::string& copy) {
+         fs::remove(copy + "/archive.sbf");
+         chownAll(copy, kNobody);
+     },
+     sbf::FolderRefusal::Reason::None},
+    {"link as copy folder",
+     [](const std::string& dir, const std::string& recovery, const std::string& copy) {
+         plantVictimFolder(dir);
+         fs::remove_all(copy);
+         fs::create_directory_symlink(dir + "/victim", recovery + "/copy-planted");
+     },
+     sbf::FolderRefusal::Reason::None},
+};
+
+class HostileRecoveryFolderTest : public ::testing::TestWithParam<HostileCase> {
+protected:
+    std::string recovery() const { return dir / "state/sbfmanager/recovery"; }
+    TempDir dir;
+};
+
+// Every name under path with its kind and bytes: what must not change.
+std::map<std::string, std::pair<fs::file_type, Bytes>> snapshot(const std::string& path)
+{
+    std::map<std::string, std::pair<fs::file_type, Bytes>> seen;
+    for (const auto& entry : fs::recursive_directory_iterator(path)) {
+        const auto type = fs::symlink_status(entry.path()).type();
+        seen[entry.path().string()] = {type, type == fs::file_type::regular ? readFile(entry.path()) : Bytes{}};
+    }
+    return seen;
+}
+
+TEST_P(HostileRecoveryFolderTest, IsPassedOverAndLeftAsItIs)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting another user's files takes root";
+    // Whatever waits on a FIFO ends the test rather than hanging it.
+    ::alarm(60);
+    sbf::SbfArchive archive;
+    load(archive, kThree);
+    std::string copyFolder;
+    {
+        sbf::RecoveryCopy copy;
+        ASSERT_TRUE(copy.create(recovery()));
+        ASSERT_TRUE(copy.write(*archive.heldBlocks(), recordFor("")));
+        copyFolder = copy.folder();
+    }
+    GetParam().plant(dir.path().string(), recovery(), copyFolder);
+    const auto before = snapshot(dir.path().string());
+
+    sbf::FolderRefusal refusal;
+    EXPECT_TRUE(sbf::findRecoveryCopies(recovery(), refusal, ::geteuid()).empty());
+    EXPECT_EQ(refusal.reason, GetParam().refusal);
+    EXPECT_EQ(refusal.path.empty(), !refusal);
+    // An editor with edits to keep writes no copy in a refused folder; in
+    // an accepted one, a copy of its own beside what was planted.
+    {
+        sbf::RecoveryWriter writer(recovery());
+        writer.write(*archive.heldBlocks(), recordFor(""));
+        EXPECT_EQ(writer.finish(std::chrono::seconds(30)), !refusal);
+        if (!refusal) {
+            const std::string written = writer.copyFolder();
+            EXPECT_EQ(readFile(sbf::recoveryArchivePath(written)), savedBytes(archive, dir));
+            writer.remove();
+            EXPECT_TRUE(writer.finish(std::chrono::seconds(30)));
+            EXPECT_FALSE(fs::exists(written));
+        }
+    }
+    fs::remove(dir / "saved.sbf");
+    EXPECT_EQ(snapshot(dir.path().string()), before);
+    ::alarm(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, HostileRecoveryFolderTest, ::testing::ValuesIn(kHostileCases),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+// A copy is offered for saving over its original only when the user could
+// write that file: a record naming another user's file (planted, or left
+// by an editor run as root) is recovered as a new archive.
+TEST_F(RecoveryCopyTest, TheOriginalMustBeTheUsersToWrite)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of two users take root";
+    sbf::SbfArchive archive;
+    load(archive, kThree);
+    const std::string theirs = dir / "theirs.sbf";
+    const std::string mine = dir / "mine.sbf";
+    writeFile(theirs, kThree);
+    writeFile(mine, kThree);
+    for (const std::string& original : {theirs, mine, dir / "gone.sbf", std::string("relative.sbf")}) {
+        sbf::RecoveryCopy copy;
+        ASSERT_TRUE(copy.create(folder()));
+        ASSERT_TRUE(copy.write(*archive.heldBlocks(), recordFor(original, original == mine ? 20 : 10)));
+    }
+    ASSERT_EQ(::chmod(theirs.c_str(), 0644), 0);
+    // The copies are the user's, as is the test folder; theirs.sbf stays root's.
+    chownAll(dir / "state", kNobody);
+    chownAll(mine, kNobody);
+    ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
+
+    sbf::FolderRefusal refusal;
+    const auto found = sbf::findRecoveryCopies(folder(), refusal, kNobody);
+    ASSERT_FALSE(refusal);
+    ASSERT_EQ(found.size(), 4u);
+    std::map<std::string, bool> writable;
+    for (const auto& copy : found)
+        writable[copy.record.original] = copy.originalWritable;
+    EXPECT_FALSE(writable.at(theirs));
+    EXPECT_TRUE(writable.at(mine));
+    EXPECT_TRUE(writable.at(dir / "gone.sbf"));
+    EXPECT_FALSE(writable.at("relative.sbf"));
+    // Root's own copies, seen by root, are another user's.
+    EXPECT_TRUE(sbf::findRecoveryCopies(folder(), refusal, 0).empty());
+    EXPECT_EQ(refusal.reason, sbf::FolderRefusal::Reason::NotOwned);
+}
+
+TEST(PrintableText, NothingMovesTheCursorOrStartsALine)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"/home/ä/Klänge – 1.sbf", "/home/ä/Klänge – 1.sbf"},
+        {"/a\n2. /etc/passwd, forged", "/a\\n2. /etc/passwd, forged"},
+        {"/a\x1b[2J\x07\r\t\\b", "/a\\x1B[2J\\x07\\r\\t\\\\b"},
+        {"/\xc2\x9b" "31m", "/\\u{009B}31m"},
+        {"/a\xe2\x80\xae" "txt.exe\xe2\x80\xa8x", "/a\\u{202E}txt.exe\\u{2028}x"},
+        {"/\xff\xc3(\xed\xa0\x80\xf4\x90\x80\x80", "/\\xFF\\xC3(\\xED\\xA0\\x80\\xF4\\x90\\x80\\x80"},
+        {std::string_view("/a\0b", 4), "/a\\x00b"},
+    };
+    for (const auto& [raw, shown] : cases)
+        EXPECT_EQ(sbf::printableText(raw), shown);
 }
 
 } // namespace

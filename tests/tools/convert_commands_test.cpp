@@ -124,6 +124,23 @@ TEST_F(ConvertTest, ReplaceMatchesTheReplacedSamplesRateAndLoudness)
     EXPECT_TRUE(std::equal(first.begin(), first.end(), kept.begin(), kept.end()));
 }
 
+// A declared rate no conversion reaches is refused; 0 Hz as 1 Hz is, as
+// pack refuses both, rather than quietly keeping the file's own rate.
+TEST_F(ConvertTest, ReplaceRefusesToMatchAnImpossibleRate)
+{
+    const std::size_t rateAt = load()->getSampleOffset(1) + 4;
+    for (const std::uint8_t rate : {std::uint8_t{0}, std::uint8_t{1}}) {
+        Bytes bytes = original;
+        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(rateAt), 4, std::uint8_t{0});
+        bytes[rateAt] = rate;
+        writeFile(archive, bytes);
+        const RunResult r = runTool({"replace", archive, "1", dir / "line.flac", "--convert", "--rate", "match"});
+        EXPECT_EQ(r.status, 1) << int{rate};
+        EXPECT_THAT(r.err, HasSubstr("The sample rate " + std::to_string(rate) + " Hz is out of range."));
+        EXPECT_EQ(readFile(archive), bytes);
+    }
+}
+
 TEST_F(ConvertTest, LoudnessTargetAndPassThrough)
 {
     const RunResult loud = runTool({"add", archive, dir / "line.flac", "--convert", "--loudness", "-16"});

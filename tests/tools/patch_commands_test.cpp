@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tooltest {
 namespace {
@@ -141,6 +144,42 @@ TEST_F(PatchTest, ConflictsAreListedAndSettledAsAsked)
     const RunResult wrong = runTool({"patch", "apply", base, a, b, "-o", out, "--choose", choices});
     EXPECT_EQ(wrong.status, 1);
     EXPECT_THAT(wrong.err, HasSubstr("sample 3 has no conflict to choose for"));
+}
+
+// --choose opens its file as every other input is: a FIFO or a device is
+// refused rather than waited on or read without end, and a file or a line
+// far larger than any list of choices is refused before it is held.
+TEST_F(PatchTest, ChoicesThatAreNoListAreRefused)
+{
+    const std::string a = patchTo("a.sbfpatch", {0, 10, 2, 3, 4});
+    const std::string b = patchTo("b.sbfpatch", {0, 2, 3, 4, 11});
+    const std::string fifo = dir / "choices.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = dir / "large.txt";
+    {
+        std::FILE* file = std::fopen(large.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(::ftruncate(::fileno(file), 5 << 20), 0);
+        std::fclose(file);
+    }
+    const std::string longLine = write("long.txt", Bytes(64 * 1024, '1'));
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {fifo, "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+        {dir.path().string(), "is a folder"},
+        {large, "larger than 4 MiB"},
+        {longLine, "line 1: longer than any choice"},
+        {dir / "missing.txt", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = runTool({"patch", "apply", base, a, b, "-o", out, "--choose", c.path});
+        EXPECT_EQ(r.status, 1) << c.path;
+        EXPECT_THAT(r.err, HasSubstr("cannot read the choices: " + c.path + ": " + c.reason));
+        EXPECT_FALSE(fileExists(out));
+    }
 }
 
 TEST_F(PatchTest, ADamagedPatchIsRefusedWithItsReasonAndNothingWritten)

@@ -211,6 +211,57 @@ private slots:
         QVERIFY(running.questions.isEmpty());
     }
 
+    // A record another program wrote: its path is shown escaped (a newline
+    // cannot forge a second line, nor an escape sequence reach the screen),
+    // and a path the user may not write is never the place Save writes to.
+    void aPlantedRecordIsShownEscapedAndSavedOnlyElsewhere()
+    {
+        const std::string original = "/nonexistent-folder/a.sbf\n2. /etc/passwd, forged entry\x1b[2J";
+        const QString copyFolder = recoveryFolder() + QStringLiteral("/copy-planted");
+        QVERIFY(QDir().mkpath(copyFolder));
+        QVERIFY(fixture::writeFile(copyFolder + QStringLiteral("/archive.sbf"), fixture::archive(kThree)));
+        const std::string text = sbf::formatRecord({original, std::nullopt, 1000, 1, 3, {}});
+        QVERIFY(fixture::writeFile(copyFolder + QStringLiteral("/record"), fixture::Bytes(text.begin(), text.end())));
+
+        WindowHarness next;
+        next.prompts().answerIndexes = {0};
+        QVERIFY(next.window().recovery().offerCopies(next.window().prompts()));
+        QCOMPARE(next.questions.size(), 1);
+        const QString question = next.questions.front();
+        QVERIFY2(question.contains(QStringLiteral("/nonexistent-folder/a.sbf\\n2. /etc/passwd, forged entry\\x1B[2J")),
+                 qPrintable(question));
+        QVERIFY(!question.contains(QChar(0x1b)));
+        QVERIFY(question.contains(QStringLiteral("Save As")));
+        // Recovered untitled: Save asks where, as Save As does.
+        QCOMPARE(next.window().document().sampleCount(), 3u);
+        QVERIFY(next.window().document().documentPath().isEmpty());
+        QVERIFY(next.window().document().isModified());
+        const QString elsewhere = next.path(QStringLiteral("saved.sbf"));
+        save(next, elsewhere);
+        QCOMPARE(next.dialogsShown.size(), 1);
+        QCOMPARE(fixture::readFile(elsewhere), fixture::archive(kThree));
+    }
+
+    // A recovery folder other users can write is not used: said once, and
+    // the copy in it neither offered nor removed.
+    void aFolderOthersCanWriteIsSaidOnce()
+    {
+        const QString copyFolder = recoveryFolder() + QStringLiteral("/copy-planted");
+        QVERIFY(QDir().mkpath(copyFolder));
+        QVERIFY(fixture::writeFile(copyFolder + QStringLiteral("/archive.sbf"), fixture::archive(kThree)));
+        const std::string text = sbf::formatRecord({"", std::nullopt, 1000, 1, 3, {}});
+        QVERIFY(fixture::writeFile(copyFolder + QStringLiteral("/record"), fixture::Bytes(text.begin(), text.end())));
+        QVERIFY(QFile::setPermissions(recoveryFolder(), QFile::Permissions(0x7777)));
+
+        WindowHarness next;
+        QVERIFY(!next.window().recovery().offerCopies(next.window().prompts()));
+        QVERIFY(next.questions.isEmpty());
+        QCOMPARE(next.messages.size(), 1);
+        QVERIFY2(next.messages.front().contains(QStringLiteral("is not used: other users can write to it")),
+                 qPrintable(next.messages.front()));
+        QVERIFY(QFileInfo::exists(copyFolder + QStringLiteral("/archive.sbf")));
+    }
+
 private:
     static QString recoveryFolder()
     {

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -16,6 +17,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -84,6 +86,87 @@ private slots:
         QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
         QCOMPARE(editor.exitCode(), 0);
         QVERIFY(sbf::findRecoveryCopies(sbf::recoveryFolder()).empty());
+    }
+
+    // A FIFO planted as a copy's record is never opened to wait on: --recover
+    // answers, and a plain start shows its window and ends on a signal.
+    void aFifoRecordWedgesNoStart()
+    {
+        const QString copyFolder =
+            QFile::decodeName(QByteArray::fromStdString(sbf::recoveryFolder())) + QStringLiteral("/copy-1");
+        QVERIFY(QDir().mkpath(copyFolder));
+        QVERIFY(fixture::writeFile(copyFolder + QStringLiteral("/archive.sbf"), fixture::archive({{100}})));
+        QCOMPARE(::mkfifo(QFile::encodeName(copyFolder + QStringLiteral("/record")).constData(), 0600), 0);
+
+        QProcess listing;
+        listing.start(QStringLiteral(SBFMANAGER_PATH), {QStringLiteral("--recover")});
+        const bool listed = listing.waitForFinished(30000);
+        if (!listed)
+            listing.kill();
+        QVERIFY2(listed, "--recover waited on the FIFO");
+        QCOMPARE(listing.readAllStandardOutput(), QByteArray("No recovery copies to open.\n"));
+
+        QProcess editor;
+        QVERIFY2(startEditor(editor, {}, SIGTERM), "the editor never set up its signal handlers");
+        QThread::msleep(500);
+        ::kill(static_cast<pid_t>(editor.processId()), SIGTERM);
+        const bool finished = editor.waitForFinished(30000);
+        if (!finished)
+            editor.kill();
+        QVERIFY2(finished, "the editor waited on the FIFO");
+        QCOMPARE(editor.exitCode(), 0);
+        QVERIFY(QFileInfo(copyFolder + QStringLiteral("/record")).exists());
+    }
+
+    // A recovery folder others may write is refused, said once, on standard error.
+    void recoverRefusesAFolderOthersCanWrite()
+    {
+        const QString folder = QFile::decodeName(QByteArray::fromStdString(sbf::recoveryFolder()));
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+        QProcess listing;
+        listing.start(QStringLiteral(SBFMANAGER_PATH), {QStringLiteral("--recover")});
+        QVERIFY(listing.waitForFinished(30000));
+        QCOMPARE(listing.exitCode(), 1);
+        QCOMPARE(listing.readAllStandardOutput(), QByteArray());
+        const QByteArray error = listing.readAllStandardError();
+        QVERIFY2(error.contains("sbfmanager: The recovery folder " + QFile::encodeName(folder) +
+                                " is not used: other users can write to it."),
+                 error.constData());
+    }
+
+    // --help and --version are answered without a display or a sound device.
+    void informationNeedsNoDisplay_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("--help") << QStringLiteral("--help") << QByteArray("Usage: sbfmanager [FILE.sbf]\n");
+        QTest::newRow("--version") << QStringLiteral("--version") << QByteArray("sbfmanager ");
+    }
+
+    void informationNeedsNoDisplay()
+    {
+        QFETCH(QString, option);
+        QFETCH(QByteArray, start);
+        QProcess editor;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY")})
+            environment.remove(name);
+        // A platform that needs a display, and no sound at all: Qt and SDL
+        // would both fail to start.
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("none"));
+        editor.setProcessEnvironment(environment);
+        editor.start(QStringLiteral(SBFMANAGER_PATH), {option});
+        const bool finished = editor.waitForFinished(30000);
+        if (!finished)
+            editor.kill();
+        QVERIFY(finished);
+        QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(editor.exitCode(), 0);
+        const QByteArray out = editor.readAllStandardOutput();
+        QVERIFY2(out.startsWith(start), out.constData());
+        QCOMPARE(editor.readAllStandardError(), QByteArray());
     }
 
     // The edits unsaved are those of a copy the last run left, recovered

@@ -72,8 +72,10 @@ int replaceOne(const std::string& archivePath, std::uint32_t index, const std::s
         if (!requireSampleIndex(archive, index, archivePath, io.err))
             return kExitFailure;
         cv::ConvertOptions options = optionsFor(target);
+        // The rate as declared: 0 Hz is out of range and refused as 1 Hz is,
+        // never taken as "the file's own".
         if (target.rate == Target::Rate::Match)
-            options.sampleRate = cv::sampleRate(archive, index);
+            options.sampleRate = archive.sample(index)->sampleRate;
         if (target.loudness == Target::Loudness::Match) {
             options.loudness = cv::sampleLoudness(archive, index);
             if (!options.loudness)

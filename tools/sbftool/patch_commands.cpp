@@ -5,12 +5,14 @@
 #include "archive_lock.h"
 #include "archive_patch.h"
 #include "command_line.h"
+#include "error_text.h"
 #include "interruption.h"
 #include "messages.h"
 #include "range_copy.h"
 #include "usage.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -61,8 +63,10 @@ std::string patchName(const std::vector<std::string>& paths, std::uint32_t patch
 void reportPlan(const sbf::PatchPlan& plan, const std::vector<sbf::ArchivePatch>& patches,
                 const std::vector<std::string>& paths, std::ostream& out)
 {
+    // "ambiguous": the target holds the sample, but not where the patch
+    // recorded it, and more than once or changed there already.
     for (const sbf::MissingSample& m : plan.missing)
-        out << "missing " << m.baseIndex << ": " << patchName(paths, m.patch) << ": "
+        out << (m.ambiguous ? "ambiguous " : "missing ") << m.baseIndex << ": " << patchName(paths, m.patch) << ": "
             << operationText(patches[m.patch], patches[m.patch].operations[m.operation]) << '\n';
     for (const sbf::PatchConflict& conflict : plan.conflicts) {
         out << "conflict " << conflict.sample << ':';
@@ -111,27 +115,61 @@ void reportReadFailure(const std::string& path, const sbf::ArchiveBlocks& blocks
     reportLoadFailure(path, failure, err);
 }
 
+// A choices file is a few lines per conflict: anything past this is no such file.
+constexpr std::uint64_t kLargestChoices = 4u << 20;
+
 // "SAMPLE CHOICE" per line; CHOICE is a patch's number, its name as given,
-// or "base". Reports the first bad line.
+// or "base". Reports the first bad line. Opened as every input is (a FIFO
+// or a device is refused, never waited on) and bounded: a file larger than
+// kLargestChoices, or a line longer than the longest valid one, is refused
+// before it is held.
 bool readChoices(const std::string& path, const std::vector<std::string>& patchPaths, sbf::PatchChoices& choices,
                  std::ostream& err)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        reportError(err, "cannot read the choices", path);
+    constexpr std::string_view kCannotRead = "cannot read the choices";
+    sbf::FileSource file(path);
+    if (!file.isOpen()) {
+        sbf::LoadFailure failure;
+        failure.open = file.openProblem();
+        failure.openError = file.openError();
+        reportError(err, kCannotRead, path, sbf::describe(failure));
         return false;
     }
-    std::string line;
-    for (std::size_t number = 1; std::getline(in, line); ++number) {
+    if (file.size() > kLargestChoices) {
+        reportError(err, kCannotRead, path,
+                    "larger than " + std::to_string(kLargestChoices >> 20) + " MiB: no list of choices is");
+        return false;
+    }
+    std::string text(static_cast<std::size_t>(file.size()), '\0');
+    const auto got = file.readAt(0, {reinterpret_cast<std::uint8_t*>(text.data()), text.size()});
+    if (!got) {
+        reportError(err, kCannotRead, path, sbf::errnoText(errno));
+        return false;
+    }
+    text.resize(*got);
+    // A sample number, a patch's name (or its number, or "base") and room
+    // for blanks and a line end around them.
+    std::size_t longestName = 4;
+    for (const std::string& name : patchPaths)
+        longestName = std::max(longestName, name.size());
+    const std::size_t longestLine = 10 + longestName + 256;
+
+    std::string_view rest = text;
+    for (std::size_t number = 1; !rest.empty(); ++number) {
+        const auto end = rest.find('\n');
+        std::string line(rest.substr(0, end));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        const auto bad = [&](const std::string& reason) {
+            reportError(err, kCannotRead, path, "line " + std::to_string(number) + ": " + reason);
+            return false;
+        };
+        if (line.size() > longestLine)
+            return bad("longer than any choice (" + std::to_string(longestLine) + " bytes)");
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         const auto start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#')
             continue;
-        const auto bad = [&](const std::string& reason) {
-            reportError(err, "cannot read the choices", path, "line " + std::to_string(number) + ": " + reason);
-            return false;
-        };
         const auto gap = line.find_first_of(" \t", start);
         const auto sample = parseIndex(std::string_view(line).substr(start, gap - start));
         const auto choiceStart = gap == std::string::npos ? gap : line.find_first_not_of(" \t", gap);
@@ -154,10 +192,6 @@ bool readChoices(const std::string& path, const std::vector<std::string>& patchP
             return bad("no patch " + choice + " was given");
         if (!choices.perSample.emplace(*sample, *patch).second)
             return bad("sample " + std::to_string(*sample) + " is chosen twice");
-    }
-    if (in.bad()) {
-        reportError(err, "cannot read the choices", path);
-        return false;
     }
     return true;
 }
@@ -282,11 +316,16 @@ int applyPatches(const std::string& basePath, const std::vector<std::string>& pa
                            const sbf::PlanExecution result = sbf::executePlan(*plan, patches, choices);
                            switch (result.problem) {
                            case sbf::PlanExecution::Problem::None: break;
-                           case sbf::PlanExecution::Problem::Missing:
+                           case sbf::PlanExecution::Problem::Missing: {
+                               const bool unsure = std::any_of(plan->missing.begin(), plan->missing.end(),
+                                                               [](const auto& m) { return m.ambiguous; });
                                io.err << "sbftool: nothing written: " << plan->missing.size()
-                                      << " operations need samples " << basePath
-                                      << " does not hold (--partial leaves them out)\n";
+                                      << " operations need samples " << basePath << " does not hold"
+                                      << (unsure ? ", or holds where the patch cannot tell which copy is its own"
+                                                 : "")
+                                      << " (--partial leaves them out)\n";
                                return kExitFailure;
+                           }
                            case sbf::PlanExecution::Problem::Conflicts:
                                io.err << "sbftool: nothing written: " << plan->conflicts.size()
                                       << " conflicts (choose with --on-conflict first|last or --choose FILE)\n";
