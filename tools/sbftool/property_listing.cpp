@@ -3,10 +3,8 @@
 #include "archive_io.h"
 #include "byte_source.h"
 #include "interruption.h"
-#include "sample_audio.h"
-#include "sample_image.h"
+#include "sample_measure.h"
 #include "sample_properties.h"
-#include "sha256.h"
 
 #include <charconv>
 #include <cstdio>
@@ -153,8 +151,8 @@ int listProperties(const std::string& archivePath, ListFormat format, PropertyCo
         names.push_back("loudness");
     TableWriter table(io.out, format);
     table.header(names);
-    std::vector<std::uint8_t> block;
-    std::vector<std::uint8_t> image;
+    sbf::convert::MeasureScratch scratch;
+    const sbf::convert::MeasureWants wants{.sha256 = columns.hash, .loudness = columns.loudness};
     for (std::uint32_t i = 0; i < archive.getSampleCount(); ++i) {
         if (interruption() != 0) {
             io.err << "sbftool: interrupted after " << i << " of " << archive.getSampleCount() << " samples\n";
@@ -163,24 +161,21 @@ int listProperties(const std::string& archivePath, ListFormat format, PropertyCo
         std::vector<Cell> cells = propertyCells(sbf::sampleProperties(archive, i));
         if (columns.hash || columns.loudness) {
             const sbf::SampleEntry& entry = *archive.sample(i);
-            sbf::SampleImageResult built;
+            sbf::convert::SampleMeasure measure;
             try {
-                built = sbf::buildSampleImage(entry, &file, block, image);
+                measure = sbf::convert::measureSample(entry, &file, wants, scratch);
             } catch (const std::bad_alloc&) {
                 reportError(io.err, "not enough memory", archivePath);
                 return kExitFailure;
             }
-            if (built == sbf::SampleImageResult::FileChanged) {
+            if (measure.result == sbf::SampleImageResult::FileChanged) {
                 reportSourceChanged(archivePath, entry, io.err);
                 return kExitFailure;
             }
-            const bool ok = built == sbf::SampleImageResult::Built;
             if (columns.hash)
-                cells.push_back({ok ? sbf::sha256Hex(image) : std::string(), false});
-            if (columns.loudness) {
-                const auto lufs = ok ? sbf::convert::imageLoudness(image) : std::nullopt;
-                cells.push_back({lufs ? fixed(*lufs, 2) : std::string()});
-            }
+                cells.push_back({measure.sha256, false});
+            if (columns.loudness)
+                cells.push_back({measure.loudness ? fixed(*measure.loudness, 2) : std::string()});
         }
         table.row(cells);
     }
