@@ -48,13 +48,11 @@ std::vector<FoundArchive> findArchives(const std::string& folder)
             continue;
         FoundArchive archive;
         archive.path = path.lexically_relative(folder).string();
-        if (const char* kind = oddKind(info.st_mode)) {
+        if (const char* kind = oddKind(info.st_mode))
             archive.refusal = kind;
-        } else {
-            archive.size = static_cast<std::uint64_t>(info.st_size);
-            archive.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-            archive.inode = info.st_ino;
-        }
+        archive.size = static_cast<std::uint64_t>(info.st_size);
+        archive.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+        archive.inode = info.st_ino;
         found.push_back(std::move(archive));
     }
     std::sort(found.begin(), found.end(), [](const FoundArchive& a, const FoundArchive& b) { return a.path < b.path; });

@@ -65,17 +65,20 @@ void createSchema(sqlite3* db)
     execute(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
 }
 
-void configureConnection(sqlite3* db, bool writable)
+void configureConnection(sqlite3* db)
 {
     // Another indexer holds the write lock for one archive at a time; a
     // minute covers the largest archive's transaction many times over.
     sqlite3_busy_timeout(db, 60'000);
     execute(db, "PRAGMA foreign_keys = ON");
-    if (writable) {
-        execute(db, "PRAGMA journal_mode = WAL");
-        // A cache: a power cut may lose the last transactions, never consistency.
-        execute(db, "PRAGMA synchronous = NORMAL");
-    }
+}
+
+void useWriteAheadLog(sqlite3* db)
+{
+    // Readers never wait for the indexer, nor it for them.
+    execute(db, "PRAGMA journal_mode = WAL");
+    // A cache: a power cut may lose the last transactions, never consistency.
+    execute(db, "PRAGMA synchronous = NORMAL");
 }
 
 } // namespace sbf::workspace

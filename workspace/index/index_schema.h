@@ -18,7 +18,9 @@ SchemaState schemaState(sqlite3* db);
 // Creates the tables in an empty database (inside the caller's transaction).
 void createSchema(sqlite3* db);
 
-// Connection settings: WAL (when writable), foreign keys, busy timeout.
-void configureConnection(sqlite3* db, bool writable);
+// Busy timeout and foreign keys: changes nothing in the file.
+void configureConnection(sqlite3* db);
+// Once the file is known to be ours (or empty): WAL, which the file records.
+void useWriteAheadLog(sqlite3* db);
 
 } // namespace sbf::workspace

@@ -46,7 +46,7 @@ std::string canonicalFolder(const std::string& folder)
 
 bool sameStamp(const KnownArchive& known, const FoundArchive& found)
 {
-    return found.refusal.empty() && known.size == found.size && known.modifiedNs == found.modifiedNs &&
+    return known.size == found.size && known.modifiedNs == found.modifiedNs &&
            known.inode == found.inode;
 }
 
@@ -105,8 +105,11 @@ struct WorkspaceIndex::State {
             fail("cannot open the index", next->db != nullptr ? sqlite3_errmsg(next->db) : sqlite3_errstr(code));
         writable = sqlite3_db_readonly(next->db, "main") == 0;
         connection = std::move(next);
-        configureConnection(db(), writable);
-        switch (schemaState(db())) {
+        configureConnection(db());
+        const SchemaState state = schemaState(db());
+        if (writable && (state == SchemaState::Current || state == SchemaState::Empty))
+            useWriteAheadLog(db());
+        switch (state) {
         case SchemaState::Current:
             // A cheap look at both tables' last pages: most truncations show here.
             execute(db(), "SELECT max(id) FROM archives; SELECT max(id) FROM samples");
