@@ -43,7 +43,9 @@ struct SampleMeasure {
     std::uint16_t channels = 0;
 };
 
-// May throw std::bad_alloc.
+// A block cut off by its file's end is measured from the audio the file
+// holds (the rest is silence), its digest still that of the whole image; its
+// memory is that of the bytes that exist. May throw std::bad_alloc.
 SampleMeasure measureSample(const SampleEntry& entry, ByteSource* file, MeasureWants wants, MeasureScratch& scratch);
 
 } // namespace sbf::convert

@@ -239,6 +239,23 @@ TEST_F(WorkspaceCommands, IndexSaysWhatItDidAndNothingTheSecondTime)
     EXPECT_TRUE(sbftest::fileExists(mine));
 }
 
+TEST_F(WorkspaceCommands, AnArchiveClaimingGigabytesCostsTheMemoryOfWhatItHolds)
+{
+    // 96 bytes whose header claims 600 MB of audio, under a limit well below it.
+    sbftest::HeaderFields fields;
+    fields.size = 600'000'000;
+    fields.chunkLength = fields.size;
+    sbftest::writeFile(f.folder + "/claims.sbf", sbftest::concat({sbftest::header(fields), sbftest::noise(64, 3)}));
+    RunOptions limited = environment;
+    limited.addressSpaceLimit = std::uint64_t{384} << 20;
+    const RunResult indexed = runTool({"index", f.folder}, limited);
+    ASSERT_EQ(indexed.status, 0) << indexed.err;
+    const RunResult listed = runTool({"list", f.folder + "/claims.sbf", "--format", "tsv", "--hash", "--loudness"}, limited);
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    const RunResult found = run({"search", f.folder, "--no-update", "--format", "tsv", "--label", "Sample 0"});
+    EXPECT_THAT(lines(found.out), testing::Contains("claims.sbf\t" + lines(listed.out).at(1)));
+}
+
 struct RefusalCase {
     const char* name;
     std::vector<std::string> args; // FOLDER stands for the sample folder
