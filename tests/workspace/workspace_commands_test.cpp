@@ -256,6 +256,37 @@ TEST_F(WorkspaceCommands, AnArchiveClaimingGigabytesCostsTheMemoryOfWhatItHolds)
     EXPECT_THAT(lines(found.out), testing::Contains("claims.sbf\t" + lines(listed.out).at(1)));
 }
 
+TEST_F(WorkspaceCommands, CtrlCLeavesEveryArchiveInTheIndexWholeOrAbsent)
+{
+    constexpr std::size_t kSamples = 12;
+    for (std::uint32_t a = 0; a < 40; ++a)
+        writeArchive(f.folder + "/many/" + std::to_string(a) + ".sbf",
+                     std::vector<ToneSpec>(kSamples, ToneSpec{30000 + a, 44100, 0.3, 20 + a, "data"}));
+    const std::string index = f.dir / "index.sqlite";
+    RunOptions interrupted = environment;
+    interrupted.interruptWhen = [&] { return sbftest::fileExists(index); };
+    const RunResult cut = runTool({"index", f.folder, "--index", index}, interrupted);
+    ASSERT_NE(cut.status, 0) << "finished before the signal: make the folder larger";
+    EXPECT_THAT(cut.err, HasSubstr("interrupted"));
+
+    const RunResult found = run({"search", f.folder, "--no-update", "--index", index, "--format", "tsv"});
+    ASSERT_EQ(found.status, 0) << found.err;
+    std::map<std::string, std::size_t> rowsOf;
+    for (const std::string& line : lines(found.out))
+        ++rowsOf[fields(line)[0]];
+    rowsOf.erase("archive");
+    for (const auto& [archive, rows] : rowsOf)
+        EXPECT_EQ(rows, archive.starts_with("many/") ? kSamples : rows) << archive;
+
+    const RunResult rest = run({"index", f.folder, "--index", index});
+    ASSERT_EQ(rest.status, 0) << rest.err;
+    EXPECT_THAT(rest.out, HasSubstr(std::to_string(43 - rowsOf.size()) + " added, 0 changed"));
+    const std::string fresh = f.dir / "fresh.sqlite";
+    run({"index", f.folder, "--index", fresh});
+    EXPECT_EQ(run({"search", f.folder, "--no-update", "--index", index, "--format", "tsv"}).out,
+              run({"search", f.folder, "--no-update", "--index", fresh, "--format", "tsv"}).out);
+}
+
 struct RefusalCase {
     const char* name;
     std::vector<std::string> args; // FOLDER stands for the sample folder
