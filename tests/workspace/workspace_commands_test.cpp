@@ -2,6 +2,7 @@
 // what list --format tsv prints for every archive, duplicates against
 // SHA-256 digests taken here of the WAV files export would write.
 #include "folder_fixtures.h"
+#include "sanitized.h"
 #include "sha256.h"
 #include "tool_runner.h"
 
@@ -247,7 +248,9 @@ TEST_F(WorkspaceCommands, AnArchiveClaimingGigabytesCostsTheMemoryOfWhatItHolds)
     fields.chunkLength = fields.size;
     sbftest::writeFile(f.folder + "/claims.sbf", sbftest::concat({sbftest::header(fields), sbftest::noise(64, 3)}));
     RunOptions limited = environment;
+#ifndef SBF_SANITIZED
     limited.addressSpaceLimit = std::uint64_t{384} << 20;
+#endif
     const RunResult indexed = runTool({"index", f.folder}, limited);
     ASSERT_EQ(indexed.status, 0) << indexed.err;
     const RunResult listed = runTool({"list", f.folder + "/claims.sbf", "--format", "tsv", "--hash", "--loudness"}, limited);
