@@ -345,6 +345,7 @@ UpdateReport WorkspaceIndex::update(const UpdateOptions& options)
     }
     // Damaged under us: ours is a cache, made again from the folder.
     s.connection.reset();
+    removeIndexFiles(s.location.file);
     s.openOrRebuild();
     std::vector<SamplePass*> passes;
     std::swap(passes, s.passes);
