@@ -76,6 +76,11 @@ cases=(
   "sbftool patch apply a.sbf x.sbfpatch --on-conflict |fail first last"
   "sbftool patch apply a.sbf --|--choose --help --on-conflict --output --partial"
   "sbftool patch info |sub"
+  "sbftool index |sub"
+  "sbftool index sub --index |a.sbf b.wav notes.txt sub"
+  "sbftool search sub --format |csv json text tsv"
+  "sbftool search sub --tag DATA |"
+  "sbftool dupes sub --|--format --help --index --no-update"
 )
 failures=0
 for entry in "${cases[@]}"; do
