@@ -282,29 +282,45 @@ TEST_F(RecoveryCopyTest, AKillLeavesAWholeCopy)
     const Bytes after = savedBytes(archive, dir);
     load(archive, before);
 
+    // In a child: writes the copy over and over, unedited and edited in turn,
+    // or (once) the edited one and leaves.
+    const auto writeCopies = [&](bool forever) {
+        sbf::SbfArchive edited;
+        sbf::MemorySource source(before);
+        edited.loadFrom(source);
+        const auto unedited = *edited.heldBlocks();
+        edited.addBlock(1, block(2u << 20, 0x50));
+        edited.moveSampleDown(2);
+        const auto done = *edited.heldBlocks();
+        sbf::RecoveryWriter writer(folder());
+        for (int k = forever ? 0 : 1;; ++k) {
+            writer.write(k % 2 ? done : unedited, recordFor("/x.sbf", k));
+            const bool written = writer.finish(std::chrono::seconds(60));
+            if (!forever)
+                ::_exit(written ? 0 : 1);
+        }
+    };
     std::mt19937 random(24);
     for (int round = 0; round < 30; ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            sbf::SbfArchive edited;
-            sbf::MemorySource source(before);
-            edited.loadFrom(source);
-            const auto unedited = *edited.heldBlocks();
-            edited.addBlock(1, block(2u << 20, 0x50));
-            edited.moveSampleDown(2);
-            const auto done = *edited.heldBlocks();
-            sbf::RecoveryWriter writer(folder());
-            for (int k = 0;; ++k) {
-                writer.write(k % 2 ? done : unedited, recordFor("/x.sbf", k));
-                writer.finish(std::chrono::seconds(60));
-            }
-        }
+        if (child == 0)
+            writeCopies(true);
         ::usleep(std::uniform_int_distribution<useconds_t>(0, 200000)(random));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
     }
+    // On a loaded machine every kill may come before a copy is whole: one
+    // writer left to finish leaves a copy beside whatever the kills left.
+    const pid_t last = ::fork();
+    ASSERT_GE(last, 0);
+    if (last == 0)
+        writeCopies(false);
+    int lastStatus = 0;
+    ::waitpid(last, &lastStatus, 0);
+    ASSERT_TRUE(WIFEXITED(lastStatus) && WEXITSTATUS(lastStatus) == 0);
+
     int copies = 0;
     for (const auto& entry : fs::directory_iterator(folder())) {
         const std::string archivePath = sbf::recoveryArchivePath(entry.path().string());
@@ -510,8 +526,8 @@ TEST_P(HostileRecoveryFolderTest, IsPassedOverAndLeftAsItIs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Planted, HostileRecoveryFolderTest, ::testing::ValuesIn(kHostileCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
+                         [](const auto& named) {
+                             std::string name = named.param.name;
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c)))
                                      c = '_';
