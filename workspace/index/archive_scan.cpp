@@ -72,7 +72,8 @@ void scanSamples(const SbfArchive& archive, FileSource& file, std::span<SamplePa
         sample.peak = measure.peak;
         sample.findings.reserve(passes.size());
         for (SamplePass* pass : passes) {
-            sample.findings.push_back(measure.frames.empty() && measure.result != SampleImageResult::Built
+            // No decodable audio (unreadable, or neither 8 nor 16 bits): nothing to measure.
+            sample.findings.push_back(measure.frames.empty()
                                           ? nullptr
                                           : pass->measure({measure.frames, measure.rate, measure.channels}));
         }

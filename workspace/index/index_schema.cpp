@@ -60,6 +60,11 @@ void createSchema(sqlite3* db)
             " sha256 TEXT,"
             " UNIQUE(archive, idx));"
             "CREATE INDEX samples_by_sha256 ON samples(sha256);"
+            // The filters that narrow most. Loudness and peak ranges span most
+            // samples; an index on them led the planner to read nearly every
+            // row out of order, slower than one pass over the table.
+            "CREATE INDEX samples_by_duration ON samples(duration);"
+            "CREATE INDEX samples_by_rate ON samples(rate);"
             "CREATE TABLE passes(name TEXT PRIMARY KEY, version INTEGER NOT NULL);");
     execute(db, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
     execute(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());

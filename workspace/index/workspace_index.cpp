@@ -287,6 +287,10 @@ struct WorkspaceIndex::State {
         }
         cancel = true;
         reader.stop();
+        if (!report.added.empty() || !report.changed.empty() || !report.removed.empty()) {
+            // Sampled statistics, so the planner knows which filter narrows most.
+            execute(db(), "PRAGMA analysis_limit = 400; ANALYZE");
+        }
         return report;
     }
 };
@@ -376,8 +380,8 @@ std::vector<ArchiveRecord> WorkspaceIndex::archives() const
 
 std::vector<SampleRecord> WorkspaceIndex::search(const SearchQuery& query) const
 {
-    // Durations and levels compare as list prints them, so a range given
-    // from what a listing showed takes in its ends.
+    // Durations and levels compare as list prints them (three and two
+    // decimals), so a range given from what a listing showed takes in its ends.
     std::string sql = "SELECT a.path, s.idx, s.label, s.tag, s.offset, s.size, s.rate, s.channels, s.bits, s.frames,"
                       " s.duration, s.peak, s.loudness, s.sha256 FROM samples s JOIN archives a ON a.id = s.archive"
                       " WHERE 1";
@@ -396,19 +400,22 @@ std::vector<SampleRecord> WorkspaceIndex::search(const SearchQuery& query) const
         sql += " AND s.tag = ? COLLATE NOCASE";
         bounds.push_back({0, *query.tag});
     }
-    const auto range = [&](const Range& r, const char* column) {
+    // A value printed with d decimals shows as low or more exactly when it is
+    // at least low less half a unit of the last decimal, and so on: the
+    // columns' own indexes then answer the range.
+    const auto range = [&](const Range& r, const char* column, double halfUnit) {
         if (r.low) {
             sql += std::string(" AND ") + column + " >= ?";
-            bounds.push_back({1, {}, *r.low});
+            bounds.push_back({1, {}, *r.low - halfUnit});
         }
         if (r.high) {
-            sql += std::string(" AND ") + column + " <= ?";
-            bounds.push_back({1, {}, *r.high});
+            sql += std::string(" AND ") + column + " < ?";
+            bounds.push_back({1, {}, *r.high + halfUnit});
         }
     };
-    range(query.duration, "round(s.duration, 3)");
-    range(query.loudness, "round(s.loudness, 2)");
-    range(query.peak, "round(s.peak, 2)");
+    range(query.duration, "s.duration", 0.0005);
+    range(query.loudness, "s.loudness", 0.005);
+    range(query.peak, "s.peak", 0.005);
     if (query.rate) {
         sql += " AND s.rate = ?";
         bounds.push_back({2, {}, 0, *query.rate});
