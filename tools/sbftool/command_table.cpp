@@ -5,6 +5,7 @@
 #include "convert_commands.h"
 #include "edit_commands.h"
 #include "export_commands.h"
+#include "find_command.h"
 #include "folder_commands.h"
 #include "listing_commands.h"
 #include "messages.h"
@@ -35,6 +36,15 @@ constexpr NamedOption kPatchOptions[] = {
     {"--on-conflict", "", true},
     {"--choose", "", true},
     {"--partial", "", false},
+};
+
+constexpr NamedOption kFindOptions[] = {
+    {"--index", "", true},
+    {"--no-update", "", false},
+    {"--top", "", true},
+    {"--format", "", true},
+    {"--listen", "", true},
+    {"--source", "", true},
 };
 
 // The --rate and --loudness lines of each command's --convert help.
@@ -279,6 +289,37 @@ const CommandSpec kCommands[] = {
      {.accepted = true, .match = false, .help = kCheckRateLines, .run = runCheckConverted},
      runCheck,
      {}},
+    {"find", "find FOLDER (CLIP... | --listen SECONDS) [--index FILE] [--no-update] [--top N] [--format text|tsv|csv|json]",
+     "name the samples a sound clip comes from",
+     "Searches every archive under FOLDER for the sample each CLIP was cut from:\n"
+     "a recording of the game, any format the import takes, any rate and\n"
+     "channels, gain, other sound laid over it. First brings the folder's\n"
+     "fingerprints up to date (archives unchanged since the last run are not\n"
+     "read again), then prints the matches best first, or \"no match\".\n"
+     "\n"
+     "Options:\n"
+     "  --listen SECONDS   record what the desktop plays for that long (0.5 to\n"
+     "                     60 s, the default output's monitor) and search that\n"
+     "  --source NAME      record this capture device or sound server source\n"
+     "                     instead (e.g. alsa_output.pci-0000_00_1f.3.monitor)\n"
+     "  --index FILE       keep the fingerprints in FILE.prints (default: the\n"
+     "                     user's cache, one file per folder)\n"
+     "  --no-update        search the fingerprints as they are\n"
+     "  --top N            at most N matches per clip (default 5)\n"
+     "  --format F         text (default), tsv or csv (a header line, then\n"
+     "                     clip, archive, index, label, offset_seconds, score),\n"
+     "                     or json: one array per clip of {\"archive\", \"index\",\n"
+     "                     \"label\", \"offset_seconds\", \"score\"}, [] for none\n"
+     "archive is the path under FOLDER, index counts from 0 as list does,\n"
+     "offset_seconds is where in the sample the clip starts, and a higher score\n"
+     "is a surer match.\n"
+     "\n"
+     "Exit status: 0 with or without a match, 1 when a clip cannot be read (the\n"
+     "others are still searched), 2 usage error.\n",
+     1, kMany, false, false,
+     {},
+     runFind,
+     kFindOptions},
     {"play", "play ARCHIVE INDEX", "play a sample and wait for its end",
      "Plays sample INDEX on the default audio device and returns when it has\n"
      "finished.\n",

@@ -7,6 +7,7 @@
 #include "sample_image.h"
 #include "sample_properties.h"
 #include "sha256.h"
+#include "table_writer.h"
 
 #include <charconv>
 #include <cstdio>
@@ -16,98 +17,6 @@
 
 namespace sbftool {
 namespace {
-
-// Fixed decimals, a full stop whatever the locale.
-std::string fixed(double value, int decimals)
-{
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    return std::string(text, result.ptr);
-}
-
-struct Cell {
-    std::string text;
-    bool number = true; // json: unquoted; an empty number is null
-};
-
-class TableWriter {
-public:
-    TableWriter(std::ostream& out, ListFormat format) : out_(out), format_(format) {}
-
-    void header(const std::vector<std::string_view>& names)
-    {
-        names_ = names;
-        if (format_ == ListFormat::Json) {
-            out_ << '[';
-            return;
-        }
-        for (std::size_t i = 0; i < names.size(); ++i)
-            out_ << (i ? separator() : "") << names[i];
-        out_ << '\n';
-    }
-
-    void row(const std::vector<Cell>& cells)
-    {
-        if (format_ == ListFormat::Json) {
-            out_ << (rows_ ? ",\n " : "\n ") << '{';
-            for (std::size_t i = 0; i < cells.size(); ++i) {
-                out_ << (i ? ", " : "") << '"' << names_[i] << "\": ";
-                if (cells[i].number)
-                    out_ << (cells[i].text.empty() ? "null" : cells[i].text);
-                else
-                    out_ << jsonString(cells[i].text);
-            }
-            out_ << '}';
-        } else {
-            for (std::size_t i = 0; i < cells.size(); ++i)
-                out_ << (i ? separator() : "") << (format_ == ListFormat::Csv ? csvField(cells[i].text) : cells[i].text);
-            out_ << '\n';
-        }
-        ++rows_;
-    }
-
-    void end()
-    {
-        if (format_ == ListFormat::Json)
-            out_ << (rows_ ? "\n]\n" : "]\n");
-    }
-
-private:
-    const char* separator() const { return format_ == ListFormat::Csv ? "," : "\t"; }
-
-    static std::string csvField(const std::string& text)
-    {
-        if (text.find_first_of(",\"\r\n") == std::string::npos)
-            return text;
-        std::string quoted = "\"";
-        for (char c : text)
-            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-        return quoted + '"';
-    }
-
-    static std::string jsonString(const std::string& text)
-    {
-        std::string quoted = "\"";
-        for (const char c : text) {
-            if (c == '"' || c == '\\') {
-                quoted += '\\';
-                quoted += c;
-            } else if (static_cast<unsigned char>(c) < 0x20) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-                quoted += escape;
-            } else {
-                quoted += c;
-            }
-        }
-        return quoted + '"';
-    }
-
-    std::ostream& out_;
-    ListFormat format_;
-    std::vector<std::string_view> names_;
-    std::size_t rows_ = 0;
-};
 
 std::vector<Cell> propertyCells(const sbf::SampleProperties& p)
 {
