@@ -76,6 +76,10 @@ cases=(
   "sbftool patch apply a.sbf x.sbfpatch --on-conflict |fail first last"
   "sbftool patch apply a.sbf --|--choose --help --on-conflict --output --partial"
   "sbftool patch info |sub"
+  "sbftool find |sub"
+  "sbftool find sub |a.sbf b.wav notes.txt sub"
+  "sbftool find sub b.wav --format |csv json text tsv"
+  "sbftool find sub --index |a.sbf b.wav notes.txt sub"
 )
 failures=0
 for entry in "${cases[@]}"; do

@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<UsageCase>& p) { return std::string(p.param.name); });
 
 const std::vector<std::string> kCommands = {"list",   "verify",  "export", "export-all", "create", "add",
-                                            "replace", "remove", "move",   "check",      "play",   "patch"};
+                                            "replace", "remove", "move",   "check",      "play",   "patch",
+                                            "find"};
 
 TEST(Help, ToolHelpNamesEveryCommandOnStdout)
 {
