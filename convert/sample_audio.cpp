@@ -87,7 +87,7 @@ std::optional<double> sampleLoudness(const SbfArchive& archive, std::uint32_t in
 }
 
 
-std::optional<double> imageLoudness(std::span<const std::uint8_t> wavImage)
+std::optional<PcmFormat> imageFrames(std::span<const std::uint8_t> wavImage, std::vector<std::int16_t>& frames)
 {
     // "RIFF" header, the format block, then "data" and its length.
     constexpr std::size_t formatAt = WavHeader::kSize;
@@ -97,16 +97,23 @@ std::optional<double> imageLoudness(std::span<const std::uint8_t> wavImage)
         return std::nullopt;
     const PcmFormat format = PcmFormat::parse(wavImage.subspan(formatAt).first<PcmFormat::kSize>());
     const std::uint32_t size = readU32(wavImage, sizeAt);
-    if (format.sampleRate == 0)
+    auto decoded = framesOf(format, wavImage.subspan(dataAt).first(std::min<std::size_t>(size, wavImage.size() - dataAt)));
+    if (!decoded)
         return std::nullopt;
+    frames = std::move(*decoded);
+    return format;
+}
+
+std::optional<double> imageLoudness(std::span<const std::uint8_t> wavImage)
+{
     // Called on unpack's worker threads, where nothing may throw: a sample
     // too large to measure gets no loudness, and its file is still written.
     try {
-        const auto frames =
-            framesOf(format, wavImage.subspan(dataAt).first(std::min<std::size_t>(size, wavImage.size() - dataAt)));
-        if (!frames)
+        std::vector<std::int16_t> frames;
+        const auto format = imageFrames(wavImage, frames);
+        if (!format || format->sampleRate == 0)
             return std::nullopt;
-        return integratedLoudness(std::span<const std::int16_t>(*frames), format.sampleRate);
+        return integratedLoudness(std::span<const std::int16_t>(frames), format->sampleRate);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

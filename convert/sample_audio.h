@@ -39,4 +39,9 @@ std::optional<double> sampleLoudness(const SbfArchive& archive, std::uint32_t in
 // The same measure from the sample's export image (what unpack writes).
 std::optional<double> imageLoudness(std::span<const std::uint8_t> wavImage);
 
+// The image's audio as 16-bit values into frames, and its format; nullopt for
+// an image too short for its headers or a width other than 8 or 16 bits.
+// May throw std::bad_alloc.
+std::optional<PcmFormat> imageFrames(std::span<const std::uint8_t> wavImage, std::vector<std::int16_t>& frames);
+
 } // namespace sbf::convert

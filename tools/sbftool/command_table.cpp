@@ -11,6 +11,7 @@
 #include "messages.h"
 #include "patch_commands.h"
 #include "play_command.h"
+#include "workspace_commands.h"
 
 #include <algorithm>
 #include <limits>
@@ -30,6 +31,27 @@ constexpr NamedOption kListOptions[] = {
     {"--hash", "", false},
     {"--loudness", "", false},
 };
+
+constexpr NamedOption kIndexOptions[] = {
+    {"--index", "", true},
+};
+
+constexpr NamedOption kSearchOptions[] = {
+    {"--label", "", true},   {"--tag", "", true},    {"--duration", "", true}, {"--rate", "", true},
+    {"--loudness", "", true}, {"--peak", "", true},   {"--sha256", "", true},   {"--format", "", true},
+    {"--no-update", "", false}, {"--index", "", true},
+};
+
+constexpr NamedOption kDupesOptions[] = {
+    {"--format", "", true},
+    {"--no-update", "", false},
+    {"--index", "", true},
+};
+
+// What index, search and dupes share in their help.
+constexpr std::string_view kIndexPlace =
+    "The index lives in $XDG_CACHE_HOME/sbfmanager/workspaces/ (~/.cache when\n"
+    "unset), one file per folder; it is a cache: deleting it loses nothing.\n";
 
 constexpr NamedOption kPatchOptions[] = {
     {"--output", "-o", true},
@@ -289,6 +311,70 @@ const CommandSpec kCommands[] = {
      {.accepted = true, .match = false, .help = kCheckRateLines, .run = runCheckConverted},
      runCheck,
      {}},
+    {"index", "index FOLDER [--index FILE]", "bring a folder's index of archives up to date",
+     "Reads every archive (*.sbf, in FOLDER and the folders below it) that is new\n"
+     "or changed since the last run into the folder's index, and drops those\n"
+     "gone; an archive whose size, time and inode are unchanged is not read\n"
+     "again. Prints one line per archive, then a count of each:\n"
+     "  added PATH\n  changed PATH\n  removed PATH\n  refused PATH: REASON\n"
+     "PATH is relative to FOLDER; a refused archive could not be read (it is\n"
+     "listed in the index with the reason and read again once it changes).\n" +
+         str(kIndexPlace) +
+         "Ctrl+C leaves every archive in the index as it was or as it is now.\n"
+         "\n"
+         "Options:\n"
+         "  --index FILE       keep the index in FILE instead\n",
+     1, 1, false, false,
+     {},
+     runIndex,
+     kIndexOptions},
+    {"search",
+     "search FOLDER [--label TEXT] [--tag T] [--duration A-B] [--rate R] [--loudness A-B] [--peak A-B] "
+     "[--sha256 HEX] [--format text|tsv|csv|json] [--no-update] [--index FILE]",
+     "find samples across every archive of a folder",
+     "Prints the samples of every archive in FOLDER that pass every filter\n"
+     "given, by archive path then index, after bringing the index up to date.\n"
+     "Ranges are inclusive and compare the values as list --format prints them;\n"
+     "either end may be negative: --loudness -30--20.\n"
+     "With --format tsv, csv or json: the columns of list --format --hash\n"
+     "--loudness after archive, the archive's path relative to FOLDER (json: an\n"
+     "array of list's objects, each with \"archive\").\n" +
+         str(kIndexPlace) +
+         "\n"
+         "Options:\n"
+         "  --label TEXT       labels holding TEXT, in any case\n"
+         "  --tag T            header tag T (DATA, JUNK, CUE or NONE)\n"
+         "  --duration A-B     A to B seconds\n"
+         "  --rate R           R Hz\n"
+         "  --loudness A-B     integrated loudness from A to B LUFS\n"
+         "  --peak A-B         peak from A to B dBFS\n"
+         "  --sha256 HEX       the WAV file export writes has this SHA-256\n"
+         "  --format text|tsv|csv|json  for people (default) or for programs\n"
+         "  --no-update        search the index as it is\n"
+         "  --index FILE       keep the index in FILE instead\n",
+     1, 1, false, false,
+     {},
+     runSearch,
+     kSearchOptions},
+    {"dupes", "dupes FOLDER [--format text|tsv|csv|json] [--no-update] [--index FILE]",
+     "find samples whose audio is identical, across a folder's archives",
+     "Prints the groups of samples whose WAV files as export writes them are\n"
+     "identical (the same SHA-256), within and across the archives of FOLDER,\n"
+     "the groups whose extra copies cost the most bytes first, after bringing\n"
+     "the index up to date. json: an array of\n"
+     "  {\"sha256\": HEX, \"size\": BYTES, \"samples\": [{\"archive\": PATH, \"index\": N}, ...]}\n"
+     "size is the audio bytes of one copy; tsv and csv: one line per sample,\n"
+     "  sha256 size archive index\n" +
+         str(kIndexPlace) +
+         "\n"
+         "Options:\n"
+         "  --format text|tsv|csv|json  for people (default) or for programs\n"
+         "  --no-update        use the index as it is\n"
+         "  --index FILE       keep the index in FILE instead\n",
+     1, 1, false, false,
+     {},
+     runDupes,
+     kDupesOptions},
     {"find", "find FOLDER CLIP... [--index FILE] [--no-update] [--top N] [--format text|tsv|csv|json]",
      "name the samples a sound clip comes from",
      "Searches every archive under FOLDER for the sample each CLIP was cut from:\n"

@@ -3,36 +3,15 @@
 #include "archive_io.h"
 #include "byte_source.h"
 #include "interruption.h"
-#include "sample_audio.h"
-#include "sample_image.h"
+#include "sample_measure.h"
 #include "sample_properties.h"
-#include "sha256.h"
 #include "table_writer.h"
 
-#include <charconv>
-#include <cstdio>
 #include <new>
 #include <ostream>
 #include <vector>
 
 namespace sbftool {
-namespace {
-
-std::vector<Cell> propertyCells(const sbf::SampleProperties& p)
-{
-    return {{std::to_string(p.index)},
-            {p.label, false},
-            {p.tag, false},
-            {std::to_string(p.offset)},
-            {std::to_string(p.size)},
-            {std::to_string(p.rate)},
-            {std::to_string(p.channels)},
-            {std::to_string(p.bits)},
-            {std::to_string(p.frames)},
-            {fixed(p.duration, 3)}};
-}
-
-} // namespace
 
 std::optional<ListFormat> parseListFormat(std::string_view name)
 {
@@ -54,16 +33,15 @@ int listProperties(const std::string& archivePath, ListFormat format, PropertyCo
     if (!loadArchive(archive, file, archivePath, io.err, sbf::LoadScope::headersOnly()))
         return kExitFailure;
 
-    std::vector<std::string_view> names = {"index", "label",    "tag",    "offset", "size",
-                                           "rate",  "channels", "bits",   "frames", "duration"};
+    std::vector<std::string_view> names = propertyNames();
     if (columns.hash)
         names.push_back("sha256");
     if (columns.loudness)
         names.push_back("loudness");
     TableWriter table(io.out, format);
     table.header(names);
-    std::vector<std::uint8_t> block;
-    std::vector<std::uint8_t> image;
+    sbf::convert::MeasureScratch scratch;
+    const sbf::convert::MeasureWants wants{.sha256 = columns.hash, .loudness = columns.loudness};
     for (std::uint32_t i = 0; i < archive.getSampleCount(); ++i) {
         if (interruption() != 0) {
             io.err << "sbftool: interrupted after " << i << " of " << archive.getSampleCount() << " samples\n";
@@ -72,24 +50,21 @@ int listProperties(const std::string& archivePath, ListFormat format, PropertyCo
         std::vector<Cell> cells = propertyCells(sbf::sampleProperties(archive, i));
         if (columns.hash || columns.loudness) {
             const sbf::SampleEntry& entry = *archive.sample(i);
-            sbf::SampleImageResult built;
+            sbf::convert::SampleMeasure measure;
             try {
-                built = sbf::buildSampleImage(entry, &file, block, image);
+                measure = sbf::convert::measureSample(entry, &file, wants, scratch);
             } catch (const std::bad_alloc&) {
                 reportError(io.err, "not enough memory", archivePath);
                 return kExitFailure;
             }
-            if (built == sbf::SampleImageResult::FileChanged) {
+            if (measure.result == sbf::SampleImageResult::FileChanged) {
                 reportSourceChanged(archivePath, entry, io.err);
                 return kExitFailure;
             }
-            const bool ok = built == sbf::SampleImageResult::Built;
             if (columns.hash)
-                cells.push_back({ok ? sbf::sha256Hex(image) : std::string(), false});
-            if (columns.loudness) {
-                const auto lufs = ok ? sbf::convert::imageLoudness(image) : std::nullopt;
-                cells.push_back({lufs ? fixed(*lufs, 2) : std::string()});
-            }
+                cells.push_back({measure.sha256, false});
+            if (columns.loudness)
+                cells.push_back({measure.loudness ? fixed(*measure.loudness, 2) : std::string()});
         }
         table.row(cells);
     }

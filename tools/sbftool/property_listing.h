@@ -1,5 +1,6 @@
 #pragma once
 // list --format: the samples' properties as a table other programs read.
+#include "table_writer.h"
 #include "tool_io.h"
 
 #include <optional>
@@ -7,8 +8,6 @@
 #include <string_view>
 
 namespace sbftool {
-
-enum class ListFormat { Tsv, Csv, Json };
 
 std::optional<ListFormat> parseListFormat(std::string_view name);
 

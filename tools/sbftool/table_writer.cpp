@@ -1,15 +1,57 @@
 #include "table_writer.h"
 
+#include "sample_properties.h"
+
 #include <charconv>
 #include <cstdio>
+#include <ostream>
 
 namespace sbftool {
 
+// Fixed decimals, a full stop whatever the locale.
 std::string fixed(double value, int decimals)
 {
     char text[64];
     const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
     return std::string(text, result.ptr);
+}
+
+void TableWriter::header(const std::vector<std::string_view>& names)
+{
+    names_ = names;
+    if (format_ == ListFormat::Json) {
+        out_ << '[';
+        return;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        out_ << (i ? separator() : "") << names[i];
+    out_ << '\n';
+}
+
+void TableWriter::row(const std::vector<Cell>& cells)
+{
+    if (format_ == ListFormat::Json) {
+        out_ << (rows_ ? ",\n " : "\n ") << '{';
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            out_ << (i ? ", " : "") << '"' << names_[i] << "\": ";
+            if (cells[i].number)
+                out_ << (cells[i].text.empty() ? "null" : cells[i].text);
+            else
+                out_ << jsonString(cells[i].text);
+        }
+        out_ << '}';
+    } else {
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            out_ << (i ? separator() : "") << (format_ == ListFormat::Csv ? csvField(cells[i].text) : cells[i].text);
+        out_ << '\n';
+    }
+    ++rows_;
+}
+
+void TableWriter::end()
+{
+    if (format_ == ListFormat::Json)
+        out_ << (rows_ ? "\n]\n" : "]\n");
 }
 
 std::string TableWriter::csvField(const std::string& text)
@@ -38,6 +80,27 @@ std::string TableWriter::jsonString(const std::string& text)
         }
     }
     return quoted + '"';
+}
+
+const std::vector<std::string_view>& propertyNames()
+{
+    static const std::vector<std::string_view> names = {"index", "label",    "tag",  "offset", "size",
+                                                        "rate",  "channels", "bits", "frames", "duration"};
+    return names;
+}
+
+std::vector<Cell> propertyCells(const sbf::SampleProperties& p)
+{
+    return {{std::to_string(p.index)},
+            {p.label, false},
+            {p.tag, false},
+            {std::to_string(p.offset)},
+            {std::to_string(p.size)},
+            {std::to_string(p.rate)},
+            {std::to_string(p.channels)},
+            {std::to_string(p.bits)},
+            {std::to_string(p.frames)},
+            {fixed(p.duration, 3)}};
 }
 
 } // namespace sbftool

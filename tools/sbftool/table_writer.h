@@ -1,15 +1,19 @@
 #pragma once
-// Rows for other programs: tab- or comma-separated (RFC 4180) with a header
-// line, or a JSON array of objects. Numbers always with a full stop,
-// whatever the locale.
-#include "property_listing.h"
-
-#include <ostream>
+// Tables for other programs (list --format, search, dupes): tsv, csv or
+// json, numbers always with a full stop whatever the locale.
+#include <cstddef>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace sbf {
+struct SampleProperties;
+}
+
 namespace sbftool {
+
+enum class ListFormat { Tsv, Csv, Json };
 
 // Fixed decimals, a full stop whatever the locale.
 std::string fixed(double value, int decimals);
@@ -23,54 +27,24 @@ class TableWriter {
 public:
     TableWriter(std::ostream& out, ListFormat format) : out_(out), format_(format) {}
 
-    void header(const std::vector<std::string_view>& names)
-    {
-        names_ = names;
-        if (format_ == ListFormat::Json) {
-            out_ << '[';
-            return;
-        }
-        for (std::size_t i = 0; i < names.size(); ++i)
-            out_ << (i ? separator() : "") << names[i];
-        out_ << '\n';
-    }
+    void header(const std::vector<std::string_view>& names);
+    void row(const std::vector<Cell>& cells);
+    void end();
 
-    void row(const std::vector<Cell>& cells)
-    {
-        if (format_ == ListFormat::Json) {
-            out_ << (rows_ ? ",\n " : "\n ") << '{';
-            for (std::size_t i = 0; i < cells.size(); ++i) {
-                out_ << (i ? ", " : "") << '"' << names_[i] << "\": ";
-                if (cells[i].number)
-                    out_ << (cells[i].text.empty() ? "null" : cells[i].text);
-                else
-                    out_ << jsonString(cells[i].text);
-            }
-            out_ << '}';
-        } else {
-            for (std::size_t i = 0; i < cells.size(); ++i)
-                out_ << (i ? separator() : "") << (format_ == ListFormat::Csv ? csvField(cells[i].text) : cells[i].text);
-            out_ << '\n';
-        }
-        ++rows_;
-    }
-
-    void end()
-    {
-        if (format_ == ListFormat::Json)
-            out_ << (rows_ ? "\n]\n" : "]\n");
-    }
+    static std::string jsonString(const std::string& text);
 
 private:
     const char* separator() const { return format_ == ListFormat::Csv ? "," : "\t"; }
-
     static std::string csvField(const std::string& text);
-    static std::string jsonString(const std::string& text);
 
     std::ostream& out_;
     ListFormat format_;
     std::vector<std::string_view> names_;
     std::size_t rows_ = 0;
 };
+
+// The columns every listing of samples starts with.
+const std::vector<std::string_view>& propertyNames();
+std::vector<Cell> propertyCells(const sbf::SampleProperties& p);
 
 } // namespace sbftool
