@@ -3,10 +3,11 @@
 #include "clip_audio.h"
 #include "folder_prints.h"
 #include "interruption.h"
-#include "progress.h"
 #include "sample_row.h"
 #include "table_writer.h"
 #include "usage.h"
+#include "workspace_commands.h"
+#include "workspace_index.h"
 
 #ifdef SBFTOOL_HAVE_AUDIO
 #include "desktop_capture.h"
@@ -50,9 +51,7 @@ std::optional<T> parseNumber(std::string_view text)
 }
 
 struct FindOptions {
-    std::string folder;
     std::vector<std::string> clips;
-    std::string table;
     bool update = true;
     std::size_t top = kDefaultTop;
     FindFormat format = FindFormat::Text;
@@ -64,7 +63,6 @@ struct FindOptions {
 std::optional<FindOptions> readOptions(const CommandSpec& spec, const Invocation& invocation, ToolIo& io)
 {
     FindOptions o;
-    o.folder = invocation.operands[0];
     o.clips.assign(invocation.operands.begin() + 1, invocation.operands.end());
     const auto named = [&](std::string_view name) -> const std::string* {
         const auto it = invocation.named.find(name);
@@ -102,8 +100,6 @@ std::optional<FindOptions> readOptions(const CommandSpec& spec, const Invocation
     if (!o.listen && o.clips.empty())
         return fail("name a clip to find, or --listen SECONDS");
     o.update = named("--no-update") == nullptr;
-    if (const std::string* i = named("--index"))
-        o.table = *i + ".prints";
     return o;
 }
 
@@ -144,7 +140,7 @@ public:
                 out_ << (manyClips_ ? "  " : "") << "no match\n";
             for (const fp::FoundSample& f : found)
                 out_ << (manyClips_ ? "  " : "") << f.archive << '\t' << sbf::sampleLabel(f.index) << "\tat "
-                     << fixed(f.offsetSeconds, 2) << " s\tscore " << fixed(f.score, 1) << '\n';
+                     << localNumber(f.offsetSeconds, 2) << " s\tscore " << localNumber(f.score, 1) << '\n';
             break;
         }
     }
@@ -156,32 +152,6 @@ private:
     std::optional<TableWriter> table_;
 };
 
-bool bringUpToDate(const FindOptions& o, ToolIo& io)
-{
-    fp::FolderChanges changes;
-    std::string error;
-    std::optional<Progress> progress;
-    const bool ok = fp::updateFolderPrints(o.folder, o.table, changes, error, [&](std::size_t done, std::size_t total) {
-        if (!progress)
-            progress.emplace(io.showProgress ? &io.err : nullptr, "fingerprinting", total);
-        progress->update(done);
-        return interruption() == 0;
-    });
-    if (progress)
-        progress->endLine();
-    if (!changes.rebuilt.empty())
-        io.err << "sbftool: " << o.table << ": " << changes.rebuilt << "; rebuilt\n";
-    for (const auto& [archive, why] : changes.refused)
-        io.err << "sbftool: " << archive << ": " << why << "; its samples cannot be found\n";
-    if (!ok) {
-        if (interruption() != 0)
-            io.err << "sbftool: interrupted; the fingerprints are as they were\n";
-        else
-            io.err << "sbftool: " << o.folder << ": " << error << '\n';
-    }
-    return ok;
-}
-
 } // namespace
 
 int runFind(const CommandSpec& spec, const Invocation& invocation, ToolIo& io)
@@ -190,23 +160,29 @@ int runFind(const CommandSpec& spec, const Invocation& invocation, ToolIo& io)
     if (!options)
         return kExitUsage;
     FindOptions& o = *options;
-    if (o.table.empty()) {
-        std::string error;
-        o.table = fp::defaultTablePath(o.folder, error);
-        if (o.table.empty()) {
-            io.err << "sbftool: " << o.folder << ": " << error << '\n';
+    std::string folder;
+    std::string indexFile;
+    try {
+        const auto index = openIndex(invocation, !o.update);
+        sbf::workspace::UpdateReport report;
+        if (o.update && !updateIndex(*index, io, &report))
             return kExitFailure;
-        }
-    }
-    if (o.update && !bringUpToDate(o, io))
+        for (const auto& refusal : report.refused)
+            io.err << "sbftool: " << refusal.path << ": " << refusal.reason << "; its samples cannot be found\n";
+        folder = index->folder();
+        indexFile = index->indexFile();
+    } catch (const sbf::workspace::IndexError& e) {
+        io.err << "sbftool: " << e.what() << '\n';
         return kExitFailure;
+    }
     std::string error;
-    const std::unique_ptr<fp::PostingTable> table = fp::PostingTable::open(o.table, error);
-    if (!table) {
-        io.err << "sbftool: " << o.table << ": " << error
-               << (o.update ? "\n" : "; run find without --no-update to build it\n");
+    const fp::PostingsOpened postings = fp::openPostings(indexFile, error);
+    if (!postings.table) {
+        io.err << "sbftool: " << indexFile << ": " << error
+               << (o.update ? "\n" : "; run find without --no-update to take them\n");
         return kExitFailure;
     }
+    const fp::PostingTable& table = *postings.table;
 
     int status = kExitSuccess;
     ResultWriter writer(io.out, o.format, o.clips.size() > 1);
@@ -224,7 +200,7 @@ int runFind(const CommandSpec& spec, const Invocation& invocation, ToolIo& io)
             io.err << "sbftool: " << error << '\n';
             return kExitFailure;
         }
-        writer.clip("listened", fp::findInFolder(*table, o.folder, *sound, o.top));
+        writer.clip("listened", fp::findInFolder(table, folder, *sound, o.top));
         return kExitSuccess;
 #else
         io.err << "sbftool: this build has no audio; --listen is not available\n";
@@ -240,7 +216,7 @@ int runFind(const CommandSpec& spec, const Invocation& invocation, ToolIo& io)
             status = kExitFailure;
             continue;
         }
-        writer.clip(clip, fp::findInFolder(*table, o.folder, *sound, o.top));
+        writer.clip(clip, fp::findInFolder(table, folder, *sound, o.top));
     }
     return status;
 }

@@ -1,77 +1,25 @@
 #include "folder_prints.h"
 
 #include "byte_order.h"
+#include "byte_source.h"
 #include "clip_audio.h"
-#include "error_text.h"
+#include "fingerprint_pass.h"
 #include "matcher.h"
-#include "sample_audio.h"
 #include "sample_header.h"
-#include "sbf_archive.h"
-#include "sha256.h"
+#include "sqlite_db.h"
 
-#include <algorithm>
-#include <atomic>
-#include <cerrno>
-#include <cstdlib>
+#include <sqlite3.h>
+
+#include <array>
 #include <filesystem>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <sys/stat.h>
-#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace sbf::fingerprint {
 namespace {
-
-bool isArchiveName(const fs::path& path)
-{
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext == ".sbf";
-}
-
-struct FoundArchive {
-    std::string path; // relative
-    FileStamp stamp;
-};
-
-// Archives under folder, sorted by relative path. Links to folders are not
-// followed, so a link cannot take the walk outside the folder or round it.
-bool listArchives(const std::string& folder, std::vector<FoundArchive>& found, std::string& error)
-{
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
-        error = ec ? ec.message() : "is not a folder";
-        return false;
-    }
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-    if (ec) {
-        error = ec.message();
-        return false;
-    }
-    for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
-        if (ec) {
-            error = ec.message();
-            return false;
-        }
-        std::error_code typeError;
-        if (!isArchiveName(it->path()) || !it->is_regular_file(typeError))
-            continue;
-        const std::optional<FileStamp> stamp = stampFile(it->path().string());
-        if (!stamp)
-            continue;
-        found.push_back({fs::relative(it->path(), folder, ec).generic_string(), *stamp});
-        if (ec) {
-            error = ec.message();
-            return false;
-        }
-    }
-    std::sort(found.begin(), found.end(), [](const FoundArchive& a, const FoundArchive& b) { return a.path < b.path; });
-    return true;
-}
 
 std::optional<std::vector<float>> printRateFrames(std::span<const std::uint8_t> data, std::uint16_t bits,
                                                   std::uint32_t rate)
@@ -92,63 +40,72 @@ std::optional<std::vector<float>> printRateFrames(std::span<const std::uint8_t> 
     return toPrintRate(std::span<const std::int16_t>(frames), rate, ignored);
 }
 
-// A sample's segments: its landmarks' frames in windows of kSegmentFrames.
-std::uint32_t segmentsFor(const std::vector<Landmark>& prints)
-{
-    std::uint32_t last = 0;
-    for (const Landmark& l : prints)
-        last = std::max(last, l.frame);
-    return prints.empty() ? 0 : last / kSegmentFrames + 1;
-}
-
-struct NewSample {
-    std::uint32_t archive = 0; // in the new table
-    std::uint32_t index = 0;
-    const SampleEntry* entry = nullptr;
-    std::vector<Landmark> prints;
+struct Database {
+    sqlite3* db = nullptr;
+    ~Database() { sqlite3_close_v2(db); }
 };
 
-void printAll(std::vector<NewSample>& samples, const PrintProgress& progress, std::atomic<bool>& stopped)
+// Every sample in path order with its landmarks, each row handed to take.
+// Both passes of a build run inside one read transaction, so they see the
+// same rows whatever an indexer commits meanwhile.
+template <typename Take>
+void eachSample(sqlite3* db, Take&& take)
 {
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> done{0};
-    std::mutex progressMutex;
-    const auto work = [&] {
-        for (;;) {
-            const std::size_t i = next.fetch_add(1);
-            if (i >= samples.size() || stopped.load())
-                return;
-            NewSample& s = samples[i];
-            if (const std::optional<convert::SampleAudio> audio = convert::entryAudio(*s.entry))
-                if (const auto sound = printRateFrames(audio->data, audio->format.bitsPerSample,
-                                                       audio->format.sampleRate))
-                    s.prints = indexPrints(*sound);
-            const std::size_t finished = done.fetch_add(1) + 1;
-            if (progress) {
-                std::lock_guard lock(progressMutex);
-                if (!progress(finished, samples.size()))
-                    stopped = true;
-            }
-        }
-    };
-    const unsigned threads = std::max(2u, std::thread::hardware_concurrency());
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
+    workspace::Statement rows(db, "SELECT a.path, s.idx, s.offset, s.size, f.landmarks FROM samples s"
+                                  " JOIN archives a ON a.id = s.archive"
+                                  " LEFT JOIN fingerprints f ON f.sample = s.id ORDER BY a.path, s.idx");
+    std::vector<Landmark> landmarks;
+    while (rows.step()) {
+        const std::string path = rows.text(0);
+        // A row that does not decode is damage: the sample is left unfound.
+        if (!decodeLandmarks(rows.blob(4), landmarks))
+            landmarks.clear();
+        take(path, static_cast<std::uint32_t>(rows.integer(1)), static_cast<std::uint32_t>(rows.integer(2)),
+             static_cast<std::uint32_t>(rows.integer(3)), landmarks);
+    }
 }
 
-std::string hex(std::span<const std::uint8_t> bytes)
+void buildTable(sqlite3* db, TableContents& table)
 {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (const std::uint8_t b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
+    std::vector<std::uint32_t> counts(kHashCount, 0);
+    std::uint64_t total = 0;
+    eachSample(db, [&](const std::string& path, std::uint32_t index, std::uint32_t offset, std::uint32_t size,
+                       const std::vector<Landmark>& landmarks) {
+        if (table.archives.empty() || table.archives.back().path != path)
+            table.archives.push_back({path});
+        const auto sample = static_cast<std::uint32_t>(table.samples.size());
+        table.samples.push_back({static_cast<std::uint32_t>(table.archives.size() - 1), index, offset, size});
+        std::uint32_t last = 0;
+        for (const Landmark& l : landmarks) {
+            ++counts[l.hash];
+            last = std::max(last, l.frame);
+        }
+        total += landmarks.size();
+        if (!landmarks.empty())
+            for (std::uint32_t k = 0; k <= last / kSegmentFrames; ++k)
+                table.segments.push_back({sample, k * kSegmentFrames});
+    });
+    if (table.segments.size() > kMaxSegments || total > 0xFFFFFFFFu)
+        throw std::length_error("the folder holds more sound than one fingerprint table takes");
+    table.bucketStarts.assign(std::size_t{kHashCount} + 1, 0);
+    for (std::uint32_t h = 0; h < kHashCount; ++h)
+        table.bucketStarts[h + 1] = table.bucketStarts[h] + counts[h];
+    std::vector<std::uint32_t> cursor(table.bucketStarts.begin(), table.bucketStarts.end() - 1);
+    table.postings.assign(total, 0);
+    // The second pass finds each sample's first segment where the first put it.
+    std::uint32_t segment = 0;
+    eachSample(db, [&](const std::string&, std::uint32_t, std::uint32_t, std::uint32_t,
+                       const std::vector<Landmark>& landmarks) {
+        std::uint32_t last = 0;
+        for (const Landmark& l : landmarks) {
+            if (cursor[l.hash] < table.bucketStarts[l.hash + 1])
+                table.postings[cursor[l.hash]++] =
+                    packPosting(segment + l.frame / kSegmentFrames, l.frame % kSegmentFrames);
+            last = std::max(last, l.frame);
+        }
+        if (!landmarks.empty())
+            segment += last / kSegmentFrames + 1;
+    });
 }
 
 } // namespace
@@ -158,194 +115,60 @@ std::vector<Landmark> indexPrints(std::span<const float> audio)
     return landmarks(findPeaks(spectrogram(audio), kIndexDensity));
 }
 
-std::string defaultTablePath(const std::string& folder, std::string& error)
+std::string postingTablePath(const std::string& indexFile)
 {
-    std::error_code ec;
-    const fs::path real = fs::canonical(folder, ec);
-    if (ec) {
-        error = ec.message();
-        return {};
-    }
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    std::string base;
-    if (cache && cache[0] == '/') {
-        base = cache;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home ? home : "") + "/.cache";
-    }
-    const fs::path dir = fs::path(base) / "sbfmanager" / "workspaces";
-    fs::create_directories(dir, ec);
-    if (ec) {
-        error = ec.message();
-        return {};
-    }
-    ::chmod((fs::path(base) / "sbfmanager").c_str(), 0700);
-    ::chmod(dir.c_str(), 0700);
-    const std::string realText = real.string();
-    const Sha256Digest digest =
-        sha256(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(realText.data()), realText.size()));
-    std::string name = real.filename().string();
-    if (name.empty())
-        name = "root";
-    return (dir / (name + '-' + hex(std::span(digest).first(8)) + ".prints")).string();
+    return indexFile + ".prints";
 }
 
-bool updateFolderPrints(const std::string& folder, const std::string& tablePath, FolderChanges& changes,
-                        std::string& error, const PrintProgress& progress)
+PostingsOpened openPostings(const std::string& indexFile, std::string& error)
 {
-    std::vector<FoundArchive> found;
-    if (!listArchives(folder, found, error))
-        return false;
-
-    std::unique_ptr<PostingTable> old;
-    {
+    PostingsOpened opened;
+    Database database;
+    if (sqlite3_open_v2(indexFile.c_str(), &database.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) !=
+        SQLITE_OK) {
+        error = database.db ? sqlite3_errmsg(database.db) : "cannot open the index";
+        return opened;
+    }
+    sqlite3_busy_timeout(database.db, 60'000);
+    const std::string tablePath = postingTablePath(indexFile);
+    try {
+        workspace::execute(database.db, "BEGIN");
+        std::int64_t generation = 0;
+        {
+            workspace::Statement state(database.db, "SELECT generation FROM fingerprint_state WHERE id = 0");
+            if (!state.step()) {
+                error = "the index holds no fingerprints";
+                return opened;
+            }
+            generation = state.integer(0);
+        }
         struct stat st {};
-        if (::stat(tablePath.c_str(), &st) == 0) {
+        if (::lstat(tablePath.c_str(), &st) == 0) {
             std::string why;
-            old = PostingTable::open(tablePath, why);
-            if (!old)
-                changes.rebuilt = why;
+            opened.table = PostingTable::open(tablePath, why);
+            if (opened.table && opened.table->generation() == static_cast<std::uint64_t>(generation))
+                return opened;
+            opened.rebuilt = opened.table ? "older than the index" : why;
+            opened.table.reset();
+        } else {
+            opened.rebuilt = "missing";
         }
+        TableContents contents;
+        buildTable(database.db, contents);
+        workspace::execute(database.db, "COMMIT");
+        if (!writeTable(tablePath, contents, static_cast<std::uint64_t>(generation), error))
+            return opened;
+    } catch (const workspace::SqliteError& e) {
+        error = e.what();
+        if (std::string_view(error).find("no such table") != std::string_view::npos)
+            error = "the index holds no fingerprints";
+        return opened;
+    } catch (const std::length_error& e) {
+        error = e.what();
+        return opened;
     }
-    std::map<std::string, std::uint32_t, std::less<>> oldByPath;
-    if (old)
-        for (std::uint32_t a = 0; a < old->archiveCount(); ++a)
-            oldByPath.emplace(std::string(old->archivePath(a)), a);
-
-    // Which old archives stay, and where their samples and segments begin.
-    std::vector<std::uint32_t> oldFirstSample, oldFirstSegment;
-    if (old) {
-        oldFirstSample.assign(old->archiveCount() + 1, old->sampleCount());
-        for (std::uint32_t s = old->sampleCount(); s-- > 0;)
-            oldFirstSample[old->sample(s).archive] = s;
-        for (std::uint32_t a = old->archiveCount(); a-- > 0;)
-            oldFirstSample[a] = std::min(oldFirstSample[a], oldFirstSample[a + 1]);
-        oldFirstSegment.assign(old->sampleCount() + 1, old->segmentCount());
-        for (std::uint32_t g = old->segmentCount(); g-- > 0;)
-            oldFirstSegment[old->segment(g).sample] = g;
-        for (std::uint32_t s = old->sampleCount(); s-- > 0;)
-            oldFirstSegment[s] = std::min(oldFirstSegment[s], oldFirstSegment[s + 1]);
-    }
-
-    TableContents table;
-    std::vector<std::uint32_t> oldArchiveToNew(old ? old->archiveCount() : 0, ~0u);
-    std::vector<std::unique_ptr<SbfArchive>> loaded;
-    std::vector<NewSample> fresh;
-    for (const FoundArchive& f : found) {
-        const auto it = oldByPath.find(f.path);
-        const auto id = static_cast<std::uint32_t>(table.archives.size());
-        if (it != oldByPath.end() && old->archive(it->second).stamp == f.stamp) {
-            oldArchiveToNew[it->second] = id;
-            table.archives.push_back({f.path, f.stamp});
-            continue;
-        }
-        auto archive = std::make_unique<SbfArchive>();
-        auto file = std::make_shared<FileSource>(fs::path(folder) / f.path);
-        if (archive->loadFile(file, LoadScope::headersOnly()) == 0 || archive->loadFailure().failed()) {
-            changes.refused.emplace_back(f.path, describe(archive->loadFailure()));
-            continue;
-        }
-        (it != oldByPath.end() ? changes.changed : changes.added).push_back(f.path);
-        table.archives.push_back({f.path, f.stamp});
-        for (std::uint32_t i = 0; i < archive->getSampleCount(); ++i)
-            fresh.push_back({id, i, archive->sample(i), {}});
-        loaded.push_back(std::move(archive));
-    }
-    for (const auto& [path, a] : oldByPath)
-        if (oldArchiveToNew[a] == ~0u &&
-            std::find_if(found.begin(), found.end(), [&](const FoundArchive& f) { return f.path == path; }) ==
-                found.end())
-            changes.removed.push_back(path);
-    if (old && !changes.any() && changes.refused.empty())
-        return true;
-
-    std::atomic<bool> stopped{false};
-    printAll(fresh, progress, stopped);
-    if (stopped) {
-        error = "stopped";
-        return false;
-    }
-
-    // Samples in archive order: kept ones carried over, fresh ones appended
-    // in place of their archive's.
-    std::vector<std::uint32_t> oldSegmentToNew(old ? old->segmentCount() : 0, ~0u);
-    std::vector<std::pair<std::uint32_t, std::size_t>> freshSegments; // first new segment, fresh index
-    std::size_t nextFresh = 0;
-    std::vector<std::uint32_t> newToOld(table.archives.size(), ~0u);
-    for (std::uint32_t a = 0; a < oldArchiveToNew.size(); ++a)
-        if (oldArchiveToNew[a] != ~0u)
-            newToOld[oldArchiveToNew[a]] = a;
-    for (std::uint32_t a = 0; a < table.archives.size(); ++a) {
-        if (newToOld[a] != ~0u) {
-            const std::uint32_t oa = newToOld[a];
-            for (std::uint32_t s = oldFirstSample[oa]; s < oldFirstSample[oa + 1]; ++s) {
-                SampleRecord r = old->sample(s);
-                r.archive = a;
-                const auto newSample = static_cast<std::uint32_t>(table.samples.size());
-                table.samples.push_back(r);
-                for (std::uint32_t g = oldFirstSegment[s]; g < oldFirstSegment[s + 1]; ++g) {
-                    oldSegmentToNew[g] = static_cast<std::uint32_t>(table.segments.size());
-                    table.segments.push_back({newSample, old->segment(g).baseFrame});
-                }
-            }
-            continue;
-        }
-        for (; nextFresh < fresh.size() && fresh[nextFresh].archive == a; ++nextFresh) {
-            const NewSample& s = fresh[nextFresh];
-            const auto newSample = static_cast<std::uint32_t>(table.samples.size());
-            table.samples.push_back({a, s.index, static_cast<std::uint32_t>(s.entry->sourceOffset), s.entry->size});
-            freshSegments.emplace_back(static_cast<std::uint32_t>(table.segments.size()), nextFresh);
-            for (std::uint32_t k = 0; k < segmentsFor(s.prints); ++k)
-                table.segments.push_back({newSample, k * kSegmentFrames});
-        }
-    }
-    if (table.segments.size() > kMaxSegments) {
-        error = "the folder holds more sound than one fingerprint table takes";
-        return false;
-    }
-
-    // Postings by hash: count, then place.
-    std::vector<std::uint32_t> counts(kHashCount + 1, 0);
-    const auto forEachOld = [&](auto&& take) {
-        if (!old)
-            return;
-        for (std::uint32_t h = 0; h < kHashCount; ++h) {
-            const std::span<const std::uint8_t> bucket = old->bucket(h);
-            for (std::size_t at = 0; at < bucket.size(); at += 4) {
-                const std::uint32_t posting = readU32(bucket, at);
-                const std::uint32_t segment = posting >> kSegmentFrameBits;
-                if (segment < oldSegmentToNew.size() && oldSegmentToNew[segment] != ~0u)
-                    take(h, packPosting(oldSegmentToNew[segment], posting & (kSegmentFrames - 1)));
-            }
-        }
-    };
-    const auto forEachFresh = [&](auto&& take) {
-        for (const auto& [firstSegment, i] : freshSegments)
-            for (const Landmark& l : fresh[i].prints)
-                take(l.hash, packPosting(firstSegment + l.frame / kSegmentFrames, l.frame % kSegmentFrames));
-    };
-    std::uint64_t total = 0;
-    const auto count = [&](std::uint32_t h, std::uint32_t) {
-        ++counts[h];
-        ++total;
-    };
-    forEachOld(count);
-    forEachFresh(count);
-    if (total > 0xFFFFFFFFu) {
-        error = "the folder holds more sound than one fingerprint table takes";
-        return false;
-    }
-    table.bucketStarts.assign(kHashCount + 1, 0);
-    for (std::uint32_t h = 0; h < kHashCount; ++h)
-        table.bucketStarts[h + 1] = table.bucketStarts[h] + counts[h];
-    std::vector<std::uint32_t> cursor(table.bucketStarts.begin(), table.bucketStarts.end() - 1);
-    table.postings.resize(total);
-    const auto place = [&](std::uint32_t h, std::uint32_t posting) { table.postings[cursor[h]++] = posting; };
-    forEachOld(place);
-    old.reset(); // the new table may be written over its file
-    forEachFresh(place);
-    return writeTable(tablePath, table, error);
+    opened.table = PostingTable::open(tablePath, error);
+    return opened;
 }
 
 std::vector<FoundSample> findInFolder(const PostingTable& table, const std::string& folder,
@@ -356,7 +179,7 @@ std::vector<FoundSample> findInFolder(const PostingTable& table, const std::stri
         const SampleRecord record = table.sample(sample);
         std::unique_ptr<FileSource>& file = files[record.archive];
         if (!file)
-            file = std::make_unique<FileSource>(fs::path(folder) / std::string(table.archivePath(record.archive)));
+            file = std::make_unique<FileSource>((fs::path(folder) / std::string(table.archivePath(record.archive))).string());
         if (!file->isOpen())
             return std::nullopt;
         std::array<std::uint8_t, kSampleHeaderSize> head{};

@@ -16,7 +16,7 @@ namespace {
 
 constexpr char kMagic[8] = {'S', 'B', 'F', 'P', 'R', 'I', 'N', 'T'};
 constexpr std::uint64_t kHeaderBytes = 64;
-constexpr std::uint64_t kArchiveBytes = 48;
+constexpr std::uint64_t kArchiveBytes = 8; // where its path stands among the strings
 constexpr std::uint64_t kSampleBytes = 16;
 constexpr std::uint64_t kSegmentBytes = 8;
 
@@ -53,7 +53,7 @@ void putU32s(std::vector<std::uint8_t>& out, std::span<const std::uint32_t> valu
 
 } // namespace
 
-bool writeTable(const std::string& path, const TableContents& c, std::string& error)
+bool writeTable(const std::string& path, const TableContents& c, std::uint64_t generation, std::string& error)
 {
     std::string strings;
     for (const ArchiveRecord& a : c.archives)
@@ -76,17 +76,13 @@ bool writeTable(const std::string& path, const TableContents& c, std::string& er
     writeU32(head, 28, static_cast<std::uint32_t>(strings.size()));
     writeU64(head, 32, postings);
     writeU64(head, 40, l.end);
+    writeU64(head, 48, generation);
     std::uint32_t pathOffset = 0;
     for (std::size_t i = 0; i < c.archives.size(); ++i) {
         const ArchiveRecord& a = c.archives[i];
         const std::size_t at = l.archives + i * kArchiveBytes;
-        writeU64(head, at, a.stamp.device);
-        writeU64(head, at + 8, a.stamp.inode);
-        writeU64(head, at + 16, a.stamp.size);
-        writeU64(head, at + 24, static_cast<std::uint64_t>(a.stamp.modifiedSeconds));
-        writeU64(head, at + 32, static_cast<std::uint64_t>(a.stamp.modifiedNanoseconds));
-        writeU32(head, at + 40, pathOffset);
-        writeU32(head, at + 44, static_cast<std::uint32_t>(a.path.size()));
+        writeU32(head, at, pathOffset);
+        writeU32(head, at + 4, static_cast<std::uint32_t>(a.path.size()));
         pathOffset += static_cast<std::uint32_t>(a.path.size());
     }
     for (std::size_t i = 0; i < c.samples.size(); ++i) {
@@ -178,6 +174,7 @@ std::unique_ptr<PostingTable> PostingTable::open(const std::string& path, std::s
     table->segmentCount_ = readU32(bytes, 24);
     table->stringBytes_ = readU32(bytes, 28);
     table->postingCount_ = readU64(bytes, 32);
+    table->generation_ = readU64(bytes, 48);
     // Counts are checked against the size before any layout arithmetic,
     // so nothing below can overflow.
     if (table->postingCount_ > size || table->segmentCount_ > kMaxSegments ||
@@ -205,8 +202,8 @@ std::unique_ptr<PostingTable> PostingTable::open(const std::string& path, std::s
     std::uint64_t pathsEnd = 0;
     for (std::uint32_t i = 0; i < table->archiveCount_; ++i) {
         const std::uint64_t at = l.archives + std::uint64_t{i} * kArchiveBytes;
-        const std::uint64_t offset = readU32(bytes, at + 40);
-        const std::uint64_t length = readU32(bytes, at + 44);
+        const std::uint64_t offset = readU32(bytes, at);
+        const std::uint64_t length = readU32(bytes, at + 4);
         if (offset != pathsEnd || offset + length > table->stringBytes_)
             return damaged();
         pathsEnd = offset + length;
@@ -243,21 +240,12 @@ std::string_view PostingTable::archivePath(std::uint32_t i) const
 {
     const std::span<const std::uint8_t> bytes(data_, size_);
     const std::uint64_t at = archivesAt_ + std::uint64_t{i} * kArchiveBytes;
-    return {reinterpret_cast<const char*>(data_ + stringsAt_ + readU32(bytes, at + 40)), readU32(bytes, at + 44)};
+    return {reinterpret_cast<const char*>(data_ + stringsAt_ + readU32(bytes, at)), readU32(bytes, at + 4)};
 }
 
 ArchiveRecord PostingTable::archive(std::uint32_t i) const
 {
-    const std::span<const std::uint8_t> bytes(data_, size_);
-    const std::uint64_t at = archivesAt_ + std::uint64_t{i} * kArchiveBytes;
-    ArchiveRecord record;
-    record.path = std::string(archivePath(i));
-    record.stamp.device = readU64(bytes, at);
-    record.stamp.inode = readU64(bytes, at + 8);
-    record.stamp.size = readU64(bytes, at + 16);
-    record.stamp.modifiedSeconds = static_cast<std::int64_t>(readU64(bytes, at + 24));
-    record.stamp.modifiedNanoseconds = static_cast<std::int64_t>(readU64(bytes, at + 32));
-    return record;
+    return {std::string(archivePath(i))};
 }
 
 SampleRecord PostingTable::sample(std::uint32_t i) const

@@ -4,7 +4,6 @@
 // sorted by hash so a query reads one bucket per landmark. The file is
 // memory-mapped, written whole by AtomicFile and checked on open: a damaged,
 // truncated or foreign one is refused, and the caller rebuilds it.
-#include "file_stamp.h"
 #include "landmarks.h"
 
 #include <cstdint>
@@ -16,7 +15,7 @@
 
 namespace sbf::fingerprint {
 
-inline constexpr std::uint32_t kTableVersion = 1;
+inline constexpr std::uint32_t kTableVersion = 2;
 // A posting packs its segment in 20 bits and the anchor frame within it in
 // 12: a sample longer than 4,096 frames (47 s) takes several segments.
 inline constexpr unsigned kSegmentFrameBits = 12;
@@ -25,7 +24,6 @@ inline constexpr std::uint32_t kMaxSegments = 1u << (32 - kSegmentFrameBits);
 
 struct ArchiveRecord {
     std::string path; // relative to the folder
-    FileStamp stamp;
 };
 
 struct SampleRecord {
@@ -55,8 +53,9 @@ struct TableContents {
 };
 
 // False, with error set, when the file cannot be written; the old one then
-// stays as it was.
-bool writeTable(const std::string& path, const TableContents& contents, std::string& error);
+// stays as it was. generation: the index's mark of the fingerprints the
+// table was built from.
+bool writeTable(const std::string& path, const TableContents& contents, std::uint64_t generation, std::string& error);
 
 class PostingTable {
 public:
@@ -71,6 +70,7 @@ public:
     std::uint32_t segmentCount() const { return segmentCount_; }
     std::uint64_t postingCount() const { return postingCount_; }
     std::uint64_t fileSize() const { return size_; }
+    std::uint64_t generation() const { return generation_; }
 
     ArchiveRecord archive(std::uint32_t i) const;
     std::string_view archivePath(std::uint32_t i) const;
@@ -92,6 +92,7 @@ private:
     std::uint32_t segmentCount_ = 0;
     std::uint32_t stringBytes_ = 0;
     std::uint64_t postingCount_ = 0;
+    std::uint64_t generation_ = 0;
     std::uint64_t archivesAt_ = 0, samplesAt_ = 0, segmentsAt_ = 0, stringsAt_ = 0, bucketsAt_ = 0,
                   postingsAt_ = 0;
 };

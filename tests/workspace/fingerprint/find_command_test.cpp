@@ -148,11 +148,18 @@ TEST_F(FindCommand, ExitStatuses)
     const auto result = runTool(args({dir / "notes.txt", dir / "clip.wav"}));
     EXPECT_NE(result.out.find("effects.sbf\tSample 3"), std::string::npos) << result.out;
 
-    // --no-update with no fingerprints yet: said so, nothing made.
+    // --no-update before any index: said so, nothing made.
     const auto bare = runTool({"find", dir / "game", dir / "clip.wav", "--no-update", "--index", dir / "other"});
     EXPECT_EQ(bare.status, 1);
-    EXPECT_NE(bare.err.find("without --no-update"), std::string::npos) << bare.err;
+    EXPECT_NE(bare.err.find("not been indexed"), std::string::npos) << bare.err;
+    EXPECT_FALSE(fileExists(dir / "other"));
     EXPECT_FALSE(fileExists(dir / "other.prints"));
+
+    // sbftool index takes the fingerprints too: find --no-update then works.
+    ASSERT_EQ(runTool({"index", dir / "game", "--index", dir / "indexed"}).status, 0);
+    const auto indexed = runTool({"find", dir / "game", dir / "clip.wav", "--no-update", "--index", dir / "indexed"});
+    EXPECT_EQ(indexed.status, 0) << indexed.err;
+    EXPECT_NE(indexed.out.find("effects.sbf\tSample 3"), std::string::npos) << indexed.out;
 }
 
 TEST_F(FindCommand, FolderThatIsNoFolder)
@@ -160,7 +167,8 @@ TEST_F(FindCommand, FolderThatIsNoFolder)
     ASSERT_TRUE(writeSound(dir / "clip.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 1, slice(sounds[3], kRate, 0.0, 1.0)));
     const auto result = runTool({"find", dir / "clip.wav", dir / "clip.wav", "--index", dir / "index"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("is not a folder"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("not a folder"), std::string::npos) << result.err;
+    EXPECT_FALSE(fileExists(dir / "index"));
     EXPECT_FALSE(fileExists(dir / "index.prints"));
 }
 

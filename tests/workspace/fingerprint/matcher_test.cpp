@@ -2,8 +2,10 @@
 // change them, found in a folder of archives; and sounds not there, found in
 // none.
 #include "clip_audio.h"
+#include "fingerprint_pass.h"
 #include "folder_prints.h"
 #include "synthetic_sounds.h"
+#include "workspace_index.h"
 
 #include <gtest/gtest.h>
 
@@ -38,16 +40,18 @@ public:
             }
             writeFile(dir / archives[a].first, archiveOf(sounds, kRate));
         }
-        table = dir / "prints";
+        indexFile = dir / "index.sqlite";
     }
 
     static double seconds(unsigned seed) { return 0.4 + (seed * 37 % 27) / 10.0; }
 
     void update()
     {
-        fp::FolderChanges changes;
-        std::string error;
-        ASSERT_TRUE(fp::updateFolderPrints(dir.path().string(), table, changes, error)) << error;
+        fp::FingerprintPass pass;
+        sbf::workspace::WorkspaceIndex index(dir.path().string(), {indexFile});
+        index.addPass(pass);
+        index.update();
+        folder = index.folder();
     }
 
     std::vector<fp::FoundSample> find(std::span<const float> clip, int rate, std::size_t top = 5)
@@ -55,15 +59,16 @@ public:
         std::string error;
         const auto sound = fp::toPrintRate(clip, static_cast<std::uint32_t>(rate), error);
         EXPECT_TRUE(sound) << error;
-        const auto opened = fp::PostingTable::open(table, error);
-        EXPECT_TRUE(opened) << error;
-        if (!sound || !opened)
+        const auto opened = fp::openPostings(indexFile, error);
+        EXPECT_TRUE(opened.table) << error;
+        if (!sound || !opened.table)
             return {};
-        return fp::findInFolder(*opened, dir.path().string(), *sound, top);
+        return fp::findInFolder(*opened.table, folder, *sound, top);
     }
 
     TempDir dir;
-    std::string table;
+    std::string indexFile;
+    std::string folder;
     std::vector<Where> where; // by seed
 };
 

@@ -1,12 +1,17 @@
-// The table kept up to date as the folder changes, and refused when damaged.
+// The fingerprints kept with the workspace index as the folder changes; the
+// posting table built again when stale or damaged; stored landmarks that do
+// not decode.
 #include "byte_builders.h"
 #include "clip_audio.h"
+#include "fingerprint_pass.h"
 #include "folder_prints.h"
 #include "synthetic_sounds.h"
+#include "workspace_index.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -14,89 +19,103 @@ constexpr int kRate = 22050;
 
 using namespace sbftest;
 namespace fp = sbf::fingerprint;
+namespace ws = sbf::workspace;
 
-std::vector<fp::FoundSample> findIn(const std::string& folder, const std::string& table, std::span<const float> clip)
-{
-    std::string error;
-    const auto opened = fp::PostingTable::open(table, error);
-    EXPECT_TRUE(opened) << error;
-    const auto sound = fp::toPrintRate(clip, kRate, error);
-    if (!opened || !sound)
-        return {};
-    return fp::findInFolder(*opened, folder, *sound, 3);
-}
+class IndexedFolder {
+public:
+    IndexedFolder() : indexFile(dir / "index.sqlite") {}
 
-fp::FolderChanges update(const std::string& folder, const std::string& table)
-{
-    fp::FolderChanges changes;
-    std::string error;
-    EXPECT_TRUE(fp::updateFolderPrints(folder, table, changes, error)) << error;
-    return changes;
-}
+    ws::UpdateReport update()
+    {
+        ws::WorkspaceIndex index(dir.path().string(), {indexFile});
+        index.addPass(pass);
+        folder = index.folder();
+        return index.update();
+    }
 
-TEST(FolderUpdate, FollowsArchivesAddedChangedAndRemoved)
-{
+    fp::PostingsOpened open()
+    {
+        std::string error;
+        fp::PostingsOpened opened = fp::openPostings(indexFile, error);
+        EXPECT_TRUE(opened.table) << error;
+        return opened;
+    }
+
+    std::vector<fp::FoundSample> find(std::span<const float> clip)
+    {
+        std::string error;
+        const auto sound = fp::toPrintRate(clip, kRate, error);
+        const fp::PostingsOpened opened = open();
+        if (!sound || !opened.table)
+            return {};
+        return fp::findInFolder(*opened.table, folder, *sound, 3);
+    }
+
     TempDir dir;
-    const std::string folder = dir.path().string();
-    const std::string table = dir / "prints";
+    std::string indexFile;
+    std::string folder;
+    fp::FingerprintPass pass;
+};
+
+TEST(IndexedPrints, FollowTheArchivesAsTheyChange)
+{
+    IndexedFolder f;
     const auto one = synthSound(1, 1.5, kRate);
     const auto two = synthSound(2, 1.5, kRate);
     const auto three = synthSound(3, 1.5, kRate);
-    writeFile(dir / "a.sbf", archiveOf({one, two}, kRate));
-    writeFile(dir / "b.sbf", archiveOf({three}, kRate));
-    writeFile(dir / "notes.txt", {'h', 'i'});
-
-    fp::FolderChanges first = update(folder, table);
-    EXPECT_EQ(first.added, (std::vector<std::string>{"a.sbf", "b.sbf"}));
-    const auto stampBefore = std::filesystem::last_write_time(table);
-    EXPECT_FALSE(update(folder, table).any()); // nothing changed: nothing written
-    EXPECT_EQ(std::filesystem::last_write_time(table), stampBefore);
+    writeFile(f.dir / "a.sbf", archiveOf({one, two}, kRate));
+    writeFile(f.dir / "b.sbf", archiveOf({three}, kRate));
+    f.update();
+    EXPECT_EQ(f.open().rebuilt, "missing");
+    EXPECT_EQ(f.open().rebuilt, ""); // current: used as it is
+    f.update();                     // nothing changed
+    EXPECT_EQ(f.open().rebuilt, "");
 
     // two moves to b.sbf, after three; a.sbf keeps only one.
-    std::filesystem::remove(dir / "a.sbf");
-    writeFile(dir / "a.sbf", archiveOf({one}, kRate));
-    writeFile(dir / "b.sbf", archiveOf({three, two}, kRate));
-    const fp::FolderChanges second = update(folder, table);
-    EXPECT_EQ(second.changed, (std::vector<std::string>{"a.sbf", "b.sbf"}));
-
-    auto found = findIn(folder, table, slice(two, kRate, 0.2, 1.0));
+    std::filesystem::remove(f.dir / "a.sbf");
+    writeFile(f.dir / "a.sbf", archiveOf({one}, kRate));
+    writeFile(f.dir / "b.sbf", archiveOf({three, two}, kRate));
+    f.update();
+    EXPECT_EQ(f.open().rebuilt, "older than the index");
+    auto found = f.find(slice(two, kRate, 0.2, 1.0));
     ASSERT_FALSE(found.empty());
     EXPECT_EQ(found[0].archive, "b.sbf");
     EXPECT_EQ(found[0].index, 1u);
 
-    // Removing b.sbf takes its sounds out; a.sbf's stay, carried over as they were.
-    std::filesystem::remove(dir / "b.sbf");
-    EXPECT_EQ(update(folder, table).removed, (std::vector<std::string>{"b.sbf"}));
-    EXPECT_TRUE(findIn(folder, table, slice(two, kRate, 0.2, 1.0)).empty());
-    EXPECT_TRUE(findIn(folder, table, slice(three, kRate, 0.2, 1.0)).empty());
-    found = findIn(folder, table, slice(one, kRate, 0.2, 1.0));
+    // Removing b.sbf takes its sounds out; a.sbf's stay.
+    std::filesystem::remove(f.dir / "b.sbf");
+    f.update();
+    EXPECT_TRUE(f.find(slice(two, kRate, 0.2, 1.0)).empty());
+    EXPECT_TRUE(f.find(slice(three, kRate, 0.2, 1.0)).empty());
+    found = f.find(slice(one, kRate, 0.2, 1.0));
     ASSERT_FALSE(found.empty());
     EXPECT_EQ(found[0].archive, "a.sbf");
     EXPECT_EQ(found[0].index, 0u);
 }
 
-TEST(FolderUpdate, ReportsArchivesThatDoNotLoad)
+TEST(IndexedPrints, AnIndexWithoutThemIsSaidSo)
 {
-    TempDir dir;
-    writeFile(dir / "good.sbf", archiveOf({synthSound(4, 1.0, kRate)}, kRate));
-    writeFile(dir / "bad.sbf", junk(100));
-    const fp::FolderChanges changes = update(dir.path().string(), dir / "prints");
-    EXPECT_EQ(changes.added, (std::vector<std::string>{"good.sbf"}));
-    ASSERT_EQ(changes.refused.size(), 1u);
-    EXPECT_EQ(changes.refused[0].first, "bad.sbf");
-    EXPECT_FALSE(changes.refused[0].second.empty());
+    IndexedFolder f;
+    writeFile(f.dir / "a.sbf", archiveOf({synthSound(4, 1.0, kRate)}, kRate));
+    ws::WorkspaceIndex(f.dir.path().string(), {f.indexFile}).update();
+    std::string error;
+    EXPECT_EQ(fp::openPostings(f.indexFile, error).table, nullptr);
+    EXPECT_EQ(error, "the index holds no fingerprints");
+    EXPECT_EQ(fp::openPostings(f.dir / "missing.sqlite", error).table, nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(fileExists(f.dir / "missing.sqlite"));
 }
 
-// Every way a table can be damaged is refused on open, and an update
-// rebuilds it rather than trusting it.
+// Every way a table can be damaged is refused on open and built again from
+// the index.
 TEST(DamagedTable, IsRefusedAndRebuilt)
 {
-    TempDir dir;
-    const std::string folder = dir.path().string();
+    IndexedFolder f;
     const auto sound = synthSound(9, 2.0, kRate);
-    writeFile(dir / "a.sbf", archiveOf({sound}, kRate));
-    const std::string table = dir / "prints";
-    update(folder, table);
+    writeFile(f.dir / "a.sbf", archiveOf({sound}, kRate));
+    f.update();
+    f.open();
+    const std::string table = fp::postingTablePath(f.indexFile);
     const Bytes good = readFile(table);
 
     struct Damage {
@@ -108,13 +127,13 @@ TEST(DamagedTable, IsRefusedAndRebuilt)
         {"cut in the header", [](Bytes& b) { b.resize(40); }},
         {"cut in the postings", [](Bytes& b) { b.resize(b.size() - 4); }},
         {"other magic", [](Bytes& b) { b[0] = 'X'; }},
-        {"newer version", [](Bytes& b) { b[8] = 99; }},
+        {"other version", [](Bytes& b) { b[8] = 99; }},
         {"huge posting count", [](Bytes& b) { b[39] = 0x7f; }},
         {"huge archive count", [](Bytes& b) { b[19] = 0x7f; }},
         {"bucket out of order", [](Bytes& b) {
-             // The bucket table follows the header, one archive, one sample,
-             // its segment and the path "a.sbf" padded to 8 bytes.
-             const std::size_t buckets = 64 + 48 + 16 + 8 + 8;
+             // The buckets follow the header, one archive, one sample, its
+             // segment and the path "a.sbf" padded to 8 bytes.
+             const std::size_t buckets = 64 + 8 + 16 + 8 + 8;
              b[buckets + 4 * 1000 + 3] = 0xff;
          }},
     };
@@ -126,10 +145,8 @@ TEST(DamagedTable, IsRefusedAndRebuilt)
         std::string error;
         EXPECT_EQ(fp::PostingTable::open(table, error), nullptr);
         EXPECT_FALSE(error.empty());
-        const fp::FolderChanges changes = update(folder, table);
-        EXPECT_FALSE(changes.rebuilt.empty());
-        EXPECT_EQ(changes.added, (std::vector<std::string>{"a.sbf"}));
-        const auto found = findIn(folder, table, slice(sound, kRate, 0.5, 1.0));
+        EXPECT_FALSE(f.open().rebuilt.empty());
+        const auto found = f.find(slice(sound, kRate, 0.5, 1.0));
         ASSERT_FALSE(found.empty());
         EXPECT_EQ(found[0].archive, "a.sbf");
     }
@@ -139,33 +156,40 @@ TEST(DamagedTable, IsRefusedAndRebuilt)
 // not scan for; a query must step over it.
 TEST(DamagedTable, PostingsPastTheSegmentsAreSkipped)
 {
-    TempDir dir;
+    IndexedFolder f;
     const auto sound = synthSound(9, 2.0, kRate);
-    writeFile(dir / "a.sbf", archiveOf({sound}, kRate));
-    const std::string table = dir / "prints";
-    update(dir.path().string(), table);
+    writeFile(f.dir / "a.sbf", archiveOf({sound}, kRate));
+    f.update();
+    const std::string table = fp::postingTablePath(f.indexFile);
+    f.open();
     Bytes bytes = readFile(table);
     for (std::size_t at = bytes.size() - 400; at < bytes.size(); at += 4)
         bytes[at + 3] = 0xff;
     writeFile(table, bytes);
-    EXPECT_NO_FATAL_FAILURE(findIn(dir.path().string(), table, slice(sound, kRate, 0.5, 1.0)));
+    std::string error;
+    const auto opened = fp::PostingTable::open(table, error);
+    ASSERT_TRUE(opened) << error;
+    std::string ignored;
+    const auto clip = fp::toPrintRate(slice(sound, kRate, 0.5, 1.0), kRate, ignored);
+    EXPECT_NO_FATAL_FAILURE(fp::findInFolder(*opened, f.folder, *clip, 3));
 }
 
-TEST(DefaultTable, IsPrivateAndDiffersPerFolder)
+TEST(StoredLandmarks, RoundTripAndRefuseDamage)
 {
-    TempDir dir;
-    std::filesystem::create_directories(dir.path() / "one");
-    std::filesystem::create_directories(dir.path() / "two" / "one");
-    ::setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
-    std::string error;
-    const std::string a = fp::defaultTablePath(dir / "one", error);
-    const std::string b = fp::defaultTablePath((dir.path() / "two" / "one").string(), error);
-    ASSERT_FALSE(a.empty()) << error;
-    EXPECT_NE(a, b);
-    EXPECT_EQ(std::filesystem::path(a).parent_path(), dir.path() / "cache" / "sbfmanager" / "workspaces");
-    EXPECT_EQ(std::filesystem::status(dir.path() / "cache" / "sbfmanager").permissions() &
-                  std::filesystem::perms::all,
-              std::filesystem::perms::owner_all);
+    const std::vector<fp::Landmark> landmarks = {{5, 0}, {fp::kHashCount - 1, 0}, {77, 200}, {1, 70000}};
+    const auto bytes = fp::encodeLandmarks(landmarks);
+    std::vector<fp::Landmark> back;
+    ASSERT_TRUE(fp::decodeLandmarks(bytes, back));
+    ASSERT_EQ(back.size(), landmarks.size());
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        EXPECT_EQ(back[i].hash, landmarks[i].hash);
+        EXPECT_EQ(back[i].frame, landmarks[i].frame);
+    }
+    EXPECT_FALSE(fp::decodeLandmarks(std::span(bytes).first(bytes.size() - 1), back)); // cut short
+    EXPECT_FALSE(fp::decodeLandmarks(Bytes{0x00, 0xff, 0xff, 0xff}, back));           // hash past 21 bits
+    EXPECT_FALSE(fp::decodeLandmarks(Bytes{0xff, 0xff, 0xff, 0xff, 0xff, 0x01, 0, 0, 0}, back)); // step past 32 bits
+    EXPECT_TRUE(fp::decodeLandmarks({}, back));
+    EXPECT_TRUE(back.empty());
 }
 
 } // namespace
