@@ -1,7 +1,6 @@
 #include "fingerprint_pass.h"
 
 #include "clip_audio.h"
-#include "folder_prints.h"
 #include "landmarks.h"
 #include "sqlite_db.h"
 
@@ -25,27 +24,25 @@ void markChanged(sqlite3* db)
 
 } // namespace
 
-std::vector<std::uint8_t> encodeLandmarks(std::span<const Landmark> landmarks)
+std::vector<std::uint8_t> encodePeaks(std::span<const Peak> peaks)
 {
     std::vector<std::uint8_t> out;
-    out.reserve(landmarks.size() * 4);
+    out.reserve(peaks.size() * 2);
     std::uint32_t last = 0;
-    for (const Landmark& l : landmarks) {
-        std::uint32_t step = l.frame - last;
-        last = l.frame;
+    for (const Peak& p : peaks) {
+        std::uint32_t step = p.frame - last;
+        last = p.frame;
         do {
             const auto low = static_cast<std::uint8_t>(step & 0x7f);
             step >>= 7;
             out.push_back(step ? static_cast<std::uint8_t>(low | 0x80) : low);
         } while (step);
-        out.push_back(static_cast<std::uint8_t>(l.hash));
-        out.push_back(static_cast<std::uint8_t>(l.hash >> 8));
-        out.push_back(static_cast<std::uint8_t>(l.hash >> 16));
+        out.push_back(static_cast<std::uint8_t>(p.bin));
     }
     return out;
 }
 
-bool decodeLandmarks(std::span<const std::uint8_t> bytes, std::vector<Landmark>& out)
+bool decodePeaks(std::span<const std::uint8_t> bytes, std::vector<Peak>& out)
 {
     out.clear();
     std::uint64_t frame = 0;
@@ -61,13 +58,13 @@ bool decodeLandmarks(std::span<const std::uint8_t> bytes, std::vector<Landmark>&
                 break;
         }
         frame += step;
-        if (frame > 0xFFFFFFFFu || bytes.size() - at < 3)
+        if (frame > 0xFFFFFFFFu || at >= bytes.size())
             return false;
-        const std::uint32_t hash = bytes[at] | (std::uint32_t{bytes[at + 1]} << 8) | (std::uint32_t{bytes[at + 2]} << 16);
-        at += 3;
-        if (hash >= kHashCount)
+        const std::uint8_t bin = bytes[at++];
+        // Peaks come by frame, then bin: the landmarks depend on that order.
+        if (!out.empty() && out.back().frame == frame && out.back().bin >= bin)
             return false;
-        out.push_back({hash, static_cast<std::uint32_t>(frame)});
+        out.push_back({static_cast<std::uint32_t>(frame), bin, 0.0f});
     }
     return true;
 }
@@ -77,7 +74,7 @@ void FingerprintPass::createTables(sqlite3* db)
     workspace::execute(db,
                        "CREATE TABLE IF NOT EXISTS fingerprints("
                        " sample INTEGER PRIMARY KEY REFERENCES samples(id) ON DELETE CASCADE,"
-                       " landmarks BLOB NOT NULL);"
+                       " peaks BLOB NOT NULL);"
                        "CREATE TABLE IF NOT EXISTS fingerprint_state("
                        " id INTEGER PRIMARY KEY CHECK (id = 0), generation INTEGER NOT NULL);"
                        "INSERT OR IGNORE INTO fingerprint_state(id, generation) VALUES(0, random());");
@@ -100,23 +97,24 @@ std::unique_ptr<workspace::SampleFinding> FingerprintPass::measure(const workspa
     if (!sound)
         return nullptr;
     auto prints = std::make_unique<Prints>();
-    prints->encoded = encodeLandmarks(indexPrints(*sound));
+    prints->encoded = encodePeaks(findPeaks(spectrogram(*sound), kIndexDensity));
     return prints;
 }
 
 void FingerprintPass::store(sqlite3* db, std::int64_t sampleId, const workspace::SampleFinding* finding)
 {
+    markChanged(db);
+    // Silence has no landmarks: nothing to store.
     const auto* prints = dynamic_cast<const Prints*>(finding);
-    if (prints == nullptr)
+    if (prints == nullptr || prints->encoded.empty())
         return;
     sqlite3_stmt* statement = nullptr;
-    workspace::check(db, sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO fingerprints(sample, landmarks) VALUES(?, ?)",
+    workspace::check(db, sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO fingerprints(sample, peaks) VALUES(?, ?)",
                                             -1, &statement, nullptr));
     std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> hold(statement, sqlite3_finalize);
     sqlite3_bind_int64(statement, 1, sampleId);
     sqlite3_bind_blob(statement, 2, prints->encoded.data(), static_cast<int>(prints->encoded.size()), SQLITE_STATIC);
     workspace::check(db, sqlite3_step(statement));
-    markChanged(db);
 }
 
 void FingerprintPass::dropArchiveSamples(sqlite3* db, std::int64_t archiveId)

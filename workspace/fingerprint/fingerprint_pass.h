@@ -1,5 +1,5 @@
 #pragma once
-// Fingerprints as part of the workspace index: every sample's landmarks are
+// Fingerprints as part of the workspace index: every sample's peaks are
 // taken on the indexing threads and stored beside its row, in the same
 // transaction, so they are never older or newer than the index. The posting
 // table queries read is built from them (index_postings.h).
@@ -11,7 +11,7 @@
 
 namespace sbf::fingerprint {
 
-struct Landmark;
+struct Peak;
 
 class FingerprintPass final : public workspace::SamplePass {
 public:
@@ -23,10 +23,11 @@ public:
     void dropArchiveSamples(sqlite3* db, std::int64_t archiveId) override;
 };
 
-// A sample's landmarks as stored: by frame, each as the frame's step from
-// the last (a LEB128 number) and the 21-bit hash in 3 bytes.
-std::vector<std::uint8_t> encodeLandmarks(std::span<const Landmark> landmarks);
+// A sample's index peaks as stored, about two bytes each (the landmarks,
+// eight times as many, follow from them): by frame, each as the frame's
+// step from the last (a LEB128 number) and the bin in one byte.
+std::vector<std::uint8_t> encodePeaks(std::span<const Peak> peaks);
 // False for bytes that are not such a list (a damaged row).
-bool decodeLandmarks(std::span<const std::uint8_t> bytes, std::vector<Landmark>& out);
+bool decodePeaks(std::span<const std::uint8_t> bytes, std::vector<Peak>& out);
 
 } // namespace sbf::fingerprint

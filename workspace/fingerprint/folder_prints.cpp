@@ -51,14 +51,17 @@ struct Database {
 template <typename Take>
 void eachSample(sqlite3* db, Take&& take)
 {
-    workspace::Statement rows(db, "SELECT a.path, s.idx, s.offset, s.size, f.landmarks FROM samples s"
+    workspace::Statement rows(db, "SELECT a.path, s.idx, s.offset, s.size, f.peaks FROM samples s"
                                   " JOIN archives a ON a.id = s.archive"
                                   " LEFT JOIN fingerprints f ON f.sample = s.id ORDER BY a.path, s.idx");
+    std::vector<Peak> peaks;
     std::vector<Landmark> landmarks;
     while (rows.step()) {
         const std::string path = rows.text(0);
         // A row that does not decode is damage: the sample is left unfound.
-        if (!decodeLandmarks(rows.blob(4), landmarks))
+        if (decodePeaks(rows.blob(4), peaks))
+            landmarks = fingerprint::landmarks(peaks);
+        else
             landmarks.clear();
         take(path, static_cast<std::uint32_t>(rows.integer(1)), static_cast<std::uint32_t>(rows.integer(2)),
              static_cast<std::uint32_t>(rows.integer(3)), landmarks);

@@ -9,10 +9,6 @@
 namespace sbf::fingerprint {
 namespace {
 
-// A sample's peak is found in the clip when the clip, within a frame and a
-// bin of it, stands this far over the mean of its 9 x 17 neighbourhood: a
-// random place in music or noise rarely does.
-constexpr float kStandOutDb = 6.0f;
 constexpr std::size_t kFewestOverlapping = 4;
 
 std::uint64_t voteKey(std::uint32_t sample, std::int32_t offset)
@@ -22,34 +18,54 @@ std::uint64_t voteKey(std::uint32_t sample, std::int32_t offset)
 
 } // namespace
 
-std::optional<double> spectralAgreement(const Spectrogram& sample, const Spectrogram& clip, std::int32_t offsetFrames)
+PeakGrid::PeakGrid(const Spectrogram& spectrum) : frames(spectrum.frames), near(spectrum.frames * kBins, 0)
 {
-    const std::vector<Peak> peaks = findPeaks(sample, kQueryDensity);
+    // Each peak marks its cell and the eight round it: a clip cut between
+    // two hops, or resampled, moves peaks by a frame or a bin.
+    const int bins = static_cast<int>(kBins);
+    for (const Peak& p : findPeaks(spectrum, kQueryDensity))
+        for (std::int64_t f = static_cast<std::int64_t>(p.frame) - 1; f <= static_cast<std::int64_t>(p.frame) + 1; ++f)
+            for (int b = p.bin - 1; b <= p.bin + 1; ++b)
+                if (f >= 0 && f < static_cast<std::int64_t>(frames) && b >= 0 && b < bins)
+                    near[static_cast<std::size_t>(f) * kBins + static_cast<std::size_t>(b)] = 1;
+}
+
+std::optional<double> spectralAgreement(const std::vector<Peak>& samplePeaks, const PeakGrid& clip,
+                                        std::int32_t offsetFrames, int shiftFrames, int shiftBins)
+{
     std::size_t overlapping = 0;
     std::size_t found = 0;
     const auto clipFrames = static_cast<std::int64_t>(clip.frames);
-    for (const Peak& p : peaks) {
-        const std::int64_t c = static_cast<std::int64_t>(p.frame) - offsetFrames;
-        if (c < 0 || c >= clipFrames)
+    const int bins = static_cast<int>(kBins);
+    for (const Peak& p : samplePeaks) {
+        const std::int64_t c = static_cast<std::int64_t>(p.frame) - offsetFrames + shiftFrames;
+        const int bin = p.bin + shiftBins;
+        if (c < 0 || c >= clipFrames || bin < 0 || bin >= bins)
             continue;
         ++overlapping;
-        float best = -1e9f;
-        for (std::int64_t f = std::max<std::int64_t>(0, c - 1); f <= std::min(clipFrames - 1, c + 1); ++f)
-            for (int b = std::max(0, p.bin - 1); b <= std::min(static_cast<int>(kBins) - 1, p.bin + 1); ++b)
-                best = std::max(best, clip.at(static_cast<std::size_t>(f), static_cast<std::size_t>(b)));
-        double sum = 0.0;
-        std::size_t cells = 0;
-        for (std::int64_t f = std::max<std::int64_t>(0, c - 4); f <= std::min(clipFrames - 1, c + 4); ++f)
-            for (int b = std::max(0, p.bin - 8); b <= std::min(static_cast<int>(kBins) - 1, p.bin + 8); ++b) {
-                sum += clip.at(static_cast<std::size_t>(f), static_cast<std::size_t>(b));
-                ++cells;
-            }
-        if (best >= static_cast<float>(sum / static_cast<double>(cells)) + kStandOutDb)
-            ++found;
+        found += clip.near[static_cast<std::size_t>(c) * kBins + static_cast<std::size_t>(bin)];
     }
     if (overlapping < kFewestOverlapping)
         return std::nullopt;
     return static_cast<double>(found) / static_cast<double>(overlapping);
+}
+
+std::optional<double> agreementOverChance(const std::vector<Peak>& samplePeaks, const PeakGrid& clip,
+                                          std::int32_t offsetFrames)
+{
+    const std::optional<double> aligned = spectralAgreement(samplePeaks, clip, offsetFrames, 0, 0);
+    if (!aligned)
+        return std::nullopt;
+    // What the same peaks meet in this clip by chance, moved off in time and
+    // pitch: a dense clip (noise, music) has peaks nearly everywhere.
+    double chance = 0.0;
+    int counted = 0;
+    for (const auto& [dt, db] : {std::pair{23, 9}, {-23, -9}, {23, -9}, {-23, 9}})
+        if (const auto shifted = spectralAgreement(samplePeaks, clip, offsetFrames, dt, db)) {
+            chance += *shifted;
+            ++counted;
+        }
+    return *aligned - (counted ? chance / counted : 0.0);
 }
 
 std::vector<ClipMatch> matchClip(const PostingTable& table, std::span<const float> clip, const SampleSound& sound,
@@ -57,6 +73,7 @@ std::vector<ClipMatch> matchClip(const PostingTable& table, std::span<const floa
 {
     const Spectrogram clipSpectrum = spectrogram(clip);
     const std::vector<Landmark> query = landmarks(findPeaks(clipSpectrum, kQueryDensity));
+    const PeakGrid clipPeaks(clipSpectrum);
 
     std::unordered_map<std::uint64_t, std::uint32_t> votes;
     votes.reserve(query.size() * 8);
@@ -105,7 +122,8 @@ std::vector<ClipMatch> matchClip(const PostingTable& table, std::span<const floa
         const std::optional<std::vector<float>> audio = sound(m.sample);
         if (!audio)
             continue;
-        const std::optional<double> agreement = spectralAgreement(spectrogram(*audio), clipSpectrum, m.offsetFrames);
+        const std::optional<double> agreement =
+            agreementOverChance(findPeaks(spectrogram(*audio), kQueryDensity), clipPeaks, m.offsetFrames);
         if (!agreement || *agreement < settings.minAgreement)
             continue;
         m.agreement = *agreement;

@@ -1,6 +1,6 @@
 // The fingerprints kept with the workspace index as the folder changes; the
-// posting table built again when stale or damaged; stored landmarks that do
-// not decode.
+// posting table built again when stale or damaged; stored peaks that do not
+// decode.
 #include "byte_builders.h"
 #include "clip_audio.h"
 #include "fingerprint_pass.h"
@@ -174,21 +174,21 @@ TEST(DamagedTable, PostingsPastTheSegmentsAreSkipped)
     EXPECT_NO_FATAL_FAILURE(fp::findInFolder(*opened, f.folder, *clip, 3));
 }
 
-TEST(StoredLandmarks, RoundTripAndRefuseDamage)
+TEST(StoredPeaks, RoundTripAndRefuseDamage)
 {
-    const std::vector<fp::Landmark> landmarks = {{5, 0}, {fp::kHashCount - 1, 0}, {77, 200}, {1, 70000}};
-    const auto bytes = fp::encodeLandmarks(landmarks);
-    std::vector<fp::Landmark> back;
-    ASSERT_TRUE(fp::decodeLandmarks(bytes, back));
-    ASSERT_EQ(back.size(), landmarks.size());
+    const std::vector<fp::Peak> peaks = {{0, 5}, {0, 255}, {200, 1}, {70000, 77}};
+    const auto bytes = fp::encodePeaks(peaks);
+    std::vector<fp::Peak> back;
+    ASSERT_TRUE(fp::decodePeaks(bytes, back));
+    ASSERT_EQ(back.size(), peaks.size());
     for (std::size_t i = 0; i < back.size(); ++i) {
-        EXPECT_EQ(back[i].hash, landmarks[i].hash);
-        EXPECT_EQ(back[i].frame, landmarks[i].frame);
+        EXPECT_EQ(back[i].frame, peaks[i].frame);
+        EXPECT_EQ(back[i].bin, peaks[i].bin);
     }
-    EXPECT_FALSE(fp::decodeLandmarks(std::span(bytes).first(bytes.size() - 1), back)); // cut short
-    EXPECT_FALSE(fp::decodeLandmarks(Bytes{0x00, 0xff, 0xff, 0xff}, back));           // hash past 21 bits
-    EXPECT_FALSE(fp::decodeLandmarks(Bytes{0xff, 0xff, 0xff, 0xff, 0xff, 0x01, 0, 0, 0}, back)); // step past 32 bits
-    EXPECT_TRUE(fp::decodeLandmarks({}, back));
+    EXPECT_FALSE(fp::decodePeaks(std::span(bytes).first(bytes.size() - 1), back)); // cut short
+    EXPECT_FALSE(fp::decodePeaks(Bytes{0x00, 9, 0x00, 9}, back));                   // the same peak twice
+    EXPECT_FALSE(fp::decodePeaks(Bytes{0xff, 0xff, 0xff, 0xff, 0xff, 0x01, 7}, back)); // step past 32 bits
+    EXPECT_TRUE(fp::decodePeaks({}, back));
     EXPECT_TRUE(back.empty());
 }
 
