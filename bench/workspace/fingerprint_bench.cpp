@@ -448,6 +448,7 @@ int main(int argc, char** argv)
     for (const auto& e : fs::directory_iterator(folder))
         readAll += runProcess({SBFTOOL_PATH, "list", e.path().string(), "--loudness"}).seconds;
     const auto tableBytes = fs::file_size(index + ".prints");
+    const auto indexBytes = fs::file_size(index);
 
     std::mt19937 random(2024);
     const std::vector<Sound> music = loadFolderOfWavs(corpus / "music");
@@ -541,12 +542,21 @@ int main(int argc, char** argv)
         if (a.loadFile(e.path().string(), sbf::LoadScope::headersOnly()) != 0)
             totalSamples += a.getSampleCount();
     }
+    double load[3] = {0, 0, 0};
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3)
+            load[0] = -1;
+        std::fclose(f);
+    }
     std::printf("\n| measure | value | reference |\n|---|---|---|\n");
+    std::printf("| load average at the end | %.2f %.2f %.2f | |\n", load[0], load[1], load[2]);
     std::printf("| samples in the folder | %zu (%zu real, in %zu archives) | |\n", totalSamples, sampleCount, archives);
     std::printf("| clips of sounds not in the folder answered | %.1f %% (%zu of %zu) | |\n",
                 asked ? 100.0 * static_cast<double>(answered) / static_cast<double>(asked) : 0.0, answered, asked);
-    std::printf("| index size | %.0f bytes a sample (%.1f MiB) | |\n",
+    std::printf("| posting table | %.0f bytes a sample (%.1f MiB) | |\n",
                 static_cast<double>(tableBytes) / static_cast<double>(totalSamples), static_cast<double>(tableBytes) / 1048576.0);
+    std::printf("| SQLite index (the workspace's rows and the stored peaks) | %.0f bytes a sample (%.1f MiB) | |\n",
+                static_cast<double>(indexBytes) / static_cast<double>(totalSamples), static_cast<double>(indexBytes) / 1048576.0);
     std::printf("| building the index | %.2f s (%.2f s per 1,000 samples), peak %.0f MiB | list --loudness of every archive: %.2f s |\n",
                 build.seconds, build.seconds * 1000.0 / static_cast<double>(totalSamples), static_cast<double>(build.maxRssKiB) / 1024.0, readAll);
     std::printf("| one find process, 2 s clip | p50 %.0f ms, p95 %.0f ms (%zu runs), peak %.0f MiB | sbftool --version: p95 %.0f ms |\n",

@@ -3,7 +3,8 @@
 # voices from free games' Debian data packages, voices spoken by espeak-ng,
 # and pitch-shifted and reversed copies of the effects as look-alikes, packed
 # into archives with sbftool. A tenth of the real sounds is kept out of the
-# archives: clips of those must match nothing. Nothing here is committed.
+# archives (whole phrases for the voices, after taking out copies the games
+# ship twice): clips of those must match nothing. Nothing here is committed.
 #
 # Usage: make_fingerprint_corpus.sh SBFTOOL OUT
 # Needs the packages in bench/workspace/corpus-packages.txt and sox.
@@ -64,6 +65,20 @@ for package in "${packages[@]}"; do
   done < <(dpkg -L "$package" | grep -Ei '\.(wav|ogg|flac|voc)$' | sort)
 done
 
+# Games ship one sound under several names; a copy kept out while the other
+# is in would be no sound "not in the folder".
+declare -A seen
+: >"$work/unique.txt"
+while read -r f; do
+  digest=$(sox -q "$f" -t raw - 2>/dev/null | sha256sum | cut -c1-64)
+  [[ -n ${seen[$digest]-} ]] && continue
+  seen[$digest]=1
+  echo "$f" >>"$work/unique.txt"
+done <"$work/effects.txt"
+mv "$work/unique.txt" "$work/effects.txt"
+awk 'NR % 10 == 0' "$work/effects.txt" >"$work/absent.txt"
+awk 'NR % 10 != 0' "$work/effects.txt" >"$work/present.txt"
+
 echo "speaking voices" >&2
 phrases=("Watch out" "Level complete" "Game over" "You win" "Reloading" "Enemy spotted" "Take cover"
   "Mission accomplished" "Power up" "Extra life" "Ready" "Go go go" "Fire in the hole" "Incoming"
@@ -77,16 +92,17 @@ for v in "${voices[@]}"; do
   for speed in 140 190; do
     for p in "${!phrases[@]}"; do
       n=$((n + 1))
+      # One phrase in every voice sounds much alike: a phrase is kept out
+      # in all of them or in none.
+      list=present
+      ((p % 10 == 9)) && list=absent
       espeak-ng -v "$v" -s "$speed" -w "$work/raw$n.wav" "${phrases[p]}" 2>/dev/null &&
-        to_wav "$work/raw$n.wav" "$work/$n.wav" && echo "$work/$n.wav" >>"$work/effects.txt"
+        to_wav "$work/raw$n.wav" "$work/$n.wav" && echo "$work/$n.wav" >>"$work/$list.txt"
       rm -f "$work/raw$n.wav"
     done
   done
 done
 
-# Every tenth sound stays out of the folder.
-awk 'NR % 10 == 0' "$work/effects.txt" >"$work/absent.txt"
-awk 'NR % 10 != 0' "$work/effects.txt" >"$work/present.txt"
 while read -r f; do mv "$f" "$out/absent/"; done <"$work/absent.txt"
 
 echo "making look-alikes" >&2
