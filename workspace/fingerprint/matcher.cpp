@@ -128,7 +128,8 @@ std::vector<ClipMatch> matchClip(const PostingTable& table, std::span<const floa
             continue;
         m.agreement = *agreement;
         m.score = static_cast<double>(m.votes) * m.agreement;
-        matches.push_back(m);
+        if (m.score >= settings.minScore)
+            matches.push_back(m);
     }
     std::sort(matches.begin(), matches.end(), [](const ClipMatch& a, const ClipMatch& b) {
         return a.score != b.score ? a.score > b.score : a.sample < b.sample;

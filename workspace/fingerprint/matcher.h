@@ -26,6 +26,11 @@ struct MatchSettings {
     std::size_t rechecked = 20;
     std::uint32_t minVotes = 4;
     double minAgreement = 0.2;
+    // votes x agreement: a sample with few votes needs a clear re-check, and
+    // a faint re-check many votes. On game sounds the right sample scored
+    // over 5 for nine clips in ten under music at -5 dB; clips of sounds not
+    // there rarely passed 2.
+    double minScore = 4.0;
 };
 
 // A sample's sound at the print rate, for the re-check; nullopt when it is

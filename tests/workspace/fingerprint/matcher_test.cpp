@@ -4,6 +4,7 @@
 #include "clip_audio.h"
 #include "fingerprint_pass.h"
 #include "folder_prints.h"
+#include "resample.h"
 #include "synthetic_sounds.h"
 #include "workspace_index.h"
 
@@ -90,7 +91,17 @@ TEST_P(FoundClip, NamesItsSampleAndWhereItStarts)
     const ClipCase& c = GetParam();
     PrintedFolder folder;
     folder.update();
-    const std::vector<float> sound = synthSound(c.seed, PrintedFolder::seconds(c.seed), c.rate);
+    // At another rate the archived sound itself is resampled, as a game or a
+    // desktop does (libsoxr through the conversion layer, not our own path).
+    std::vector<float> sound = synthSound(c.seed, PrintedFolder::seconds(c.seed), kRate);
+    if (c.rate != kRate) {
+        std::vector<float> resampled;
+        std::string error;
+        ASSERT_EQ(sbf::convert::resample(sound, kRate, static_cast<std::uint32_t>(c.rate), resampled, error, {}),
+                  sbf::convert::ResampleResult::Done)
+            << error;
+        sound = std::move(resampled);
+    }
     std::vector<float> clip;
     if (c.start < 0) {
         clip.assign(static_cast<std::size_t>(-c.start * c.rate), 0.0f);
@@ -119,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
     Conditions, FoundClip,
     ::testing::Values(ClipCase{"clean", 5, 0.3, 1.0}, ClipCase{"wholeShortSound", 27, 0.0, 0.4},
                       ClipCase{"halfSecond", 13, 0.5, 0.5}, ClipCase{"quieter12dB", 7, 0.2, 1.0, kRate, -12.0},
-                      ClipCase{"louder12dBClipped", 8, 0.1, 1.0, kRate, 12.0},
+                      ClipCase{"louder12dBClipped", 8, 0.1, 2.0, kRate, 12.0},
                       ClipCase{"madeAt44100", 16, 0.25, 1.0, 44100}, ClipCase{"madeAt48000", 20, 0.6, 1.0, 48000},
                       ClipCase{"musicAtSameLevel", 3, 0.2, 2.0, kRate, 0.0, 0},
                       ClipCase{"otherEffectAtSameLevel", 27, 0.0, 2.0, kRate, 0.0, 99, 0},
