@@ -47,8 +47,14 @@ struct ProcessRun {
     std::string out;
 };
 
-ProcessRun runProcess(const std::vector<std::string>& args, const std::string& outFile = "/dev/null")
+// Peak memory comes from /usr/bin/time, a small parent of the command: a
+// child spawned from this process would count, in its own peak, the sounds
+// this one holds when it is spawned.
+ProcessRun runProcess(const std::vector<std::string>& command, const std::string& outFile = "/dev/null")
 {
+    static const std::string peakFile = fs::temp_directory_path() / ("fingerprint-bench-peak-" + std::to_string(::getpid()));
+    std::vector<std::string> args = {"/usr/bin/time", "-f", "%M", "-o", peakFile};
+    args.insert(args.end(), command.begin(), command.end());
     std::vector<char*> argv;
     std::vector<std::string> copy = args;
     for (std::string& a : copy)
@@ -65,11 +71,11 @@ ProcessRun runProcess(const std::vector<std::string>& args, const std::string& o
         return run;
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
+    ::waitpid(pid, &status, 0);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.maxRssKiB = usage.ru_maxrss;
+    if (std::ifstream peak(peakFile); peak)
+        peak >> run.maxRssKiB;
     if (outFile != "/dev/null") {
         std::ifstream in(outFile);
         std::stringstream text;
@@ -436,7 +442,8 @@ int main(int argc, char** argv)
 
     std::size_t archives = 0;
     for (const auto& e : fs::directory_iterator(folder))
-        archives += e.path().extension() == ".sbf" ? 1 : 0;
+        if (e.path().extension() == ".sbf")
+            ++archives;
 
     // Building, against reading and measuring every sample once.
     const std::string index = scratch + "/index";
