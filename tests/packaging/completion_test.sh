@@ -81,6 +81,10 @@ cases=(
   "sbftool search sub --format |csv json text tsv"
   "sbftool search sub --tag DATA |"
   "sbftool dupes sub --|--format --help --index --no-update"
+  "sbftool find |sub"
+  "sbftool find sub |a.sbf b.wav notes.txt sub"
+  "sbftool find sub b.wav --format |csv json text tsv"
+  "sbftool find sub --index |a.sbf b.wav notes.txt sub"
 )
 failures=0
 for entry in "${cases[@]}"; do

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 const std::vector<std::string> kCommands = {"list",   "verify",  "export", "export-all", "create", "add",
                                             "replace", "remove", "move",   "check",      "play",   "patch",
-                                            "index",   "search", "dupes"};
+                                            "index",   "search", "dupes",  "find"};
 
 TEST(Help, ToolHelpNamesEveryCommandOnStdout)
 {

@@ -5,6 +5,7 @@
 #include "convert_commands.h"
 #include "edit_commands.h"
 #include "export_commands.h"
+#include "find_command.h"
 #include "folder_commands.h"
 #include "listing_commands.h"
 #include "messages.h"
@@ -57,6 +58,15 @@ constexpr NamedOption kPatchOptions[] = {
     {"--on-conflict", "", true},
     {"--choose", "", true},
     {"--partial", "", false},
+};
+
+constexpr NamedOption kFindOptions[] = {
+    {"--index", "", true},
+    {"--no-update", "", false},
+    {"--top", "", true},
+    {"--format", "", true},
+    {"--listen", "", true},
+    {"--source", "", true},
 };
 
 // The --rate and --loudness lines of each command's --convert help.
@@ -375,6 +385,43 @@ const CommandSpec kCommands[] = {
      {},
      runDupes,
      kDupesOptions},
+    {"find", "find FOLDER CLIP... [--index FILE] [--no-update] [--top N] [--format text|tsv|csv|json]",
+     "name the samples a sound clip comes from",
+     "Searches every archive under FOLDER for the sample each CLIP was cut from:\n"
+     "a recording of the game, any format the import takes, any rate and\n"
+     "channels, gain, other sound laid over it. First brings the folder's\n"
+     "fingerprints up to date (archives unchanged since the last run are not\n"
+     "read again; the fingerprints are kept in the folder's index, as index\n"
+     "keeps it), then prints the matches best first, or \"no match\".\n"
+     "  sbftool find FOLDER --listen SECONDS [--source NAME] [OPTIONS]\n"
+     "searches what the desktop plays instead.\n"
+     "\n"
+     "Options:\n"
+     "  --listen SECONDS   instead of clips: record what the desktop plays for\n"
+     "                     that long (0.5 to 60 s, from the default output's\n"
+     "                     monitor) and search that\n"
+     "  --source NAME      record this capture device or sound server source\n"
+     "                     instead (e.g. alsa_output.pci-0000_00_1f.3.monitor)\n"
+     "  --index FILE       the index to use, as for index (its posting table\n"
+     "                     goes beside it, FILE.prints)\n"
+     "  --no-update        search the fingerprints as they are\n"
+     "  --top N            at most N matches per clip (default 5)\n"
+     "  --format text|tsv|csv|json  text (the default) for reading; tsv or csv:\n"
+     "                     a header line, then clip, archive, index, label,\n"
+     "                     offset_seconds, score; json: one array per clip of\n"
+     "                     {\"archive\", \"index\", \"label\", \"offset_seconds\",\n"
+     "                     \"score\"}, [] for none (nothing for a clip that\n"
+     "                     cannot be read)\n"
+     "archive is the path under FOLDER, index counts from 0 as list does,\n"
+     "offset_seconds is where in the sample the clip starts, and a higher score\n"
+     "is a surer match.\n"
+     "\n"
+     "Exit status: 0 with or without a match, 1 when a clip cannot be read (the\n"
+     "others are still searched), 2 usage error.\n",
+     1, kMany, false, false,
+     {},
+     runFind,
+     kFindOptions},
     {"play", "play ARCHIVE INDEX", "play a sample and wait for its end",
      "Plays sample INDEX on the default audio device and returns when it has\n"
      "finished.\n",

@@ -1,5 +1,6 @@
 #include "workspace_commands.h"
 
+#include "fingerprint_pass.h"
 #include "interruption.h"
 #include "progress.h"
 #include "property_listing.h"
@@ -36,14 +37,37 @@ std::optional<double> parseNumber(std::string_view text)
     return value;
 }
 
+
+std::optional<ListFormat> parseFormat(std::string_view name, bool& text)
+{
+    text = name == "text";
+    if (text)
+        return ListFormat::Tsv;
+    return parseListFormat(name);
+}
+
+int refuseIndex(const IndexError& error, ToolIo& io)
+{
+    io.err << "sbftool: " << error.what() << '\n';
+    return kExitFailure;
+}
+
+} // namespace
+
 std::unique_ptr<WorkspaceIndex> openIndex(const Invocation& invocation, bool readOnly)
 {
-    return std::make_unique<WorkspaceIndex>(invocation.operands[0],
-                                            sbf::workspace::OpenOptions{named(invocation, "--index").value_or(""), readOnly});
+    auto index = std::make_unique<WorkspaceIndex>(
+        invocation.operands[0], sbf::workspace::OpenOptions{named(invocation, "--index").value_or(""), readOnly});
+    // Every command that updates the index keeps the fingerprints with it:
+    // an update without them would leave them behind the samples.
+    static sbf::fingerprint::FingerprintPass fingerprints;
+    if (!readOnly)
+        index->addPass(fingerprints);
+    return index;
 }
 
 // Brings the index up to date with a progress line; false when interrupted.
-bool updateIndex(WorkspaceIndex& index, ToolIo& io, sbf::workspace::UpdateReport* result = nullptr)
+bool updateIndex(WorkspaceIndex& index, ToolIo& io, sbf::workspace::UpdateReport* result)
 {
     std::optional<Progress> progress;
     sbf::workspace::UpdateOptions options;
@@ -64,14 +88,6 @@ bool updateIndex(WorkspaceIndex& index, ToolIo& io, sbf::workspace::UpdateReport
     return true;
 }
 
-std::optional<ListFormat> parseFormat(std::string_view name, bool& text)
-{
-    text = name == "text";
-    if (text)
-        return ListFormat::Tsv;
-    return parseListFormat(name);
-}
-
 // For a person: numbers in their locale.
 std::string localNumber(double value, int decimals)
 {
@@ -85,14 +101,6 @@ std::string localNumber(double value, int decimals)
     out << value;
     return out.str();
 }
-
-int refuseIndex(const IndexError& error, ToolIo& io)
-{
-    io.err << "sbftool: " << error.what() << '\n';
-    return kExitFailure;
-}
-
-} // namespace
 
 std::optional<sbf::workspace::Range> parseRange(std::string_view text)
 {

@@ -106,6 +106,15 @@ std::optional<double> Statement::optionalReal(int column) const
     return real(column);
 }
 
+std::span<const std::uint8_t> Statement::blob(int column) const
+{
+    const void* data = sqlite3_column_blob(statement_, column);
+    const int size = sqlite3_column_bytes(statement_, column);
+    if (data == nullptr || size <= 0)
+        return {};
+    return {static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(size)};
+}
+
 std::string Statement::text(int column) const
 {
     const auto* bytes = sqlite3_column_text(statement_, column);

@@ -4,6 +4,7 @@
 // SQLite's code, so the index can tell damage from a busy or read-only file.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,6 +50,8 @@ public:
     double real(int column) const;
     std::optional<double> optionalReal(int column) const;
     std::string text(int column) const;
+    // Valid until the next step or reset; empty for null.
+    std::span<const std::uint8_t> blob(int column) const;
     bool isNull(int column) const;
 
 private:
