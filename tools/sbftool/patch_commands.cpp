@@ -5,10 +5,10 @@
 #include "archive_lock.h"
 #include "archive_patch.h"
 #include "command_line.h"
+#include "command_spec.h"
 #include "interruption.h"
 #include "messages.h"
 #include "range_copy.h"
-#include "usage.h"
 
 #include <fstream>
 #include <optional>
