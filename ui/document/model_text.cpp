@@ -38,4 +38,10 @@ QString modelText(std::string_view text)
     return QCoreApplication::translate(kContext, source.c_str());
 }
 
+QString sampleLabelText(std::uint32_t label)
+{
+    // The list's context, where the catalogues have kept it.
+    return QCoreApplication::translate("SBFManager::SampleTableModel", "Sample %1").arg(label);
+}
+
 } // namespace SBFManager

@@ -1,6 +1,6 @@
 #include "row_commands.h"
 
-#include "sample_table_model.h"
+#include "model_text.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -17,7 +17,7 @@ QString stepText(const char* oneRow, const char* severalRows, const ArchiveDocum
     // The steps are no QObjects: their texts share one context.
     if (rows.size() == 1)
         return QCoreApplication::translate("SBFManager::UndoCommands", oneRow)
-            .arg(SampleTableModel::rowLabel(document.label(rows.front())));
+            .arg(sampleLabelText(document.label(rows.front())));
     return QCoreApplication::translate("SBFManager::UndoCommands", severalRows).arg(rows.size());
 }
 

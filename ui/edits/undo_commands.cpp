@@ -1,6 +1,6 @@
 #include "undo_commands.h"
 
-#include "sample_table_model.h"
+#include "model_text.h"
 
 #include "sbffile.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 QString labelText(const ArchiveDocument& document, std::uint32_t row)
 {
-    return SampleTableModel::rowLabel(document.label(row));
+    return sampleLabelText(document.label(row));
 }
 
 } // namespace
@@ -25,7 +25,7 @@ AddSamplesCommand::AddSamplesCommand(ArchiveDocument& document, std::uint32_t in
 {
     // The steps are no QObjects: their texts share one context.
     setText(count == 1 ? QCoreApplication::translate("SBFManager::UndoCommands", "Add %1")
-                             .arg(SampleTableModel::rowLabel(index))
+                             .arg(sampleLabelText(index))
                        : QCoreApplication::translate("SBFManager::UndoCommands", "Add %1 Samples").arg(count));
     // The rows never showed the imported samples: the archive goes back to
     // what the rows show until redo puts them in.

@@ -1,9 +1,9 @@
 #include "cell_text_writer.h"
 
 #include "archive_document.h"
+#include "list_columns.h"
 #include "property_texts.h"
 #include "sample_measures.h"
-#include "sample_table_model.h"
 
 #include "sample_header.h"
 #include "sample_row.h"
@@ -23,9 +23,9 @@ enum PatternName { LabelPattern, BytesPattern, SecondsPattern, RatePattern, Peak
 QString patternText(int which)
 {
     switch (which) {
-    case LabelPattern: return SampleTableModel::tr("Sample %1");
-    case BytesPattern: return SampleTableModel::tr("%1 bytes");
-    case SecondsPattern: return SampleTableModel::tr("%1 secs");
+    case LabelPattern: return QCoreApplication::translate("SBFManager::SampleTableModel", "Sample %1");
+    case BytesPattern: return QCoreApplication::translate("SBFManager::SampleTableModel", "%1 bytes");
+    case SecondsPattern: return QCoreApplication::translate("SBFManager::SampleTableModel", "%1 secs");
     case RatePattern: return QCoreApplication::translate("SBFManager::PropertyTexts", "%1 Hz");
     case PeakPattern: return QCoreApplication::translate("SBFManager::PropertyTexts", "%1 dBFS");
     default: return QCoreApplication::translate("SBFManager::PropertyTexts", "%1 LUFS");
@@ -134,12 +134,12 @@ void CellTextWriter::append(QString& out, int row, int column, bool ask)
         pattern(SecondsPattern).appendText(out, QLatin1StringView(seconds.data(), static_cast<qsizetype>(seconds.size())));
         return;
     }
-    case SampleTableModel::RateColumn: pattern(RatePattern).appendNumber(out, entry->sampleRate); return;
-    case SampleTableModel::DurationColumn:
+    case RateColumn: pattern(RatePattern).appendNumber(out, entry->sampleRate); return;
+    case DurationColumn:
         appendDurationText(out, entry->blockAlign == 0 ? 0 : entry->size / entry->blockAlign, entry->sampleRate);
         return;
-    case SampleTableModel::PeakColumn:
-    case SampleTableModel::LoudnessColumn: appendLevel(out, row, column, ask); return;
+    case PeakColumn:
+    case LoudnessColumn: appendLevel(out, row, column, ask); return;
     default: return;
     }
 }
@@ -162,8 +162,8 @@ std::optional<std::uint64_t> CellTextWriter::textKey(int row, int column) const
         std::memcpy(&bits, &seconds, sizeof bits);
         return bits;
     }
-    case SampleTableModel::RateColumn: return entry->sampleRate;
-    case SampleTableModel::DurationColumn: {
+    case RateColumn: return entry->sampleRate;
+    case DurationColumn: {
         const std::uint64_t frames = entry->blockAlign == 0 ? 0 : entry->size / entry->blockAlign;
         return frames << 32 | entry->sampleRate;
     }
@@ -182,10 +182,10 @@ bool CellTextWriter::mayContain(int column, QStringView text)
     case 3: alphabet += pattern(BytesPattern).text(); break;
     // std::to_chars's forms of a float: "0.25", "1e+06", "inf", "nan".
     case 4: alphabet += QStringLiteral(".e+-infa") + pattern(SecondsPattern).text(); break;
-    case SampleTableModel::RateColumn: alphabet += pattern(RatePattern).text(); break;
-    case SampleTableModel::DurationColumn: alphabet += QStringLiteral(":."); break;
-    case SampleTableModel::PeakColumn: alphabet += QStringLiteral("-.∞") + pattern(PeakPattern).text(); break;
-    case SampleTableModel::LoudnessColumn: alphabet += QStringLiteral("-.∞") + pattern(LoudnessPattern).text(); break;
+    case RateColumn: alphabet += pattern(RatePattern).text(); break;
+    case DurationColumn: alphabet += QStringLiteral(":."); break;
+    case PeakColumn: alphabet += QStringLiteral("-.∞") + pattern(PeakPattern).text(); break;
+    case LoudnessColumn: alphabet += QStringLiteral("-.∞") + pattern(LoudnessPattern).text(); break;
     default: return true;
     }
     alphabet = alphabet.toCaseFolded();
@@ -203,7 +203,7 @@ void CellTextWriter::appendLevel(QString& out, int row, int column, bool ask)
 {
     if (measures_ == nullptr)
         return;
-    const bool peak = column == SampleTableModel::PeakColumn;
+    const bool peak = column == PeakColumn;
     const auto kind = peak ? SampleMeasures::Peak : SampleMeasures::Loudness;
     const auto level = !ask ? measures_->peek(row, kind) : peak ? measures_->peak(row) : measures_->loudness(row);
     if (!level)

@@ -1,9 +1,9 @@
 #include "properties_pane.h"
 
 #include "archive_document.h"
+#include "model_text.h"
 #include "property_texts.h"
 #include "sample_measures.h"
-#include "sample_table_model.h"
 
 #include "sample_audio.h"
 #include "sample_image.h"
@@ -113,7 +113,7 @@ void PropertiesPane::refresh()
     // what the load read of it.
     const auto audio = sbf::convert::entryAudio(*entry);
     const auto number = [](auto value) { return QString::number(value); };
-    fields_[SampleField]->setText(SampleTableModel::rowLabel(document_.label(*row)));
+    fields_[SampleField]->setText(sampleLabelText(document_.label(*row)));
     fields_[TagField]->setText(QString::fromStdString(p.tag));
     fields_[FormatField]->setText(audio ? number(audio->format.formatTag) : QString());
     fields_[RateField]->setText(rateText(p.rate));

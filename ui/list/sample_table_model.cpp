@@ -86,11 +86,6 @@ QString SampleTableModel::text(int row, int column) const
     return QString::fromStdString(sbf::sampleRowTexts(archive, index)[static_cast<std::size_t>(column)]);
 }
 
-QString SampleTableModel::rowLabel(std::uint32_t label)
-{
-    return tr("Sample %1").arg(label);
-}
-
 std::uint32_t SampleTableModel::sampleNumber(int row) const
 {
     return document_.label(static_cast<std::uint32_t>(row));

@@ -3,6 +3,7 @@
 // labels: the list holds nothing per sample, so opening a large archive costs
 // no more than the load. The rows follow the document's signals.
 #include "cell_text_writer.h"
+#include "list_columns.h"
 
 #include <QAbstractTableModel>
 
@@ -20,9 +21,8 @@ class SampleTableModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    // The five first columns, then the sample's properties.
-    enum Column { RateColumn = 5, DurationColumn, PeakColumn, LoudnessColumn };
-    static constexpr int kColumns = 9;
+    using enum Column;
+    static constexpr int kColumns = SBFManager::kColumns;
 
     explicit SampleTableModel(const ArchiveDocument& document, QObject* parent = nullptr);
 
@@ -46,8 +46,6 @@ public:
     QString text(int row, int column) const;
     // What the list shows: the labels and units in the user's language.
     QString shownText(int row, int column) const;
-    // "Sample N" in the user's language.
-    static QString rowLabel(std::uint32_t label);
     // The N of the row's "Sample N".
     std::uint32_t sampleNumber(int row) const;
     // The value a numeric column shows, read without making its text: what
@@ -55,7 +53,7 @@ public:
     // measured yet (which this does not ask for).
     std::optional<double> number(int row, int column) const;
     // Every column but the tag sorts by number().
-    static bool isNumeric(int column) { return column != 1; }
+    static bool isNumeric(int column) { return isNumericColumn(column); }
     // Writes the shown texts of many cells without a string for each.
     CellTextWriter cellTexts() const;
 

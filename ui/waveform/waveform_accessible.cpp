@@ -1,7 +1,5 @@
 #include "waveform_accessible.h"
 
-#include "waveform_view.h"
-
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 
@@ -13,7 +11,10 @@ namespace {
 
 class WaveformAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
-    explicit WaveformAccessible(WaveformView* view) : QAccessibleWidget(view, QAccessible::Chart) {}
+    WaveformAccessible(QWidget* pane, WaveformPosition& position)
+        : QAccessibleWidget(pane, QAccessible::Chart), position_(position)
+    {
+    }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -26,46 +27,44 @@ public:
     {
         if (t != QAccessible::Value)
             return QAccessibleWidget::text(t);
-        if (view()->frames() == 0)
+        if (position_.frames() == 0)
             return QCoreApplication::translate("SBFManager::WaveformView", "No sample");
-        const QString length = QString::number(seconds(view()->frames()), 'f', 2);
-        if (const auto at = view()->cursorFrame())
+        const QString length = QString::number(seconds(position_.frames()), 'f', 2);
+        if (const auto at = position_.cursorFrame())
             return QCoreApplication::translate("SBFManager::WaveformView", "%1 of %2 seconds")
                 .arg(QString::number(seconds(*at), 'f', 2), length);
-        if (const auto at = view()->seekFrame())
+        if (const auto at = position_.seekFrame())
             return QCoreApplication::translate("SBFManager::WaveformView", "Stopped at %1 of %2 seconds")
                 .arg(QString::number(seconds(*at), 'f', 2), length);
         return QCoreApplication::translate("SBFManager::WaveformView", "Stopped, %1 seconds").arg(length);
     }
 
-    QVariant currentValue() const override { return seconds(view()->positionFrame()); }
+    QVariant currentValue() const override { return seconds(position_.positionFrame()); }
     // Moves the cursor as Left and Right do.
     void setCurrentValue(const QVariant& value) override
     {
         const double at = std::max(0.0, value.toDouble());
-        view()->seekTo(static_cast<std::uint64_t>(std::llround(at * view()->sampleRate())));
+        position_.seekTo(static_cast<std::uint64_t>(std::llround(at * position_.sampleRate())));
     }
-    QVariant maximumValue() const override { return seconds(view()->frames()); }
+    QVariant maximumValue() const override { return seconds(position_.frames()); }
     QVariant minimumValue() const override { return 0.0; }
     QVariant minimumStepSize() const override { return seconds(1); }
 
 private:
-    WaveformView* view() const { return static_cast<WaveformView*>(widget()); }
     double seconds(std::uint64_t frame) const
     {
-        const std::uint32_t rate = view()->sampleRate();
+        const std::uint32_t rate = position_.sampleRate();
         return rate == 0 ? 0.0 : static_cast<double>(frame) / rate;
     }
+
+    WaveformPosition& position_;
 };
 
 } // namespace
 
-QAccessibleInterface* waveformAccessibleFactory(const QString& className, QObject* object)
+QAccessibleInterface* waveformAccessible(QWidget* pane, WaveformPosition& position)
 {
-    auto* view = qobject_cast<WaveformView*>(object);
-    if (view == nullptr || className != QLatin1String(WaveformView::staticMetaObject.className()))
-        return nullptr;
-    return new WaveformAccessible(view);
+    return new WaveformAccessible(pane, position);
 }
 
 } // namespace SBFManager

@@ -2,7 +2,6 @@
 
 #include "contrast.h"
 #include "time_ruler.h"
-#include "waveform_accessible.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -33,6 +32,15 @@ QColor blend(const QColor& from, const QColor& to, double share)
     return QColor(mixed(from.red(), to.red()), mixed(from.green(), to.green()), mixed(from.blue(), to.blue()));
 }
 
+// For QAccessible::installFactory: the pane's interface, null for any other object.
+QAccessibleInterface* accessibleFactory(const QString& className, QObject* object)
+{
+    auto* view = qobject_cast<WaveformView*>(object);
+    if (view == nullptr || className != QLatin1String(WaveformView::staticMetaObject.className()))
+        return nullptr;
+    return waveformAccessible(view, *view);
+}
+
 } // namespace
 
 WaveformView::WaveformView(QWidget* parent) : QWidget(parent)
@@ -40,7 +48,7 @@ WaveformView::WaveformView(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("waveformPane"));
     // The pane's own interface, so that screen readers hear the playing position.
     static const bool factoryInstalled = [] {
-        QAccessible::installFactory(&waveformAccessibleFactory);
+        QAccessible::installFactory(&accessibleFactory);
         return true;
     }();
     (void)factoryInstalled;

@@ -7,6 +7,7 @@
 // with the wheel or the scroll bar; seek with Left, Right, Home and End;
 // Space plays, Escape drops the selection, then stops.
 #include "pcm_format.h"
+#include "waveform_accessible.h"
 #include "waveform_peaks.h"
 
 #include <QTimer>
@@ -28,7 +29,7 @@ struct FrameRange {
     bool operator==(const FrameRange&) const = default;
 };
 
-class WaveformView : public QWidget {
+class WaveformView : public QWidget, public WaveformPosition {
     Q_OBJECT
 
 public:
@@ -38,8 +39,8 @@ public:
     // Shows the whole sample, with no selection and the cursor at its start.
     void setAudio(std::span<const std::uint8_t> audio, const sbf::PcmFormat& format);
     void clearAudio();
-    std::uint64_t frames() const { return frames_; }
-    std::uint32_t sampleRate() const { return format_.sampleRate; }
+    std::uint64_t frames() const override { return frames_; }
+    std::uint32_t sampleRate() const override { return format_.sampleRate; }
 
     // The frame of this pane's sample that is sounding now, nullopt when it
     // does not play. Polled while playing.
@@ -48,16 +49,16 @@ public:
     void followPlayback();
     void stopFollowing();
     // The playing position's frame, nullopt when the sample does not play.
-    std::optional<std::uint64_t> cursorFrame() const { return cursor_; }
+    std::optional<std::uint64_t> cursorFrame() const override { return cursor_; }
     // Where a Play without a selection starts: the frame last clicked or
     // sought to, nullopt until then.
-    std::optional<std::uint64_t> seekFrame() const { return seek_; }
+    std::optional<std::uint64_t> seekFrame() const override { return seek_; }
     // The playing position, else the sought one, else the start.
-    std::uint64_t positionFrame() const { return cursor_.value_or(seek_.value_or(0)); }
+    std::uint64_t positionFrame() const override { return cursor_.value_or(seek_.value_or(0)); }
     std::optional<FrameRange> selection() const { return selection_; }
     // Moves the cursor (clamped to the last frame); while the sample plays,
     // asks to play on from there.
-    void seekTo(std::uint64_t frame);
+    void seekTo(std::uint64_t frame) override;
 
     // The visible columns' peaks, one per pixel of waveArea().
     const std::vector<ColumnPeak>& peaks() const { return peaks_; }
