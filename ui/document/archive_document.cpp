@@ -18,7 +18,8 @@
 namespace SBFManager {
 
 ArchiveDocument::ArchiveDocument(std::unique_ptr<sbf::sbffile> file, Prompts& prompts, QObject* parent)
-    : QObject(parent), file_(std::move(file)), prompts_(prompts), undoStack_(new QUndoStack(this))
+    : QObject(parent), file_(std::move(file)), archive_(file_.get()), prompts_(prompts),
+      undoStack_(new QUndoStack(this))
 {
     connect(undoStack_, &QUndoStack::cleanChanged, this, [this](bool clean) { emit modifiedChanged(!clean); });
 }
@@ -36,6 +37,7 @@ void ArchiveDocument::setArchive(std::unique_ptr<sbf::sbffile> file)
     undoStack_->clear();
     labels_.clear();
     file_ = std::move(file);
+    archive_ = file_.get();
     emit rowsReset();
     --editing_;
     editDone(std::nullopt);
@@ -68,7 +70,7 @@ bool ArchiveDocument::isModified() const
 
 void ArchiveDocument::relabel()
 {
-    labels_.resize(file_ ? file_->getSampleCount() : 0);
+    labels_.resize(archive_ ? archive_->getSampleCount() : 0);
     std::iota(labels_.begin(), labels_.end(), std::uint32_t{0});
 }
 
@@ -126,7 +128,7 @@ void ArchiveDocument::clear()
 {
     opened_.reset();
     rememberDiskState({});
-    file_->clearSamples();
+    archive_->clearSamples();
     startAfresh(QString(), QString());
 }
 
@@ -141,8 +143,8 @@ bool ArchiveDocument::load(const QString& path)
         loaded = loadHeaders(path);
         if (loaded == 0) {
             // Composed with an offset in the model, as sbftool prints it: left as it is.
-            reason = QString::fromStdString(sbf::describe(file_->loadFailure()));
-        } else if (file_->getSampleCount() == 0 && QFileInfo(path).size() > 0) {
+            reason = QString::fromStdString(sbf::describe(archive_->loadFailure()));
+        } else if (archive_->getSampleCount() == 0 && QFileInfo(path).size() > 0) {
             // Too short to hold a header: the walk finds nothing wrong, and
             // nothing at all.
             loaded = 0;
@@ -159,7 +161,7 @@ bool ArchiveDocument::load(const QString& path)
     // Nothing is left to lose or undo: the archive is empty. The title keeps
     // the name it had.
     rememberDiskState({});
-    file_->clearSamples();
+    archive_->clearSamples();
     startAfresh(QString(), titleName_);
     QString text = modelText(sbf::message::kErrorLoading) + QStringLiteral(": ") + QFileInfo(path).fileName();
     if (!reason.isEmpty())
@@ -179,7 +181,7 @@ bool ArchiveDocument::loadRecovered(const QString& copyPath, const QString& orig
     }
     if (loaded == 0) {
         rememberDiskState({});
-        file_->clearSamples();
+        archive_->clearSamples();
         startAfresh(QString(), titleName_);
         prompts_.showError(modelText(sbf::message::kErrorLoading));
         return false;
@@ -214,11 +216,11 @@ std::int32_t ArchiveDocument::loadHeaders(const QString& path)
     try {
         source = std::make_shared<sbf::FileSource>(modelPath(path));
     } catch (const std::bad_alloc&) {
-        file_->clearSamples();
+        archive_->clearSamples();
         return 0;
     }
     blocksFrom_ = QFileInfo(path).fileName();
-    return file_->loadFile(source, sbf::LoadScope::headersOnly());
+    return archive_->loadFile(source, sbf::LoadScope::headersOnly());
 }
 
 void ArchiveDocument::rememberDiskState(const std::string& path)
@@ -247,7 +249,7 @@ bool ArchiveDocument::save(const QString& path)
     bool sourceChanged = false;
     {
         const WaitCursor busy;
-        written = file_->saveFile(modelPath(path), {}, sourceChanged);
+        written = archive_->saveFile(modelPath(path), {}, sourceChanged);
     }
     if (written == 0) {
         QString text = modelText(sbf::message::kErrorSaving);
@@ -271,7 +273,7 @@ void ArchiveDocument::insertSamples(std::uint32_t index, std::vector<sbf::Sample
     ++editing_;
     emit rowsAboutToBeReset();
     for (std::uint32_t k = 0; k < entries.size(); ++k)
-        file_->insertSample(index + k, std::move(entries[k]));
+        archive_->insertSample(index + k, std::move(entries[k]));
     entries.clear();
     relabel();
     emit rowsReset();
@@ -288,7 +290,7 @@ std::vector<sbf::SampleEntry> ArchiveDocument::takeSamples(std::uint32_t index, 
     std::vector<sbf::SampleEntry> taken;
     taken.reserve(count);
     for (std::uint32_t k = 0; k < count; ++k)
-        taken.push_back(file_->extractSample(index));
+        taken.push_back(archive_->extractSample(index));
     labels_ = std::move(labels);
     emit rowsReset();
     --editing_;
@@ -299,8 +301,8 @@ std::vector<sbf::SampleEntry> ArchiveDocument::takeSamples(std::uint32_t index, 
 sbf::SampleEntry ArchiveDocument::replaceRow(std::uint32_t row, sbf::SampleEntry&& entry, std::uint32_t label)
 {
     ++editing_;
-    sbf::SampleEntry old = file_->extractSample(row);
-    file_->insertSample(row, std::move(entry));
+    sbf::SampleEntry old = archive_->extractSample(row);
+    archive_->insertSample(row, std::move(entry));
     labels_[row] = label;
     --editing_;
     editDone(row);
@@ -313,9 +315,9 @@ void ArchiveDocument::rearrangeRows(const std::function<void(std::vector<sbf::Sa
     ++editing_;
     emit rowsAboutToBeReset();
     std::vector<sbf::SampleEntry> entries;
-    file_->exchangeSamples(entries);
+    archive_->exchangeSamples(entries);
     rearrange(entries);
-    file_->exchangeSamples(entries);
+    archive_->exchangeSamples(entries);
     labels_ = std::move(labels);
     emit rowsReset();
     --editing_;
@@ -327,7 +329,7 @@ void ArchiveDocument::trade(Shown& held)
     ++editing_;
     Shown shown{nullptr, std::move(labels_), current_, titleName_, documentPath_};
     emit rowsAboutToBeReset();
-    file_->swapSamples(*held.archive);
+    archive_->swapSamples(*held.archive);
     labels_ = std::move(held.labels);
     emit rowsReset();
     titleName_ = held.titleName;

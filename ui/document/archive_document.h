@@ -36,8 +36,12 @@ public:
     ArchiveDocument(std::unique_ptr<sbf::sbffile> file, Prompts& prompts, QObject* parent = nullptr);
     ~ArchiveDocument() override;
 
-    sbf::sbffile& archive() { return *file_; }
-    const sbf::sbffile& archive() const { return *file_; }
+    // The archive the rows show. What plays its samples is its player, the
+    // one place that sound comes from.
+    sbf::SbfArchive& archive() { return *archive_; }
+    const sbf::SbfArchive& archive() const { return *archive_; }
+    sbf::sbffile& player() { return *file_; }
+    const sbf::sbffile& player() const { return *file_; }
     // Puts another archive in place of this one (tests); null releases it.
     void setArchive(std::unique_ptr<sbf::sbffile> file);
     QUndoStack* undoStack() const { return undoStack_; }
@@ -172,6 +176,8 @@ private:
     void setFilePath(const QString& path);
 
     std::unique_ptr<sbf::sbffile> file_;
+    // file_ as the archive alone.
+    sbf::SbfArchive* archive_ = nullptr;
     Prompts& prompts_;
     QUndoStack* undoStack_;
     std::vector<std::uint32_t> labels_;

@@ -6,7 +6,7 @@
 // layout and a move costs no more on 20,000 rows than on twenty.
 #include "archive_document.h"
 
-#include "sbffile.h"
+#include "sbf_archive.h"
 
 #include <algorithm>
 #include <utility>
@@ -43,7 +43,7 @@ std::vector<sbf::SampleEntry> ArchiveDocument::removeRows(const std::vector<std:
     else
         emit rowsAboutToBeReset();
     std::vector<sbf::SampleEntry> entries;
-    file_->exchangeSamples(entries);
+    archive_->exchangeSamples(entries);
     std::size_t next = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (next < rows.size() && rows[next] == i) {
@@ -54,7 +54,7 @@ std::vector<sbf::SampleEntry> ArchiveDocument::removeRows(const std::vector<std:
             keptLabels.push_back(labels_[i]);
         }
     }
-    file_->exchangeSamples(kept);
+    archive_->exchangeSamples(kept);
     labels_ = std::move(keptLabels);
     if (run)
         emit rowsRemoved();
@@ -86,7 +86,7 @@ void ArchiveDocument::insertRows(const std::vector<std::uint32_t>& rows, std::ve
     else
         emit rowsAboutToBeReset();
     std::vector<sbf::SampleEntry> held;
-    file_->exchangeSamples(held);
+    archive_->exchangeSamples(held);
     std::size_t next = 0;
     std::size_t old = 0;
     for (std::size_t at = 0; at < total; ++at) {
@@ -101,7 +101,7 @@ void ArchiveDocument::insertRows(const std::vector<std::uint32_t>& rows, std::ve
         }
     }
     entries.clear();
-    file_->exchangeSamples(merged);
+    archive_->exchangeSamples(merged);
     labels_ = std::move(mergedLabels);
     if (run)
         emit rowsInserted();
@@ -119,7 +119,7 @@ void ArchiveDocument::moveRows(const std::vector<std::uint32_t>& rows, bool up,
         return;
     ++editing_;
     std::vector<sbf::SampleEntry> entries;
-    file_->exchangeSamples(entries);
+    archive_->exchangeSamples(entries);
     // Row by row through a run, the row it passes bubbles to its far end.
     if (up) {
         for (const std::uint32_t row : rows) {
@@ -132,7 +132,7 @@ void ArchiveDocument::moveRows(const std::vector<std::uint32_t>& rows, bool up,
             std::swap(labels_[*row], labels_[*row + 1]);
         }
     }
-    file_->exchangeSamples(entries);
+    archive_->exchangeSamples(entries);
     --editing_;
     // The rows outside the span keep their samples and offsets: a run and the
     // row it passes take up the same bytes as before, in another order.

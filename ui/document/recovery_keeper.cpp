@@ -4,7 +4,7 @@
 #include "prompts.h"
 
 #include "recovery_writer.h"
-#include "sbffile.h"
+#include "sbf_archive.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "model_text.h"
 
-#include "sbffile.h"
+#include "sbf_archive.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -29,7 +29,7 @@ AddSamplesCommand::AddSamplesCommand(ArchiveDocument& document, std::uint32_t in
                        : QCoreApplication::translate("SBFManager::UndoCommands", "Add %1 Samples").arg(count));
     // The rows never showed the imported samples: the archive goes back to
     // what the rows show until redo puts them in.
-    sbf::sbffile& archive = document.archive();
+    sbf::SbfArchive& archive = document.archive();
     added_.reserve(count);
     for (std::uint32_t k = 0; k < count; ++k)
         added_.push_back(archive.extractSample(index));

@@ -7,7 +7,7 @@
 
 #include "sample_header.h"
 #include "sample_row.h"
-#include "sbffile.h"
+#include "sbf_archive.h"
 
 #include <QCoreApplication>
 

@@ -8,7 +8,7 @@
 #include "sample_audio.h"
 #include "sample_image.h"
 #include "sample_properties.h"
-#include "sbffile.h"
+#include "sbf_archive.h"
 #include "sha256.h"
 
 #include <QDialogButtonBox>

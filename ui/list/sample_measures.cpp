@@ -3,7 +3,7 @@
 #include "archive_document.h"
 
 #include "sample_levels.h"
-#include "sbffile.h"
+#include "sbf_archive.h"
 
 #include <QFutureWatcher>
 #include <QThread>

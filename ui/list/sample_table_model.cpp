@@ -6,7 +6,7 @@
 
 #include "sample_properties.h"
 #include "sample_row.h"
-#include "sbffile.h"
+#include "sbf_archive.h"
 
 #include <QMimeData>
 #include <QUrl>

@@ -2,7 +2,7 @@
 
 #include "archive_document.h"
 
-#include "sbffile.h"
+#include "sbf_archive.h"
 
 #include <QEvent>
 #include <QLabel>

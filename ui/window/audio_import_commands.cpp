@@ -15,7 +15,7 @@
 #include "batch_import.h"
 #include "messages.h"
 #include "sample_audio.h"
-#include "sbffile.h"
+#include "sbf_archive.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -78,7 +78,7 @@ std::optional<cv::ConvertOptions> SBFManagerDialog::askForConversion(bool replac
 bool SBFManagerDialog::convertInto(const QStringList& paths, std::uint32_t index, const QString& title,
                                    const cv::ConvertOptions& options)
 {
-    sbf::sbffile& archive = document_->archive();
+    sbf::SbfArchive& archive = document_->archive();
     const auto progress = prompts_->startProgress(title, tr("Converting audio…"), 1000, 200);
 
     std::vector<std::string> files;

@@ -14,7 +14,7 @@
 
 #include "batch_import.h"
 #include "messages.h"
-#include "sbffile.h"
+#include "sbf_archive.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -106,7 +106,7 @@ void SBFManagerDialog::addFiles(const QStringList& paths, int afterRow)
 {
     if (paths.isEmpty())
         return;
-    sbf::sbffile& archive = document_->archive();
+    sbf::SbfArchive& archive = document_->archive();
     const auto count = static_cast<int>(archive.getSampleCount());
     const std::uint32_t first = afterRow < 0 || afterRow >= count ? static_cast<std::uint32_t>(count)
                                                                   : static_cast<std::uint32_t>(afterRow) + 1;

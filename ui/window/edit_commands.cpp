@@ -11,7 +11,7 @@
 #include "undo_commands.h"
 
 #include "messages.h"
-#include "sbffile.h"
+#include "sbf_archive.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

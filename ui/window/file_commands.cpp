@@ -11,7 +11,7 @@
 
 #include "messages.h"
 #include "sample_file.h"
-#include "sbffile.h"
+#include "sbf_archive.h"
 
 #include <QAction>
 #include <QDir>

@@ -13,7 +13,7 @@
 #include "messages.h"
 #include "sample_audio.h"
 #include "sample_row.h"
-#include "sbffile.h"
+#include "sbf_archive.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -13,7 +13,7 @@
 
 #include "archive_patch.h"
 #include "messages.h"
-#include "sbffile.h"
+#include "sbf_archive.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -198,7 +198,7 @@ void SBFManagerDialog::applyPatchesToolStripMenuItem_Click()
         choices.partial = true;
     }
     if (!plan->conflicts.empty()) {
-        PatchConflictsDialog dialog(*plan, patches, names, document_->archive(), this);
+        PatchConflictsDialog dialog(*plan, patches, names, document_->player(), this);
         if (!prompts_->chooseConflictSides(dialog))
             return;
         for (const auto& [sample, patch] : dialog.choices())

@@ -23,16 +23,16 @@ void SBFManagerDialog::playFocused()
         return;
     // The pane shows the focused sample: its selection plays alone, and
     // without one the sound starts at its cursor.
-    sbf::sbffile& archive = document_->archive();
+    sbf::sbffile& player = document_->player();
     const bool paneHasIt = waveformPane->isVisibleTo(this) && document_->current() == row;
     const auto selection = paneHasIt ? waveformPane->selection() : std::nullopt;
     const auto from = paneHasIt ? waveformPane->seekFrame() : std::nullopt;
     if (selection)
-        archive.playSampleRange(*row, selection->first, selection->end);
+        player.playSampleRange(*row, selection->first, selection->end);
     else if (from)
-        archive.playSampleFrom(*row, *from);
+        player.playSampleFrom(*row, *from);
     else
-        archive.playSample(*row, false);
+        player.playSample(*row, false);
     waveformPane->followPlayback();
     playState_->watch();
 }
@@ -44,7 +44,7 @@ void SBFManagerDialog::buttonPlay_Click()
 
 void SBFManagerDialog::buttonStop_Click()
 {
-    document_->archive().stopSample();
+    document_->player().stopSample();
     waveformPane->stopFollowing();
     playState_->refresh();
 }

@@ -31,7 +31,7 @@ void SBFManagerDialog::setRateToolStripMenuItem_Click()
         return;
     const sbf::SampleEntry& entry = *document_->archive().sample(*row);
     const QString name = QString::fromStdString(sbf::sampleLabel(document_->label(*row)));
-    sbf::sbffile& player = document_->archive();
+    sbf::sbffile& player = document_->player();
     SetRateDialog::Preview preview;
     preview.play = [&player, &entry](std::uint32_t rate) {
         const sbf::SampleEntry changed = withRate(entry, rate);

@@ -169,9 +169,9 @@ void SBFManagerDialog::InitializeComponent()
     waveformHeight_ = units.y(96);
     waveformPane->playingFrame = [this]() -> std::optional<std::uint64_t> {
         const auto row = document_->current();
-        if (!row || document_->archive().playingIndex() != row)
+        if (!row || document_->player().playingIndex() != row)
             return std::nullopt;
-        return document_->archive().playingFrame();
+        return document_->player().playingFrame();
     };
 
     // The list over the waveform pane; the list takes what room the window
@@ -282,10 +282,10 @@ void SBFManagerDialog::InitializeComponent()
         listContextMenu->popup(listViewSampleList->viewport()->mapToGlobal(at));
     });
     playState_ = new PlayButtonState(
-        buttonPlay, [this] { return document_->archive().playingPosition().has_value(); }, this);
+        buttonPlay, [this] { return document_->player().playingPosition().has_value(); }, this);
     connect(waveformPane, &WaveformView::playFromRequested, this, [this](std::uint64_t frame) {
         if (const auto row = document_->current()) {
-            document_->archive().playSampleFrom(*row, frame);
+            document_->player().playSampleFrom(*row, frame);
             waveformPane->followPlayback();
             playState_->watch();
         }

@@ -104,7 +104,7 @@ void SBFManagerDialog::syncWaveform()
         return;
     }
     waveformPane->setAudio(audio->data, audio->format);
-    if (document_->archive().playingIndex() == row)
+    if (document_->player().playingIndex() == row)
         waveformPane->followPlayback();
 }
 

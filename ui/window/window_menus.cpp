@@ -6,8 +6,6 @@
 #include "audio_names.h"
 #include "file_dialogs.h"
 
-#include "sbffile.h"
-
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileDialog>
