@@ -8,7 +8,6 @@
 #include "sample_properties.h"
 #include "sha256.h"
 
-#include <charconv>
 #include <cstdio>
 #include <new>
 #include <ostream>
@@ -16,14 +15,6 @@
 
 namespace sbftool {
 namespace {
-
-// Fixed decimals, a full stop whatever the locale.
-std::string fixed(double value, int decimals)
-{
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    return std::string(text, result.ptr);
-}
 
 struct Cell {
     std::string text;
@@ -111,16 +102,10 @@ private:
 
 std::vector<Cell> propertyCells(const sbf::SampleProperties& p)
 {
-    return {{std::to_string(p.index)},
-            {p.label, false},
-            {p.tag, false},
-            {std::to_string(p.offset)},
-            {std::to_string(p.size)},
-            {std::to_string(p.rate)},
-            {std::to_string(p.channels)},
-            {std::to_string(p.bits)},
-            {std::to_string(p.frames)},
-            {fixed(p.duration, 3)}};
+    std::vector<Cell> cells;
+    for (const sbf::PropertyColumn& column : sbf::propertyColumns())
+        cells.push_back({column.text(p), column.number});
+    return cells;
 }
 
 } // namespace
@@ -145,12 +130,13 @@ int listProperties(const std::string& archivePath, ListFormat format, PropertyCo
     if (!loadArchive(archive, file, archivePath, io.err, sbf::LoadScope::headersOnly()))
         return kExitFailure;
 
-    std::vector<std::string_view> names = {"index", "label",    "tag",    "offset", "size",
-                                           "rate",  "channels", "bits",   "frames", "duration"};
+    std::vector<std::string_view> names;
+    for (const sbf::PropertyColumn& column : sbf::propertyColumns())
+        names.push_back(column.name);
     if (columns.hash)
-        names.push_back("sha256");
+        names.push_back(sbf::kDigestProperty);
     if (columns.loudness)
-        names.push_back("loudness");
+        names.push_back(sbf::kLoudnessProperty);
     TableWriter table(io.out, format);
     table.header(names);
     std::vector<std::uint8_t> block;
@@ -179,7 +165,7 @@ int listProperties(const std::string& archivePath, ListFormat format, PropertyCo
                 cells.push_back({ok ? sbf::sha256Hex(image) : std::string(), false});
             if (columns.loudness) {
                 const auto lufs = ok ? sbf::convert::imageLoudness(image) : std::nullopt;
-                cells.push_back({lufs ? fixed(*lufs, 2) : std::string()});
+                cells.push_back({lufs ? sbf::fixedDecimals(*lufs, 2) : std::string()});
             }
         }
         table.row(cells);

@@ -18,8 +18,6 @@
 namespace SBFManager {
 namespace {
 
-enum PatternName { LabelPattern, BytesPattern, SecondsPattern, RatePattern, PeakPattern, LoudnessPattern };
-
 QString patternText(int which)
 {
     switch (which) {
@@ -103,6 +101,7 @@ CellTextWriter::CellTextWriter(const ArchiveDocument& document, SampleMeasures* 
 
 const CellTextWriter::Pattern& CellTextWriter::pattern(int which)
 {
+    static_assert(std::tuple_size_v<decltype(patterns_)> == kUnitPatterns);
     auto& slot = patterns_[static_cast<std::size_t>(which)];
     if (!slot)
         slot.emplace(patternText(which));
@@ -118,8 +117,8 @@ void CellTextWriter::append(QString& out, int row, int column, bool ask)
     if (entry == nullptr)
         return;
     switch (column) {
-    case 0: pattern(LabelPattern).appendNumber(out, document_.label(index)); return;
-    case 1: {
+    case LabelColumn: pattern(LabelPattern).appendNumber(out, document_.label(index)); return;
+    case TagColumn: {
         const std::string_view tag = sbf::tagText(entry->tag);
         if (std::all_of(tag.begin(), tag.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
             out.append(QLatin1StringView(tag.data(), static_cast<qsizetype>(tag.size())));
@@ -127,9 +126,9 @@ void CellTextWriter::append(QString& out, int row, int column, bool ask)
             out.append(QString::fromUtf8(tag.data(), static_cast<qsizetype>(tag.size())));
         return;
     }
-    case 2: appendDigits(out, entry->offset); return;
-    case 3: pattern(BytesPattern).appendNumber(out, entry->size); return;
-    case 4: {
+    case OffsetColumn: appendDigits(out, entry->offset); return;
+    case SizeColumn: pattern(BytesPattern).appendNumber(out, entry->size); return;
+    case LengthColumn: {
         const std::string seconds = sbf::formatLength(document_.archive().getSampleLength(index));
         pattern(SecondsPattern).appendText(out, QLatin1StringView(seconds.data(), static_cast<qsizetype>(seconds.size())));
         return;
@@ -153,9 +152,9 @@ std::optional<std::uint64_t> CellTextWriter::textKey(int row, int column) const
     if (entry == nullptr)
         return std::nullopt;
     switch (column) {
-    case 1: return entry->tag;
-    case 3: return entry->size;
-    case 4: {
+    case TagColumn: return entry->tag;
+    case SizeColumn: return entry->size;
+    case LengthColumn: {
         const float seconds = document_.archive().getSampleLength(index);
         std::uint32_t bits = 0;
         static_assert(sizeof bits == sizeof seconds);
@@ -173,21 +172,12 @@ std::optional<std::uint64_t> CellTextWriter::textKey(int row, int column) const
 
 bool CellTextWriter::mayContain(int column, QStringView text)
 {
-    // The characters each column's values are written with, besides its
-    // pattern's; the tag and any other column may hold anything.
-    QString alphabet = QStringLiteral("0123456789");
-    switch (column) {
-    case 0: alphabet += pattern(LabelPattern).text(); break;
-    case 2: break;
-    case 3: alphabet += pattern(BytesPattern).text(); break;
-    // std::to_chars's forms of a float: "0.25", "1e+06", "inf", "nan".
-    case 4: alphabet += QStringLiteral(".e+-infa") + pattern(SecondsPattern).text(); break;
-    case RateColumn: alphabet += pattern(RatePattern).text(); break;
-    case DurationColumn: alphabet += QStringLiteral(":."); break;
-    case PeakColumn: alphabet += QStringLiteral("-.∞") + pattern(PeakPattern).text(); break;
-    case LoudnessColumn: alphabet += QStringLiteral("-.∞") + pattern(LoudnessPattern).text(); break;
-    default: return true;
-    }
+    if (column < 0 || column >= kColumns || listColumn(column).alphabet == nullptr)
+        return true;
+    const ListColumn& written = listColumn(column);
+    QString alphabet = QStringLiteral("0123456789") + QString::fromUtf16(written.alphabet);
+    if (written.pattern != NoPattern)
+        alphabet += pattern(written.pattern).text();
     alphabet = alphabet.toCaseFolded();
     for (const QChar c : text) {
         // Folding pairs of surrogates is the matcher's business.

@@ -73,10 +73,10 @@ QString SampleTableModel::text(int row, int column) const
     const auto index = static_cast<std::uint32_t>(row);
     const sbf::SbfArchive& archive = document_.archive();
     switch (column) {
-    case 0: return QString::fromStdString(sbf::sampleLabel(document_.label(index)));
+    case LabelColumn: return QString::fromStdString(sbf::sampleLabel(document_.label(index)));
     // The tag alone: the filter reads it for every row.
-    case 1: return QString::fromStdString(archive.getType(index));
-    case 2: return QString::fromStdString(sbf::offsetText(archive, index));
+    case TagColumn: return QString::fromStdString(archive.getType(index));
+    case OffsetColumn: return QString::fromStdString(sbf::offsetText(archive, index));
     default: break;
     }
     if (column >= RateColumn && column < kColumns)
@@ -98,10 +98,10 @@ std::optional<double> SampleTableModel::number(int row, int column) const
     const auto index = static_cast<std::uint32_t>(row);
     const sbf::SbfArchive& archive = document_.archive();
     switch (column) {
-    case 0: return document_.label(index);
-    case 2: return archive.getSampleOffset(index);
-    case 3: return archive.getSampleSize(index);
-    case 4: return archive.getSampleLength(index);
+    case LabelColumn: return document_.label(index);
+    case OffsetColumn: return archive.getSampleOffset(index);
+    case SizeColumn: return archive.getSampleSize(index);
+    case LengthColumn: return archive.getSampleLength(index);
     // Read from the entry: the row's properties would make its label and
     // tag as strings, for every row of a sort.
     case RateColumn: return archive.sample(index)->sampleRate;
@@ -164,14 +164,9 @@ QVariant SampleTableModel::data(const QModelIndex& index, int role) const
 
 QVariant SampleTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    static const char* const titles[kColumns] = {QT_TR_NOOP("Sample Number"), QT_TR_NOOP("Header Tag"),
-                                                 QT_TR_NOOP("Offset"),        QT_TR_NOOP("Size"),
-                                                 QT_TR_NOOP("Length"),        QT_TR_NOOP("Rate"),
-                                                 QT_TR_NOOP("Duration"),      QT_TR_NOOP("Peak"),
-                                                 QT_TR_NOOP("Loudness")};
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumns)
         return {};
-    return tr(titles[section]);
+    return tr(listColumn(section).title);
 }
 
 Qt::ItemFlags SampleTableModel::flags(const QModelIndex& index) const

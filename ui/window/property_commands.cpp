@@ -3,6 +3,7 @@
 #include "sbf_manager_dialog.h"
 
 #include "filter_box.h"
+#include "list_columns.h"
 #include "properties_pane.h"
 #include "sample_filter_proxy.h"
 #include "sample_measures.h"
@@ -82,10 +83,10 @@ void SBFManagerDialog::followShownColumns()
     }
     // A hidden column costs nothing: its values are not measured.
     unsigned wanted = 0;
-    if (!listViewSampleList->isColumnHidden(SampleTableModel::PeakColumn))
-        wanted |= SampleMeasures::Peak;
-    if (!listViewSampleList->isColumnHidden(SampleTableModel::LoudnessColumn))
-        wanted |= SampleMeasures::Loudness;
+    for (int column = 0; column < SampleTableModel::kColumns; ++column) {
+        if (!listViewSampleList->isColumnHidden(column))
+            wanted |= listColumn(column).measures;
+    }
     sampleMeasures->setWanted(wanted);
 }
 

@@ -5,6 +5,7 @@
 #include "archive_document.h"
 #include "contrast.h"
 #include "dialog_units.h"
+#include "list_columns.h"
 #include "sample_table_model.h"
 #include "waveform_view.h"
 
@@ -65,20 +66,20 @@ void SBFManagerDialog::fitColumns()
     // The drawn widths at the drawn size; a wider list shares its room out
     // among the columns shown in the same proportions. The five drawn
     // columns fill the drawn list; the property columns widen it by theirs.
-    static constexpr int kDrawnWidths[] = {94, 70, 100, 95, 86, 56, 56, 64, 68};
-    static_assert(std::size(kDrawnWidths) == SampleTableModel::kColumns);
     constexpr int kDrawnList = 479;
-    constexpr int kDrawnColumns = 94 + 70 + 100 + 95 + 86;
+    int drawnColumns = 0;
+    for (int column = 0; column < RateColumn; ++column)
+        drawnColumns += listColumn(column).drawnWidth;
     const DialogUnits units(fontMetrics());
     int shownDrawn = 0;
     for (int column = 0; column < SampleTableModel::kColumns; ++column) {
         if (!listViewSampleList->isColumnHidden(column))
-            shownDrawn += kDrawnWidths[column];
+            shownDrawn += listColumn(column).drawnWidth;
     }
-    const double drawnList = units.x(kDrawnList) * std::max(1.0, shownDrawn / static_cast<double>(kDrawnColumns));
+    const double drawnList = units.x(kDrawnList) * std::max(1.0, shownDrawn / static_cast<double>(drawnColumns));
     const double scale = std::max(1.0, listViewSampleList->width() / drawnList);
     for (int column = 0; column < SampleTableModel::kColumns; ++column)
-        listViewSampleList->setColumnWidth(column, static_cast<int>(units.x(kDrawnWidths[column]) * scale));
+        listViewSampleList->setColumnWidth(column, static_cast<int>(units.x(listColumn(column).drawnWidth) * scale));
 }
 
 void SBFManagerDialog::showCurrentRow()
