@@ -36,7 +36,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
-#include <initializer_list>
+#include <utility>
 
 namespace SBFManager {
 
@@ -75,6 +75,7 @@ SBFManagerDialog::SBFManagerDialog(std::unique_ptr<Prompts> prompts, QWidget* pa
     InitializeComponent();
     followDocument();
     restoreSettings();
+    bindCommands();
     updateActions();
     connect(document_->undoStack(), &QUndoStack::indexChanged, this, [this] { editsKeptForRecovery_ = false; });
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -420,6 +421,25 @@ std::optional<std::uint32_t> SBFManagerDialog::selectedRow() const
     return rows.front();
 }
 
+void SBFManagerDialog::bindCommands()
+{
+    using enum EditorCommand;
+    const std::pair<QWidget*, EditorCommand> buttons[] = {
+        {buttonPlay, Play}, {buttonReplaceSample, Replace}, {buttonAdd, Add},
+        {buttonRemove, Remove}, {buttonUP, MoveUp}, {buttonDOWN, MoveDown}};
+    for (const auto& [button, command] : buttons)
+        commandBindings_.push_back({command, button, nullptr});
+    const std::pair<QAction*, EditorCommand> actions[] = {
+        {exportToolStripMenuItem, Export},
+        {replaceWithAudioToolStripMenuItem, ReplaceWithAudio},
+        {setRateToolStripMenuItem, SetRate},
+        {propertiesToolStripMenuItem, Properties},
+        {importAudioToolStripMenuItem, ImportAudio},
+        {exportAllToolStripMenuItem, ExportAll}};
+    for (const auto& [action, command] : actions)
+        commandBindings_.push_back({command, nullptr, action});
+}
+
 void SBFManagerDialog::updateActions()
 {
     // Mid-edit the selection is empty for a moment; disabling the button
@@ -427,37 +447,14 @@ void SBFManagerDialog::updateActions()
     // the list's first row. The edit's end brings the update.
     if (document_->isEditing())
         return;
-    const int count = rowCount();
-    const auto rows = selectedRows();
-    const bool any = !rows.empty();
-    const bool one = rows.size() == 1;
-    // Add and Import Audio insert after the selected row, or into an empty list.
-    const bool canInsert = one || count == 0;
-    for (QWidget* widget : std::initializer_list<QWidget*>{buttonPlay, buttonReplaceSample})
-        widget->setEnabled(one);
-    buttonAdd->setEnabled(canInsert);
-    // Remove, Export, the moves and a drag take every selected row; a block
-    // at the list's top cannot go up, nor one at its end down. The moves act
-    // on the file order: not while the list is sorted or filtered.
-    const bool fileOrder = !sampleView->isRearranged();
-    buttonRemove->setEnabled(any);
-    buttonUP->setEnabled(fileOrder && any && rows.front() > 0);
-    buttonDOWN->setEnabled(fileOrder && any && static_cast<int>(rows.back()) + 1 < count);
-    exportToolStripMenuItem->setEnabled(any);
-    for (QAction* action : {replaceWithAudioToolStripMenuItem, setRateToolStripMenuItem, propertiesToolStripMenuItem})
-        action->setEnabled(one);
-    importAudioToolStripMenuItem->setEnabled(canInsert);
-    exportAllToolStripMenuItem->setEnabled(count != 0);
-    for (QAction* action : listContextMenu->actions()) {
-        const QString name = action->objectName();
-        if (name == QLatin1String("contextMoveUp"))
-            action->setEnabled(buttonUP->isEnabled());
-        else if (name == QLatin1String("contextMoveDown"))
-            action->setEnabled(buttonDOWN->isEnabled());
-        else if (name == QLatin1String("contextRemove") || name == QLatin1String("contextExport"))
-            action->setEnabled(any);
+    const std::vector<std::uint32_t> rows = selectedRows();
+    const CommandContext context{static_cast<std::uint32_t>(rowCount()), rows, !sampleView->isRearranged()};
+    for (const CommandBinding& binding : commandBindings_) {
+        const bool enabled = SBFManager::isEnabled(binding.command, context);
+        if (binding.widget != nullptr)
+            binding.widget->setEnabled(enabled);
         else
-            action->setEnabled(one);
+            binding.action->setEnabled(enabled);
     }
     updateFindActions();
 }

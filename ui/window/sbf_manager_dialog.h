@@ -2,6 +2,7 @@
 // The main window: it shows one archive document, the sample list, its menus
 // and buttons, and runs every command of the editor against the document,
 // asking the user through its prompts.
+#include "editor_commands.h"
 #include "prompts.h"
 
 #include <QDialog>
@@ -90,6 +91,8 @@ private:
     void createFileDialogs();
     void createFolderCommands();
     void followDocument();
+    // Each button and action that starts an editor command, enabled by its rule.
+    void bindCommands();
 
     // The property columns, which are shown, and the Properties pane
     // (property_commands.cpp).
@@ -214,6 +217,13 @@ private:
     std::unique_ptr<Prompts> prompts_;
     ArchiveDocument* document_ = nullptr;
     RecoveryKeeper* recovery_ = nullptr;
+    // One of widget or action starts command.
+    struct CommandBinding {
+        EditorCommand command;
+        QWidget* widget = nullptr;
+        QAction* action = nullptr;
+    };
+    std::vector<CommandBinding> commandBindings_;
     // Set once the session's end has put the edits in the recovery copy;
     // the next edit clears it.
     bool editsKeptForRecovery_ = false;

@@ -120,21 +120,23 @@ void SBFManagerDialog::buildContextMenu()
 {
     listContextMenu = new QMenu(this);
     listContextMenu->setObjectName(QStringLiteral("listContextMenu"));
-    const auto add = [this](const char* name, const QString& text, auto handler) {
+    const auto add = [this](const char* name, const QString& text, auto handler, EditorCommand command) {
         QAction* action = listContextMenu->addAction(text);
         action->setObjectName(QLatin1String(name));
         connect(action, &QAction::triggered, this, handler);
+        commandBindings_.push_back({command, nullptr, action});
         return action;
     };
-    add("contextPlay", tr("&Play"), &SBFManagerDialog::buttonPlay_Click);
-    add("contextExport", tr("&Export..."), &SBFManagerDialog::exportToolStripMenuItem_Click);
-    add("contextReplace", tr("&Replace..."), &SBFManagerDialog::buttonReplaceSample_Click);
-    QAction* remove = add("contextRemove", tr("Re&move"), &SBFManagerDialog::buttonRemove_Click);
+    using enum EditorCommand;
+    add("contextPlay", tr("&Play"), &SBFManagerDialog::buttonPlay_Click, Play);
+    add("contextExport", tr("&Export..."), &SBFManagerDialog::exportToolStripMenuItem_Click, Export);
+    add("contextReplace", tr("&Replace..."), &SBFManagerDialog::buttonReplaceSample_Click, Replace);
+    QAction* remove = add("contextRemove", tr("Re&move"), &SBFManagerDialog::buttonRemove_Click, Remove);
     remove->setShortcut(QKeySequence::Delete);
     addAction(remove);
-    add("contextMoveUp", tr("Move &Up"), &SBFManagerDialog::buttonUP_Click);
-    add("contextMoveDown", tr("Move &Down"), &SBFManagerDialog::buttonDOWN_Click);
-    QAction* copy = add("contextCopyOffset", tr("&Copy Offset"), &SBFManagerDialog::copyOffset);
+    add("contextMoveUp", tr("Move &Up"), &SBFManagerDialog::buttonUP_Click, MoveUp);
+    add("contextMoveDown", tr("Move &Down"), &SBFManagerDialog::buttonDOWN_Click, MoveDown);
+    QAction* copy = add("contextCopyOffset", tr("&Copy Offset"), &SBFManagerDialog::copyOffset, CopyOffset);
     copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     // Shown only: the list's own key handling copies.
     copy->setShortcutContext(Qt::WidgetShortcut);
