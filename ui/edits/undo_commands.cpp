@@ -19,20 +19,22 @@ QString labelText(const ArchiveDocument& document, std::uint32_t row)
 
 } // namespace
 
-AddSamplesCommand::AddSamplesCommand(ArchiveDocument& document, std::uint32_t index, std::uint32_t count)
-    : document_(document), index_(index), count_(count), labelsBefore_(document.labels()),
-      currentBefore_(document.current())
+std::vector<sbf::SampleEntry> takeStagedSamples(sbf::SbfArchive& staging)
+{
+    std::vector<sbf::SampleEntry> taken;
+    staging.exchangeSamples(taken);
+    return taken;
+}
+
+AddSamplesCommand::AddSamplesCommand(ArchiveDocument& document, std::uint32_t index,
+                                     std::vector<sbf::SampleEntry>&& added)
+    : document_(document), index_(index), count_(static_cast<std::uint32_t>(added.size())),
+      labelsBefore_(document.labels()), currentBefore_(document.current()), added_(std::move(added))
 {
     // The steps are no QObjects: their texts share one context.
-    setText(count == 1 ? QCoreApplication::translate("SBFManager::UndoCommands", "Add %1")
-                             .arg(sampleLabelText(index))
-                       : QCoreApplication::translate("SBFManager::UndoCommands", "Add %1 Samples").arg(count));
-    // The rows never showed the imported samples: the archive goes back to
-    // what the rows show until redo puts them in.
-    sbf::SbfArchive& archive = document.archive();
-    added_.reserve(count);
-    for (std::uint32_t k = 0; k < count; ++k)
-        added_.push_back(archive.extractSample(index));
+    setText(count_ == 1 ? QCoreApplication::translate("SBFManager::UndoCommands", "Add %1")
+                              .arg(sampleLabelText(index))
+                        : QCoreApplication::translate("SBFManager::UndoCommands", "Add %1 Samples").arg(count_));
 }
 
 void AddSamplesCommand::redo()
@@ -46,11 +48,11 @@ void AddSamplesCommand::undo()
     added_ = document_.takeSamples(index_, count_, labelsBefore_, currentBefore_);
 }
 
-ReplaceSampleCommand::ReplaceSampleCommand(ArchiveDocument& document, std::uint32_t row)
-    : document_(document), row_(row), oldLabel_(document.label(row))
+ReplaceSampleCommand::ReplaceSampleCommand(ArchiveDocument& document, std::uint32_t row,
+                                           sbf::SampleEntry&& replacement)
+    : document_(document), row_(row), oldLabel_(document.label(row)), other_(std::move(replacement))
 {
     setText(QCoreApplication::translate("SBFManager::UndoCommands", "Replace %1").arg(labelText(document, row)));
-    other_ = document.archive().extractSample(row + 1);
 }
 
 void ReplaceSampleCommand::redo()

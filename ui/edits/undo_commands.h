@@ -1,8 +1,10 @@
 #pragma once
 // The edits of the sample list, one undo command each, all built one way: the
-// constructor prepares (and holds any imported samples), redo() makes the edit,
-// the first time too, and undo() takes it back. No block is ever copied: a
-// removed or replaced sample's block stays with its command.
+// constructor takes the edit as values (samples imported into an archive of
+// their own, never into the shown one), redo() makes the edit, the first time
+// too, and undo() takes it back. Nothing else changes the shown archive's
+// samples. No block is ever copied: a removed or replaced sample's block stays
+// with its command.
 #include "archive_document.h"
 
 #include "sbf_archive.h"
@@ -16,11 +18,13 @@
 
 namespace SBFManager {
 
-// Samples an import has just put in at index (Add, Import Audio, a drop):
-// the command takes them into its keeping and redo puts them back.
+// Everything an import put into staging, taken out for a command.
+std::vector<sbf::SampleEntry> takeStagedSamples(sbf::SbfArchive& staging);
+
+// Imported samples go in at index (Add, Import Audio, a drop).
 class AddSamplesCommand : public QUndoCommand {
 public:
-    AddSamplesCommand(ArchiveDocument& document, std::uint32_t index, std::uint32_t count);
+    AddSamplesCommand(ArchiveDocument& document, std::uint32_t index, std::vector<sbf::SampleEntry>&& added);
     void redo() override;
     void undo() override;
 
@@ -33,11 +37,11 @@ private:
     std::vector<sbf::SampleEntry> added_;
 };
 
-// A new sample an import has just put in after the row's: it takes the
-// row's place; the old sample stays with the command.
+// An imported sample takes the row's place; the old sample stays with the
+// command.
 class ReplaceSampleCommand : public QUndoCommand {
 public:
-    ReplaceSampleCommand(ArchiveDocument& document, std::uint32_t row);
+    ReplaceSampleCommand(ArchiveDocument& document, std::uint32_t row, sbf::SampleEntry&& replacement);
     void redo() override;
     void undo() override;
 

@@ -71,14 +71,13 @@ std::optional<cv::ConvertOptions> SBFManagerDialog::askForConversion(bool replac
     return optionsFor(dialog.choice(), document_->archive(), rate ? focused : std::nullopt);
 }
 
-// Converts the files one after another into the archive from index on,
-// under a progress display with the command's title. On Cancel or any
+// Converts the files one after another into staging, an archive of their
+// own, under a progress display with the command's title. On Cancel or any
 // refusal, the samples taken so far are removed again; refusals are reported
 // together.
-bool SBFManagerDialog::convertInto(const QStringList& paths, std::uint32_t index, const QString& title,
+bool SBFManagerDialog::convertInto(const QStringList& paths, sbf::SbfArchive& staging, const QString& title,
                                    const cv::ConvertOptions& options)
 {
-    sbf::SbfArchive& archive = document_->archive();
     const auto progress = prompts_->startProgress(title, tr("Converting audio…"), 1000, 200);
 
     std::vector<std::string> files;
@@ -96,7 +95,7 @@ bool SBFManagerDialog::convertInto(const QStringList& paths, std::uint32_t index
         return progress->setValue(
             static_cast<int>((static_cast<double>(i) + done) * 1000.0 / static_cast<double>(paths.size())));
     };
-    const cv::BatchImportResult result = cv::importBatch(archive, index, files, batch);
+    const cv::BatchImportResult result = cv::importBatch(staging, 0, files, batch);
     progress->setValue(1000);
     progress->finish();
     QStringList refusals;
@@ -128,10 +127,11 @@ void SBFManagerDialog::importAudioToolStripMenuItem_Click()
     if (!options)
         return;
     const std::uint32_t index = row ? *row + 1 : 0;
-    if (!convertInto(*paths, index, tr("Import Audio"), *options))
+    sbf::SbfArchive staging;
+    if (!convertInto(*paths, staging, tr("Import Audio"), *options))
         return;
     // All files of one import are one step, as a drop is.
-    document_->undoStack()->push(new AddSamplesCommand(*document_, index, static_cast<std::uint32_t>(paths->size())));
+    document_->undoStack()->push(new AddSamplesCommand(*document_, index, takeStagedSamples(staging)));
 }
 
 void SBFManagerDialog::replaceWithAudioToolStripMenuItem_Click()
@@ -146,12 +146,11 @@ void SBFManagerDialog::replaceWithAudioToolStripMenuItem_Click()
     if (!options)
         return;
     // The archive changes only once the conversion is whole, so Cancel always
-    // comes before the replacement.
-    // Converted in after the old sample, which the step then takes out: the
-    // old block stays with the step for Undo.
-    if (!convertInto({paths->front()}, *row + 1, tr("Replace with Audio"), *options))
+    // comes before the replacement; the old block stays with the step for Undo.
+    sbf::SbfArchive staging;
+    if (!convertInto({paths->front()}, staging, tr("Replace with Audio"), *options))
         return;
-    document_->undoStack()->push(new ReplaceSampleCommand(*document_, *row));
+    document_->undoStack()->push(new ReplaceSampleCommand(*document_, *row, staging.extractSample(0)));
 }
 
 } // namespace SBFManager

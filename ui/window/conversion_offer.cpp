@@ -53,18 +53,20 @@ bool SBFManagerDialog::offerConversion(const QStringList& refused)
 bool SBFManagerDialog::addConverted(const QStringList& paths, std::uint32_t index)
 {
     const auto options = askForConversion(false, selectedRow());
-    if (!options || !convertInto(paths, index, tr("Add Sample"), *options))
+    sbf::SbfArchive staging;
+    if (!options || !convertInto(paths, staging, tr("Add Sample"), *options))
         return false;
-    document_->undoStack()->push(new AddSamplesCommand(*document_, index, static_cast<std::uint32_t>(paths.size())));
+    document_->undoStack()->push(new AddSamplesCommand(*document_, index, takeStagedSamples(staging)));
     return true;
 }
 
 bool SBFManagerDialog::replaceConverted(const QString& path, std::uint32_t row)
 {
     const auto options = askForConversion(true, row);
-    if (!options || !convertInto({path}, row + 1, tr("Replace Sample"), *options))
+    sbf::SbfArchive staging;
+    if (!options || !convertInto({path}, staging, tr("Replace Sample"), *options))
         return false;
-    document_->undoStack()->push(new ReplaceSampleCommand(*document_, row));
+    document_->undoStack()->push(new ReplaceSampleCommand(*document_, row, staging.extractSample(0)));
     return true;
 }
 

@@ -122,7 +122,8 @@ void SBFManagerDialog::addFiles(const QStringList& paths, int afterRow)
         addConverted(paths, first);
         return;
     }
-    const sbf::convert::BatchImportResult result = sbf::convert::importBatch(archive, first, files);
+    sbf::SbfArchive staging;
+    const sbf::convert::BatchImportResult result = sbf::convert::importBatch(staging, 0, files);
     QStringList refused;
     for (const auto& refusal : result.refused) {
         // Those refused for their format were named in the offer just declined.
@@ -133,7 +134,7 @@ void SBFManagerDialog::addFiles(const QStringList& paths, int afterRow)
     }
     // All files of one drop are one step.
     if (result.taken > 0)
-        document_->undoStack()->push(new AddSamplesCommand(*document_, first, result.taken));
+        document_->undoStack()->push(new AddSamplesCommand(*document_, first, takeStagedSamples(staging)));
     if (!refused.isEmpty())
         prompts_->showError(tr("These files were not added:\n") + refused.join(QLatin1Char('\n')));
 }

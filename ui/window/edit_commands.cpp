@@ -34,14 +34,15 @@ void SBFManagerDialog::buttonAdd_Click()
         return;
     const QString path = paths->front();
     const std::uint32_t index = row ? *row + 1 : 0;
-    const std::int32_t result = document_->archive().addSample(index, modelPath(path));
+    sbf::SbfArchive staging;
+    const std::int32_t result = staging.addSample(0, modelPath(path));
     if (result < 0) {
         if (offerConversion({path}))
             addConverted({path}, index);
     } else if (result == 0) {
         showImportError(result);
     } else {
-        document_->undoStack()->push(new AddSamplesCommand(*document_, index, 1));
+        document_->undoStack()->push(new AddSamplesCommand(*document_, index, takeStagedSamples(staging)));
     }
     // Several names typed in the dialog's box: Add takes only the first.
     if (paths->size() > 1)
@@ -81,9 +82,10 @@ void SBFManagerDialog::buttonReplaceSample_Click()
     const auto path = prompts_->chooseFile(*openFileDialogImport);
     if (!path)
         return;
-    // The new sample is read in after the old one, which goes only once the
-    // import has worked: a refused file leaves the old sample and its row.
-    const std::int32_t added = document_->archive().addSample(*row + 1, modelPath(*path));
+    // The old sample goes only once the import has worked: a refused file
+    // leaves it and its row.
+    sbf::SbfArchive staging;
+    const std::int32_t added = staging.addSample(0, modelPath(*path));
     if (added < 0) {
         if (offerConversion({*path}))
             replaceConverted(*path, *row);
@@ -93,7 +95,7 @@ void SBFManagerDialog::buttonReplaceSample_Click()
         showImportError(added);
         return;
     }
-    document_->undoStack()->push(new ReplaceSampleCommand(*document_, *row));
+    document_->undoStack()->push(new ReplaceSampleCommand(*document_, *row, staging.extractSample(0)));
 }
 
 } // namespace SBFManager

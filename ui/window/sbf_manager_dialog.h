@@ -190,7 +190,7 @@ private:
     void setRateToolStripMenuItem_Click();
     std::optional<QStringList> askForAudioFiles(bool several);
     std::optional<sbf::convert::ConvertOptions> askForConversion(bool replacing, std::optional<std::uint32_t> focused);
-    bool convertInto(const QStringList& paths, std::uint32_t index, const QString& title,
+    bool convertInto(const QStringList& paths, sbf::SbfArchive& staging, const QString& title,
                      const sbf::convert::ConvertOptions& options);
 
     // Files refused for their format, converted when the user agrees
