@@ -16,6 +16,14 @@ HeaderFields withCode(std::string code, std::uint32_t size)
 
 } // namespace
 
+std::vector<Bytes> untidyBlocks(std::uint32_t cueSize)
+{
+    HeaderFields junkTag = withCode("JUNK", 33);
+    junkTag.chunkLength = 0xDEADBEEF;
+    junkTag.chunkWord = 0xDEADBEEF;
+    return {block(100), block(junkTag, 0x20), block(withCode("cue ", cueSize), 0x30)};
+}
+
 void PrintTo(const ArchiveCase& c, std::ostream* os)
 {
     *os << c.name;

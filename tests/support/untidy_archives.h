@@ -21,4 +21,8 @@ void PrintTo(const ArchiveCase& c, std::ostream* os);
 
 std::vector<ArchiveCase> archiveCases();
 
+// Three blocks with what a WAV file cannot hold: a "JUNK" tag with unusual
+// chunk fields, and a "cue " block of cueSize bytes; fill that is not zero.
+std::vector<Bytes> untidyBlocks(std::uint32_t cueSize);
+
 } // namespace sbftest

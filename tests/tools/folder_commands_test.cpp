@@ -2,6 +2,7 @@
 // they leave.
 #include "fixtures.h"
 #include "tool_runner.h"
+#include "untidy_archives.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,18 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Tags, unusual chunk fields, non-zero fill, junk around the blocks and a cut-off end.
+// The untidy blocks with junk around them and a cut-off end.
 Bytes untidyArchive()
 {
-    sbftest::HeaderFields junkTag;
-    junkTag.chunkCode = "JUNK";
-    junkTag.chunkLength = 0xDEADBEEF;
-    junkTag.chunkWord = 0xDEADBEEF;
-    junkTag.size = 33;
-    sbftest::HeaderFields cue;
-    cue.chunkCode = "cue ";
-    cue.size = 300;
-    Bytes bytes = sbftest::concat({sbftest::junk(7), sbftest::block(100), sbftest::junk(3, 0x44), sbftest::block(junkTag, 0x20), sbftest::block(cue, 0x30)});
+    const std::vector<Bytes> blocks = sbftest::untidyBlocks(300);
+    Bytes bytes = sbftest::concat({sbftest::junk(7), blocks[0], sbftest::junk(3, 0x44), blocks[1], blocks[2]});
     bytes.resize(bytes.size() - 200);
     return bytes;
 }

@@ -178,10 +178,10 @@ private slots:
             dialog.rateHz->setValue(8000);
             return how != QStringLiteral("options");
         };
-        // An import is stopped once its first file is in, so that Cancel must
-        // take that sample out again.
+        // An import is stopped once its first file is converted (half the
+        // way), so that Cancel must drop that sample again.
         ui.prompts().cancelProgress = [&] {
-            return how == QStringLiteral("progress") && (replacing || ui.model().getSampleCount() > before.size());
+            return how == QStringLiteral("progress") && (replacing || ui.prompts().progressValue >= 500);
         };
         (replacing ? ui.action("replaceWithAudioToolStripMenuItem") : ui.action("importAudioToolStripMenuItem"))
             ->trigger();

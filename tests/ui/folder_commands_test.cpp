@@ -7,6 +7,7 @@
 #include "byte_builders.h"
 #include "sample_audio.h"
 #include "sbffile.h"
+#include "untidy_archives.h"
 
 #include <QAction>
 #include <QDir>
@@ -23,18 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Tags, unusual chunk fields and fill that a WAV file cannot hold.
 fixture::Bytes untidyArchive()
 {
-    sbftest::HeaderFields junk;
-    junk.chunkCode = "JUNK";
-    junk.chunkLength = 0xDEADBEEF;
-    junk.chunkWord = 0xDEADBEEF;
-    junk.size = 33;
-    sbftest::HeaderFields cue;
-    cue.chunkCode = "cue ";
-    cue.size = 100;
-    return sbftest::concat({sbftest::block(100), sbftest::block(junk, 0x20), sbftest::block(cue, 0x30)});
+    return sbftest::concat(sbftest::untidyBlocks(100));
 }
 
 QStringList folderNames(const QString& folder)

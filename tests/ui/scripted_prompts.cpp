@@ -8,10 +8,11 @@ namespace {
 
 class ScriptedProgress : public SBFManager::Progress {
 public:
-    explicit ScriptedProgress(const std::function<bool()>& cancel) : cancel_(cancel) {}
+    ScriptedProgress(const std::function<bool()>& cancel, int& value) : cancel_(cancel), value_(value) {}
     void setLabel(const QString&) override {}
-    bool setValue(int) override
+    bool setValue(int value) override
     {
+        value_ = value;
         cancelled_ = cancelled_ || (cancel_ && cancel_());
         return !cancelled_;
     }
@@ -19,6 +20,7 @@ public:
 
 private:
     std::function<bool()> cancel_;
+    int& value_;
     bool cancelled_ = false;
 };
 
@@ -127,5 +129,6 @@ bool ScriptedPrompts::chooseConflictSides(SBFManager::PatchConflictsDialog& dial
 std::unique_ptr<SBFManager::Progress> ScriptedPrompts::startProgress(const QString& title, const QString&, int, int)
 {
     progressTitles.append(title);
-    return std::make_unique<ScriptedProgress>(cancelProgress);
+    progressValue = 0;
+    return std::make_unique<ScriptedProgress>(cancelProgress, progressValue);
 }

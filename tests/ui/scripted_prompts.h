@@ -66,6 +66,8 @@ public:
     std::deque<std::optional<int>> numbers;
     // Asked at each progress step: true presses Cancel.
     std::function<bool()> cancelProgress;
+    // The value the last progress display was set to.
+    int progressValue = 0;
     // Titles of the progress displays started, in order.
     QStringList progressTitles;
 

@@ -1,11 +1,11 @@
 #include "find_command.h"
 
 #include "clip_audio.h"
+#include "command_spec.h"
 #include "folder_prints.h"
 #include "interruption.h"
 #include "sample_row.h"
 #include "table_writer.h"
-#include "usage.h"
 #include "workspace_commands.h"
 #include "workspace_index.h"
 

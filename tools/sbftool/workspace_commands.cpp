@@ -1,12 +1,12 @@
 #include "workspace_commands.h"
 
+#include "command_spec.h"
 #include "fingerprint_pass.h"
 #include "interruption.h"
 #include "progress.h"
 #include "property_listing.h"
 #include "sample_properties.h"
 #include "table_writer.h"
-#include "usage.h"
 #include "workspace_index.h"
 
 #include <charconv>
