@@ -2,7 +2,9 @@
 // What a sample's header says about its sound, for the properties the
 // editor and sbftool's list show. Read from the header alone.
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace sbf {
 
@@ -26,5 +28,23 @@ SampleProperties sampleProperties(const SbfArchive& archive, std::uint32_t index
 // frames / rate in seconds, unrounded: what sums of playing time add up (the
 // Length column's text keeps only hundredths). 0 without a rate or block align.
 double sampleDuration(const SbfArchive& archive, std::uint32_t index);
+
+// One property as other programs read it (sbftool list --format), its text
+// in the C locale.
+struct PropertyColumn {
+    std::string_view name;
+    bool number = true; // a number, else text (json quotes it)
+    std::string (*text)(const SampleProperties& p) = nullptr;
+};
+
+// Every property, in the order the listing gives them.
+std::span<const PropertyColumn> propertyColumns();
+// The columns a listing adds when asked: the WAV image's SHA-256 and its
+// integrated loudness.
+inline constexpr std::string_view kDigestProperty = "sha256";
+inline constexpr std::string_view kLoudnessProperty = "loudness";
+
+// Fixed decimals, a full stop whatever the locale.
+std::string fixedDecimals(double value, int decimals);
 
 } // namespace sbf

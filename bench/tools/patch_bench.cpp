@@ -4,11 +4,11 @@
 // at most 1.3 times the copy.
 #include "big_archive.h"
 #include "command_line.h"
+#include "command_table.h"
 #include "patch_commands.h"
 #include "range_copy.h"
 #include "sbf_archive.h"
 #include "tool_io.h"
-#include "usage.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,6 @@
 #include "export_commands.h"
 #include "folder_commands.h"
 #include "listing_commands.h"
-#include "usage.h"
 #include "tool_io.h"
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 // Command-line handling: usage errors, help, and that both touch no file.
+#include "command_table.h"
 #include "fixtures.h"
 #include "tool_runner.h"
 
@@ -76,9 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "Usage: sbftool remove"}),
     [](const testing::TestParamInfo<UsageCase>& p) { return std::string(p.param.name); });
 
-const std::vector<std::string> kCommands = {"list",   "verify",  "export", "export-all", "create", "add",
-                                            "replace", "remove", "move",   "check",      "play",   "patch",
-                                            "index",   "search", "dupes"};
+// The table the tool dispatches from, so that a new command is checked the day it lands.
+std::vector<std::string> commandNames()
+{
+    std::vector<std::string> names;
+    for (const sbftool::CommandSpec& spec : sbftool::commandTable())
+        names.emplace_back(spec.name);
+    return names;
+}
 
 TEST(Help, ToolHelpNamesEveryCommandOnStdout)
 {
@@ -88,14 +94,14 @@ TEST(Help, ToolHelpNamesEveryCommandOnStdout)
         EXPECT_EQ(r.status, 0) << args[0];
         EXPECT_EQ(r.err, "");
         EXPECT_THAT(r.out, HasSubstr("Exit status: 0 success, 1 failure, 2 usage error."));
-        for (const std::string& command : kCommands)
+        for (const std::string& command : commandNames())
             EXPECT_THAT(r.out, HasSubstr("\n  " + command + " ")) << command;
     }
 }
 
 TEST(Help, EachCommandHasTheSameHelpBothWays)
 {
-    for (const std::string& command : kCommands) {
+    for (const std::string& command : commandNames()) {
         const RunResult viaHelp = runTool({"help", command});
         const RunResult viaOption = runTool({command, "--help"});
         EXPECT_EQ(viaHelp.status, 0) << command;

@@ -57,7 +57,7 @@ QTreeView& WindowHarness::list() const
 
 sbf::sbffile& WindowHarness::model()
 {
-    return window_->document().archive();
+    return window_->document().player();
 }
 
 QUndoStack& WindowHarness::undoStack()

@@ -1,6 +1,6 @@
 #include "command_line.h"
 
-#include "usage.h"
+#include "command_spec.h"
 
 #include <charconv>
 #include <ostream>

@@ -1,6 +1,6 @@
 #include "conversion_options.h"
 
-#include "command_table.h"
+#include "command_spec.h"
 #include "conversion.h"
 
 #include <charconv>

@@ -2,13 +2,13 @@
 
 #include "archive_edit.h"
 #include "archive_io.h"
+#include "command_spec.h"
 #include "conversion.h"
 #include "file_import.h"
 #include "messages.h"
 #include "sample_trim.h"
 #include "sbf_archive.h"
 #include "streamed_create.h"
-#include "usage.h"
 #include "wav_inputs.h"
 
 #include <cerrno>

@@ -3,8 +3,8 @@
 #include "archive_io.h"
 #include "archive_walk.h"
 #include "byte_source.h"
+#include "command_spec.h"
 #include "property_listing.h"
-#include "usage.h"
 #include "sample_row.h"
 
 #include <ostream>

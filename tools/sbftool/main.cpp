@@ -1,6 +1,7 @@
 // sbftool: batch work on SBF archives from a shell, on the editor's own
 // archive code.
 #include "command_line.h"
+#include "command_table.h"
 #include "interruption.h"
 #include "progress.h"
 #include "tool_io.h"

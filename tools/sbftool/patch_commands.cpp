@@ -5,11 +5,11 @@
 #include "archive_lock.h"
 #include "archive_patch.h"
 #include "command_line.h"
+#include "command_spec.h"
 #include "error_text.h"
 #include "interruption.h"
 #include "messages.h"
 #include "range_copy.h"
-#include "usage.h"
 
 #include <algorithm>
 #include <cerrno>

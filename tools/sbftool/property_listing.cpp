@@ -35,9 +35,9 @@ int listProperties(const std::string& archivePath, ListFormat format, PropertyCo
 
     std::vector<std::string_view> names = propertyNames();
     if (columns.hash)
-        names.push_back("sha256");
+        names.push_back(sbf::kDigestProperty);
     if (columns.loudness)
-        names.push_back("loudness");
+        names.push_back(sbf::kLoudnessProperty);
     TableWriter table(io.out, format);
     table.header(names);
     sbf::convert::MeasureScratch scratch;

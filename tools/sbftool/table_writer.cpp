@@ -11,9 +11,7 @@ namespace sbftool {
 // Fixed decimals, a full stop whatever the locale.
 std::string fixed(double value, int decimals)
 {
-    char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    return std::string(text, result.ptr);
+    return sbf::fixedDecimals(value, decimals);
 }
 
 void TableWriter::header(const std::vector<std::string_view>& names)
@@ -84,23 +82,21 @@ std::string TableWriter::jsonString(const std::string& text)
 
 const std::vector<std::string_view>& propertyNames()
 {
-    static const std::vector<std::string_view> names = {"index", "label",    "tag",  "offset", "size",
-                                                        "rate",  "channels", "bits", "frames", "duration"};
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> all;
+        for (const sbf::PropertyColumn& column : sbf::propertyColumns())
+            all.push_back(column.name);
+        return all;
+    }();
     return names;
 }
 
 std::vector<Cell> propertyCells(const sbf::SampleProperties& p)
 {
-    return {{std::to_string(p.index)},
-            {p.label, false},
-            {p.tag, false},
-            {std::to_string(p.offset)},
-            {std::to_string(p.size)},
-            {std::to_string(p.rate)},
-            {std::to_string(p.channels)},
-            {std::to_string(p.bits)},
-            {std::to_string(p.frames)},
-            {fixed(p.duration, 3)}};
+    std::vector<Cell> cells;
+    for (const sbf::PropertyColumn& column : sbf::propertyColumns())
+        cells.push_back({column.text(p), column.number});
+    return cells;
 }
 
 } // namespace sbftool
