@@ -15,6 +15,7 @@
 #include "sample_table_model.h"
 #include "status_line.h"
 #include "waveform_view.h"
+#include "workspace_pane.h"
 
 #include "recovery_copy.h"
 #include "sbffile.h"
@@ -234,6 +235,20 @@ void SBFManagerDialog::InitializeComponent()
     listColumn->addWidget(listAndWaveform, 1);
     middle->addLayout(listColumn, 1);
     middle->addLayout(column);
+    // The workspace pane beside the editor, shown once a folder is opened;
+    // hidden, the window keeps its drawn layout.
+    auto* editorArea = new QWidget;
+    editorArea->setObjectName(QStringLiteral("editorArea"));
+    editorArea->setLayout(middle);
+    workspacePane = new WorkspacePane;
+    workspacePane->hide();
+    workspaceAndEditor = new QSplitter(Qt::Horizontal);
+    workspaceAndEditor->setObjectName(QStringLiteral("workspaceAndEditor"));
+    workspaceAndEditor->setChildrenCollapsible(false);
+    workspaceAndEditor->addWidget(workspacePane);
+    workspaceAndEditor->addWidget(editorArea);
+    workspaceAndEditor->setStretchFactor(0, 0);
+    workspaceAndEditor->setStretchFactor(1, 1);
 
     auto* playRow = new QHBoxLayout;
     playRow->setContentsMargins(units.x(12), units.y(225) - units.y(24) - units.y(188), 0,
@@ -247,7 +262,7 @@ void SBFManagerDialog::InitializeComponent()
     window->setContentsMargins(0, 0, 0, 0);
     window->setSpacing(0);
     window->setMenuBar(menuStrip1);
-    window->addLayout(middle, 1);
+    window->addWidget(workspaceAndEditor, 1);
     window->addLayout(playRow);
     window->addWidget(statusLine);
     // Opens at its design size, grown by the filter box and the status bar;
@@ -269,6 +284,7 @@ void SBFManagerDialog::InitializeComponent()
     buildContextMenu();
     createPropertyCommands();
     createFileDialogs();
+    createWorkspaceCommands();
 
     connect(buttonPlay, &QPushButton::clicked, this, &SBFManagerDialog::buttonPlay_Click);
     connect(buttonStop, &QPushButton::clicked, this, &SBFManagerDialog::buttonStop_Click);
