@@ -1288,6 +1288,14 @@ Den Rest der Patches anwenden?</translation>
         <source>(indexing cancelled)</source>
         <translation>(Indizierung abgebrochen)</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Stop indexing: archives read so far are kept</source>
+        <translation>Indizierung abbrechen: bereits gelesene Archive bleiben erhalten</translation>
+    </message>
 </context>
 <context>
     <name>sbf::message</name>

@@ -165,7 +165,7 @@
     </message>
     <message>
         <source>Groups of identical samples: %1 (%2 in extra copies)</source>
-        <translation>Groupes d’échantillons identiques : %1 (%2 en copies superflues)</translation>
+        <translation>Groupes d’échantillons identiques : %1 (%2 en copies superflues)</translation>
     </message>
 </context>
 <context>
@@ -249,31 +249,31 @@
     </message>
     <message>
         <source>&amp;Label contains:</source>
-        <translation>&amp;Libellé contenant :</translation>
+        <translation>&amp;Libellé contenant :</translation>
     </message>
     <message>
         <source>&amp;Tag:</source>
-        <translation>É&amp;tiquette :</translation>
+        <translation>É&amp;tiquette :</translation>
     </message>
     <message>
         <source>&amp;Duration (s):</source>
-        <translation>&amp;Durée (s) :</translation>
+        <translation>&amp;Durée (s) :</translation>
     </message>
     <message>
         <source>&amp;Rate (Hz):</source>
-        <translation>&amp;Fréquence (Hz) :</translation>
+        <translation>&amp;Fréquence (Hz) :</translation>
     </message>
     <message>
         <source>L&amp;oudness (LUFS):</source>
-        <translation>S&amp;onie (LUFS) :</translation>
+        <translation>S&amp;onie (LUFS) :</translation>
     </message>
     <message>
         <source>P&amp;eak (dBFS):</source>
-        <translation>Crê&amp;te (dBFS) :</translation>
+        <translation>Crê&amp;te (dBFS) :</translation>
     </message>
     <message>
         <source>&amp;SHA-256:</source>
-        <translation>&amp;SHA-256 :</translation>
+        <translation>&amp;SHA-256 :</translation>
     </message>
     <message>
         <source>Samples found</source>
@@ -325,7 +325,7 @@
     </message>
     <message>
         <source>Not a number: %1</source>
-        <translation>Pas un nombre : %1</translation>
+        <translation>Pas un nombre : %1</translation>
     </message>
     <message>
         <source>A SHA-256 is 64 hexadecimal digits.</source>
@@ -337,7 +337,7 @@
     </message>
     <message>
         <source>Samples found: %1</source>
-        <translation>Échantillons trouvés : %1</translation>
+        <translation>Échantillons trouvés : %1</translation>
     </message>
 </context>
 <context>
@@ -1037,7 +1037,7 @@ Appliquer le reste des correctifs&#x202f;?</translation>
     </message>
     <message>
         <source>Not a folder: %1</source>
-        <translation>Pas un dossier : %1</translation>
+        <translation>Pas un dossier : %1</translation>
     </message>
     <message>
         <source>%1 no longer holds sample %2.</source>
@@ -1278,15 +1278,23 @@ Appliquer le reste des correctifs&#x202f;?</translation>
     </message>
     <message>
         <source>Archives: %1</source>
-        <translation>Archives : %1</translation>
+        <translation>Archives : %1</translation>
     </message>
     <message>
         <source>(unreadable: %1)</source>
-        <translation>(illisibles : %1)</translation>
+        <translation>(illisibles : %1)</translation>
     </message>
     <message>
         <source>(indexing cancelled)</source>
         <translation>(indexation annulée)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Stop indexing: archives read so far are kept</source>
+        <translation>Arrêter l’indexation : les archives déjà lues sont conservées</translation>
     </message>
 </context>
 <context>

@@ -166,6 +166,27 @@ private slots:
         QCOMPARE(fileName(harness.window().document().documentPath()), QStringLiteral("steps.sbf"));
     }
 
+    void savingAnArchiveOfTheFolderUpdatesThePane()
+    {
+        const wstest::ScratchCache cache;
+        const wstest::SampleFolder folder;
+        WindowHarness harness;
+        openFolder(harness, folder);
+        QTreeView& view = tree(harness);
+        doubleClick(view, findShown(*view.model(), "voices.sbf"));
+        harness.focusRow(3);
+        harness.click(harness.button("buttonRemove"));
+        QSignalSpy indexed(&harness.window().workspace(), &SBFManager::WorkspacePane::folderIndexed);
+        QTest::keySequence(&harness.list(), QKeySequence::Save);
+        QCOMPARE(harness.messages, QStringList());
+        QVERIFY(indexed.wait(30000));
+        QCOMPARE(shownRows(*view.model()), QStringList({"effects/steps.sbf\t3", "music.SBF\t3", "voices.sbf\t3"}));
+        // The quiet tone is no longer stored twice.
+        harness.action("findDuplicatesToolStripMenuItem")->trigger();
+        auto* dialog = harness.window().findChild<SBFManager::DuplicatesDialog*>();
+        QCOMPARE(dialog->findChild<QTreeWidget*>(QStringLiteral("duplicateGroups"))->topLevelItemCount(), 1);
+    }
+
     void searchFindsTheMatchingSamples_data()
     {
         QTest::addColumn<QStringList>("fields"); // object name, text, ...

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <map>
@@ -58,6 +59,11 @@ WorkspacePane::WorkspacePane(QWidget* parent)
     progress_->setObjectName(QStringLiteral("workspaceProgress"));
     progress_->setAccessibleName(tr("Indexing progress"));
     progress_->hide();
+    cancel_ = new QToolButton;
+    cancel_->setObjectName(QStringLiteral("workspaceCancel"));
+    cancel_->setText(tr("Cancel"));
+    cancel_->setToolTip(tr("Stop indexing: archives read so far are kept"));
+    cancel_->hide();
     status_ = new QLabel;
     status_->setObjectName(QStringLiteral("workspaceStatus"));
     status_->setTextFormat(Qt::PlainText);
@@ -87,7 +93,10 @@ WorkspacePane::WorkspacePane(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(folderLabel_);
     layout->addWidget(filter_);
-    layout->addWidget(progress_);
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(progress_, 1);
+    progressRow->addWidget(cancel_);
+    layout->addLayout(progressRow);
     layout->addWidget(tree_, 1);
     layout->addWidget(status_);
 
@@ -97,6 +106,7 @@ WorkspacePane::WorkspacePane(QWidget* parent)
             tree_->expandAll();
     });
     connect(tree_, &QTreeView::activated, this, &WorkspacePane::activate);
+    connect(cancel_, &QToolButton::clicked, indexer_, &WorkspaceIndexer::cancel);
     connect(indexer_, &WorkspaceIndexer::progress, this, &WorkspacePane::showProgress);
     connect(indexer_, &WorkspaceIndexer::finished, this, &WorkspacePane::showIndexed);
 }
@@ -107,11 +117,28 @@ void WorkspacePane::openFolder(const QString& folder, const QString& indexFile)
     folder_ = canonical.isEmpty() ? folder : canonical;
     folderLabel_->setText(QDir::toNativeSeparators(folder_));
     folderLabel_->setToolTip(folderLabel_->text());
+    indexFile_ = indexFile;
+    reindex();
+}
+
+void WorkspacePane::reindex()
+{
+    if (folder_.isEmpty())
+        return;
     status_->setText(tr("Indexing…"));
     // Busy until the first archive tells how many there are to read.
     progress_->setRange(0, 0);
     progress_->show();
-    indexer_->start(folder_, indexFile);
+    cancel_->show();
+    indexer_->start(folder_, indexFile_);
+}
+
+bool WorkspacePane::holds(const QString& path) const
+{
+    if (folder_.isEmpty())
+        return false;
+    const QString file = QFileInfo(path).canonicalFilePath();
+    return !file.isEmpty() && file.startsWith(folder_ + u'/');
 }
 
 void WorkspacePane::showProgress(int done, int toRead)
@@ -123,6 +150,7 @@ void WorkspacePane::showProgress(int done, int toRead)
 void WorkspacePane::showIndexed(const std::shared_ptr<IndexedFolder>& result)
 {
     progress_->hide();
+    cancel_->hide();
     indexed_ = result->failure.isEmpty() ? result : nullptr;
     archives_->removeRows(0, archives_->rowCount());
     if (!result->failure.isEmpty()) {

@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QModelIndex;
 class QProgressBar;
+class QToolButton;
 class QSortFilterProxyModel;
 class QStandardItemModel;
 class QTreeView;
@@ -26,6 +27,11 @@ public:
 
     // Shows the folder and starts indexing it; the tree fills when done.
     void openFolder(const QString& folder, const QString& indexFile = {});
+    // Brings the shown folder's index up to date again (an archive in it was
+    // saved); the tree keeps its rows until the update is done.
+    void reindex();
+    // True when path names a file inside the shown folder.
+    bool holds(const QString& path) const;
     // The folder shown, canonical; empty before one is opened.
     QString folder() const { return folder_; }
     // The last completed index of the folder; null while none is usable.
@@ -47,11 +53,13 @@ private:
     QLabel* folderLabel_ = nullptr;
     QLineEdit* filter_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    QToolButton* cancel_ = nullptr;
     QLabel* status_ = nullptr;
     QTreeView* tree_ = nullptr;
     QStandardItemModel* archives_ = nullptr;
     QSortFilterProxyModel* shown_ = nullptr;
     QString folder_;
+    QString indexFile_;
     std::shared_ptr<IndexedFolder> indexed_;
 };
 
