@@ -115,6 +115,87 @@
     </message>
 </context>
 <context>
+    <name>SBFManager::CompareDialog</name>
+    <message>
+        <source>format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>header</source>
+        <translation>Header</translation>
+    </message>
+    <message>
+        <source>fill</source>
+        <translation>Füllung</translation>
+    </message>
+    <message>
+        <source>Compare</source>
+        <translation>Vergleichen</translation>
+    </message>
+    <message>
+        <source>Differences</source>
+        <translation>Unterschiede</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Änderung</translation>
+    </message>
+    <message>
+        <source>In A</source>
+        <translation>In A</translation>
+    </message>
+    <message>
+        <source>In B</source>
+        <translation>In B</translation>
+    </message>
+    <message>
+        <source>What changed</source>
+        <translation>Was sich geändert hat</translation>
+    </message>
+    <message>
+        <source>Play &amp;A</source>
+        <translation>&amp;A abspielen</translation>
+    </message>
+    <message>
+        <source>Play &amp;B</source>
+        <translation>&amp;B abspielen</translation>
+    </message>
+    <message>
+        <source>A: %1
+B: %2</source>
+        <translation>A: %1
+B: %2</translation>
+    </message>
+    <message>
+        <source>changed</source>
+        <translation>geändert</translation>
+    </message>
+    <message>
+        <source>moved</source>
+        <translation>verschoben</translation>
+    </message>
+    <message>
+        <source>removed</source>
+        <translation>entfernt</translation>
+    </message>
+    <message>
+        <source>added</source>
+        <translation>hinzugefügt</translation>
+    </message>
+    <message>
+        <source>The archives hold the same samples.</source>
+        <translation>Die Archive enthalten dieselben Samples.</translation>
+    </message>
+</context>
+<context>
     <name>SBFManager::DialogPrompts</name>
     <message>
         <source>&amp;Cancel</source>
@@ -1046,6 +1127,26 @@ Den Rest der Patches anwenden?</translation>
     <message>
         <source>Cannot play sample %1 of %2.</source>
         <translation>Sample %1 aus %2 kann nicht abgespielt werden.</translation>
+    </message>
+    <message>
+        <source>&amp;Compare…</source>
+        <translation>&amp;Vergleichen…</translation>
+    </message>
+    <message>
+        <source>Compare: the first archive (A)</source>
+        <translation>Vergleichen: das erste Archiv (A)</translation>
+    </message>
+    <message>
+        <source>Compare: the second archive (B)</source>
+        <translation>Vergleichen: das zweite Archiv (B)</translation>
+    </message>
+    <message>
+        <source>no sample found</source>
+        <translation>kein Sample gefunden</translation>
+    </message>
+    <message>
+        <source>Cannot compare %1: %2</source>
+        <translation>%1 kann nicht verglichen werden: %2</translation>
     </message>
 </context>
 <context>

@@ -115,6 +115,87 @@
     </message>
 </context>
 <context>
+    <name>SBFManager::CompareDialog</name>
+    <message>
+        <source>format</source>
+        <translation>format</translation>
+    </message>
+    <message>
+        <source>size</source>
+        <translation>taille</translation>
+    </message>
+    <message>
+        <source>audio</source>
+        <translation>audio</translation>
+    </message>
+    <message>
+        <source>header</source>
+        <translation>en-tête</translation>
+    </message>
+    <message>
+        <source>fill</source>
+        <translation>remplissage</translation>
+    </message>
+    <message>
+        <source>Compare</source>
+        <translation>Comparer</translation>
+    </message>
+    <message>
+        <source>Differences</source>
+        <translation>Différences</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Changement</translation>
+    </message>
+    <message>
+        <source>In A</source>
+        <translation>Dans A</translation>
+    </message>
+    <message>
+        <source>In B</source>
+        <translation>Dans B</translation>
+    </message>
+    <message>
+        <source>What changed</source>
+        <translation>Ce qui a changé</translation>
+    </message>
+    <message>
+        <source>Play &amp;A</source>
+        <translation>Écouter &amp;A</translation>
+    </message>
+    <message>
+        <source>Play &amp;B</source>
+        <translation>Écouter &amp;B</translation>
+    </message>
+    <message>
+        <source>A: %1
+B: %2</source>
+        <translation>A : %1
+B : %2</translation>
+    </message>
+    <message>
+        <source>changed</source>
+        <translation>modifié</translation>
+    </message>
+    <message>
+        <source>moved</source>
+        <translation>déplacé</translation>
+    </message>
+    <message>
+        <source>removed</source>
+        <translation>supprimé</translation>
+    </message>
+    <message>
+        <source>added</source>
+        <translation>ajouté</translation>
+    </message>
+    <message>
+        <source>The archives hold the same samples.</source>
+        <translation>Les archives contiennent les mêmes échantillons.</translation>
+    </message>
+</context>
+<context>
     <name>SBFManager::DialogPrompts</name>
     <message>
         <source>&amp;Cancel</source>
@@ -165,7 +246,7 @@
     </message>
     <message>
         <source>Groups of identical samples: %1 (%2 in extra copies)</source>
-        <translation>Groupes d’échantillons identiques : %1 (%2 en copies superflues)</translation>
+        <translation>Groupes d’échantillons identiques&#xa0;: %1 (%2 en copies superflues)</translation>
     </message>
 </context>
 <context>
@@ -249,31 +330,31 @@
     </message>
     <message>
         <source>&amp;Label contains:</source>
-        <translation>&amp;Libellé contenant :</translation>
+        <translation>&amp;Libellé contenant&#xa0;:</translation>
     </message>
     <message>
         <source>&amp;Tag:</source>
-        <translation>É&amp;tiquette :</translation>
+        <translation>É&amp;tiquette&#xa0;:</translation>
     </message>
     <message>
         <source>&amp;Duration (s):</source>
-        <translation>&amp;Durée (s) :</translation>
+        <translation>&amp;Durée (s)&#xa0;:</translation>
     </message>
     <message>
         <source>&amp;Rate (Hz):</source>
-        <translation>&amp;Fréquence (Hz) :</translation>
+        <translation>&amp;Fréquence (Hz)&#xa0;:</translation>
     </message>
     <message>
         <source>L&amp;oudness (LUFS):</source>
-        <translation>S&amp;onie (LUFS) :</translation>
+        <translation>S&amp;onie (LUFS)&#xa0;:</translation>
     </message>
     <message>
         <source>P&amp;eak (dBFS):</source>
-        <translation>Crê&amp;te (dBFS) :</translation>
+        <translation>Crê&amp;te (dBFS)&#xa0;:</translation>
     </message>
     <message>
         <source>&amp;SHA-256:</source>
-        <translation>&amp;SHA-256 :</translation>
+        <translation>&amp;SHA-256&#xa0;:</translation>
     </message>
     <message>
         <source>Samples found</source>
@@ -325,7 +406,7 @@
     </message>
     <message>
         <source>Not a number: %1</source>
-        <translation>Pas un nombre : %1</translation>
+        <translation>Pas un nombre&#xa0;: %1</translation>
     </message>
     <message>
         <source>A SHA-256 is 64 hexadecimal digits.</source>
@@ -337,7 +418,7 @@
     </message>
     <message>
         <source>Samples found: %1</source>
-        <translation>Échantillons trouvés : %1</translation>
+        <translation>Échantillons trouvés&#xa0;: %1</translation>
     </message>
 </context>
 <context>
@@ -1037,7 +1118,7 @@ Appliquer le reste des correctifs&#x202f;?</translation>
     </message>
     <message>
         <source>Not a folder: %1</source>
-        <translation>Pas un dossier : %1</translation>
+        <translation>Pas un dossier&#xa0;: %1</translation>
     </message>
     <message>
         <source>%1 no longer holds sample %2.</source>
@@ -1046,6 +1127,26 @@ Appliquer le reste des correctifs&#x202f;?</translation>
     <message>
         <source>Cannot play sample %1 of %2.</source>
         <translation>Impossible de lire l’échantillon %1 de %2.</translation>
+    </message>
+    <message>
+        <source>&amp;Compare…</source>
+        <translation>&amp;Comparer…</translation>
+    </message>
+    <message>
+        <source>Compare: the first archive (A)</source>
+        <translation>Comparer : la première archive (A)</translation>
+    </message>
+    <message>
+        <source>Compare: the second archive (B)</source>
+        <translation>Comparer : la seconde archive (B)</translation>
+    </message>
+    <message>
+        <source>no sample found</source>
+        <translation>aucun échantillon trouvé</translation>
+    </message>
+    <message>
+        <source>Cannot compare %1: %2</source>
+        <translation>Impossible de comparer %1 : %2</translation>
     </message>
 </context>
 <context>
@@ -1278,11 +1379,11 @@ Appliquer le reste des correctifs&#x202f;?</translation>
     </message>
     <message>
         <source>Archives: %1</source>
-        <translation>Archives : %1</translation>
+        <translation>Archives&#xa0;: %1</translation>
     </message>
     <message>
         <source>(unreadable: %1)</source>
-        <translation>(illisibles : %1)</translation>
+        <translation>(illisibles&#xa0;: %1)</translation>
     </message>
     <message>
         <source>(indexing cancelled)</source>
@@ -1294,7 +1395,7 @@ Appliquer le reste des correctifs&#x202f;?</translation>
     </message>
     <message>
         <source>Stop indexing: archives read so far are kept</source>
-        <translation>Arrêter l’indexation : les archives déjà lues sont conservées</translation>
+        <translation>Arrêter l’indexation&#xa0;: les archives déjà lues sont conservées</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,7 @@
 #include "folder_fixtures.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -25,6 +26,7 @@
 
 using SampleRefs = std::vector<std::pair<QString, int>>;
 Q_DECLARE_METATYPE(SampleRefs)
+Q_DECLARE_METATYPE(std::vector<wstest::ToneSpec>)
 
 namespace {
 
@@ -281,6 +283,66 @@ private slots:
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("duplicatesOpen")), Qt::LeftButton);
         QCOMPARE(fileName(harness.window().document().documentPath()), QStringLiteral("music.SBF"));
         QCOMPARE(harness.selectedRow(), 1);
+    }
+
+    void compareListsTheDifferences_data()
+    {
+        using Tones = std::vector<wstest::ToneSpec>;
+        QTest::addColumn<Tones>("a");
+        QTest::addColumn<Tones>("b");
+        QTest::addColumn<QStringList>("rows"); // change|in A|in B|what changed
+        const wstest::ToneSpec one{2205, 22050, 0.5, 20};
+        const wstest::ToneSpec two{1000, 22050, 0.5, 30};
+        const wstest::ToneSpec twoAgain{1000, 22050, 0.5, 31};
+        const wstest::ToneSpec three{500, 44100, 0.5, 40};
+        QTest::newRow("changed and added") << Tones{one, two} << Tones{one, twoAgain, three}
+                                           << QStringList({"changed|1|1|audio", "added||2|"});
+        QTest::newRow("removed") << Tones{one, two} << Tones{one} << QStringList({"removed|1||"});
+        QTest::newRow("moved") << Tones{one, two, three} << Tones{one, three, two}
+                               << QStringList({"moved|1|2|", "moved|2|1|"});
+        QTest::newRow("the same") << Tones{one} << Tones{one} << QStringList();
+    }
+
+    void compareListsTheDifferences()
+    {
+        using Tones = std::vector<wstest::ToneSpec>;
+        QFETCH(Tones, a);
+        QFETCH(Tones, b);
+        QFETCH(QStringList, rows);
+        WindowHarness harness;
+        harness.answer(harness.file(QStringLiteral("a.sbf"), wstest::archiveOf(a)));
+        harness.answer(harness.file(QStringLiteral("b.sbf"), wstest::archiveOf(b)));
+        harness.action("compareToolStripMenuItem")->trigger();
+        QCOMPARE(harness.messages, QStringList());
+        auto* dialog = harness.window().findChild<QDialog*>(QStringLiteral("compareDialog"));
+        QVERIFY(dialog && dialog->isVisible());
+        auto* results = dialog->findChild<QTreeWidget*>(QStringLiteral("compareResults"));
+        QStringList shown;
+        for (int row = 0; row < results->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* item = results->topLevelItem(row);
+            shown << QStringList({item->text(0), item->text(1), item->text(2), item->text(3)}).join(u'|');
+        }
+        QCOMPARE(shown, rows);
+        if (!rows.isEmpty()) {
+            // Each side plays where it has the sample.
+            auto* playA = dialog->findChild<QPushButton*>(QStringLiteral("comparePlayA"));
+            auto* playB = dialog->findChild<QPushButton*>(QStringLiteral("comparePlayB"));
+            QCOMPARE(playA->isEnabled(), !results->topLevelItem(0)->text(1).isEmpty());
+            QCOMPARE(playB->isEnabled(), !results->topLevelItem(0)->text(2).isEmpty());
+            QTest::mouseClick(playA->isEnabled() ? playA : playB, Qt::LeftButton);
+            QCOMPARE(harness.messages, QStringList());
+        }
+    }
+
+    void compareRefusesADamagedArchive()
+    {
+        WindowHarness harness;
+        harness.answer(harness.file(QStringLiteral("a.sbf"), wstest::archiveOf({{}})));
+        harness.answer(harness.file(QStringLiteral("b.sbf"), {'n', 'o', 't', ' ', 'a', 'n', ' ', 'a', 'r', 'c'}));
+        harness.action("compareToolStripMenuItem")->trigger();
+        QCOMPARE(harness.messages.size(), 1);
+        QVERIFY(harness.messages.front().startsWith(QStringLiteral("Cannot compare ")));
+        QVERIFY(!harness.window().findChild<QDialog*>(QStringLiteral("compareDialog")));
     }
 
     void aPathThatIsNoFolderIsRefused()

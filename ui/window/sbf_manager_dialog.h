@@ -50,6 +50,7 @@ class WaveformView;
 class WorkspacePane;
 class FolderSearchDialog;
 class DuplicatesDialog;
+class CompareDialog;
 
 class SBFManagerDialog : public QDialog {
     Q_OBJECT
@@ -108,6 +109,7 @@ private:
     void openFolderToolStripMenuItem_Click();
     void searchFolderToolStripMenuItem_Click();
     void findDuplicatesToolStripMenuItem_Click();
+    void compareToolStripMenuItem_Click();
     void followDocument();
     // Each button and action that starts an editor command, enabled by its rule.
     void bindCommands();
@@ -284,8 +286,10 @@ private:
     QAction* openFolderToolStripMenuItem = nullptr;
     QAction* searchFolderToolStripMenuItem = nullptr;
     QAction* findDuplicatesToolStripMenuItem = nullptr;
+    QAction* compareToolStripMenuItem = nullptr;
     FolderSearchDialog* searchDialog_ = nullptr;
     DuplicatesDialog* duplicatesDialog_ = nullptr;
+    CompareDialog* compareDialog_ = nullptr;
     QTreeView* listViewSampleList = nullptr;
     SampleTableModel* sampleRows = nullptr;
     // What the list shows of sampleRows: filtered and sorted.

@@ -3,12 +3,17 @@
 #include "sbf_manager_dialog.h"
 
 #include "archive_document.h"
+#include "compare_dialog.h"
 #include "duplicates_dialog.h"
 #include "filter_box.h"
 #include "folder_search_dialog.h"
 #include "model_path.h"
 #include "prompts.h"
+#include "wait_cursor.h"
 #include "workspace_pane.h"
+
+#include "archive_diff.h"
+#include "model_text.h"
 
 #include "block_read.h"
 #include "sbf_archive.h"
@@ -39,6 +44,10 @@ void SBFManagerDialog::createWorkspaceCommands()
     searchFolderToolStripMenuItem->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
     findDuplicatesToolStripMenuItem = toolsToolStripMenuItem->addAction(tr("Find &Duplicates…"));
     findDuplicatesToolStripMenuItem->setObjectName(QStringLiteral("findDuplicatesToolStripMenuItem"));
+    toolsToolStripMenuItem->addSeparator();
+    compareToolStripMenuItem = toolsToolStripMenuItem->addAction(tr("&Compare…"));
+    compareToolStripMenuItem->setObjectName(QStringLiteral("compareToolStripMenuItem"));
+    connect(compareToolStripMenuItem, &QAction::triggered, this, &SBFManagerDialog::compareToolStripMenuItem_Click);
     // Both ask the folder's index: there is none before a folder is opened.
     searchFolderToolStripMenuItem->setEnabled(false);
     findDuplicatesToolStripMenuItem->setEnabled(false);
@@ -116,6 +125,44 @@ void SBFManagerDialog::findDuplicatesToolStripMenuItem_Click()
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
+}
+
+void SBFManagerDialog::compareToolStripMenuItem_Click()
+{
+    const QString title = openFileDialogSbf->windowTitle();
+    openFileDialogSbf->setWindowTitle(tr("Compare: the first archive (A)"));
+    const auto pathA = prompts_->chooseFile(*openFileDialogSbf);
+    openFileDialogSbf->setWindowTitle(tr("Compare: the second archive (B)"));
+    const auto pathB = pathA ? prompts_->chooseFile(*openFileDialogSbf) : std::nullopt;
+    openFileDialogSbf->setWindowTitle(title);
+    if (!pathA || !pathB)
+        return;
+    std::vector<sbf::SampleDifference> differences;
+    {
+        const WaitCursor busy;
+        sbf::SbfArchive a, b;
+        for (const auto& [archive, path] : {std::pair{&a, *pathA}, std::pair{&b, *pathB}}) {
+            QString reason;
+            if (archive->loadFile(modelPath(path)) == 0)
+                reason = modelText(sbf::describe(archive->loadFailure()));
+            else if (archive->getSampleCount() == 0 && QFileInfo(path).size() > 0)
+                // Too short for a header: nothing wrong found, and nothing at all.
+                reason = tr("no sample found");
+            if (!reason.isEmpty()) {
+                prompts_->showError(tr("Cannot compare %1: %2").arg(QDir::toNativeSeparators(path), reason));
+                return;
+            }
+        }
+        differences = sbf::diffArchives(a, b);
+    }
+    if (!compareDialog_) {
+        compareDialog_ = new CompareDialog(this);
+        connect(compareDialog_, &CompareDialog::playRequested, this, &SBFManagerDialog::playSampleInArchive);
+    }
+    compareDialog_->setDifferences(*pathA, *pathB, differences);
+    compareDialog_->show();
+    compareDialog_->raise();
+    compareDialog_->activateWindow();
 }
 
 bool SBFManagerDialog::openSampleInArchive(const QString& path, std::uint32_t index)
