@@ -236,19 +236,15 @@ void SBFManagerDialog::InitializeComponent()
     middle->addLayout(listColumn, 1);
     middle->addLayout(column);
     // The workspace pane beside the editor, shown once a folder is opened;
-    // hidden, the window keeps its drawn layout.
-    auto* editorArea = new QWidget;
-    editorArea->setObjectName(QStringLiteral("editorArea"));
-    editorArea->setLayout(middle);
+    // hidden, it takes no room and every control keeps its drawn place.
     workspacePane = new WorkspacePane;
+    workspacePane->setMinimumWidth(units.x(140));
     workspacePane->hide();
-    workspaceAndEditor = new QSplitter(Qt::Horizontal);
-    workspaceAndEditor->setObjectName(QStringLiteral("workspaceAndEditor"));
-    workspaceAndEditor->setChildrenCollapsible(false);
+    auto* workspaceAndEditor = new QHBoxLayout;
+    workspaceAndEditor->setContentsMargins(0, 0, 0, 0);
+    workspaceAndEditor->setSpacing(0);
     workspaceAndEditor->addWidget(workspacePane);
-    workspaceAndEditor->addWidget(editorArea);
-    workspaceAndEditor->setStretchFactor(0, 0);
-    workspaceAndEditor->setStretchFactor(1, 1);
+    workspaceAndEditor->addLayout(middle, 1);
 
     auto* playRow = new QHBoxLayout;
     playRow->setContentsMargins(units.x(12), units.y(225) - units.y(24) - units.y(188), 0,
@@ -262,7 +258,7 @@ void SBFManagerDialog::InitializeComponent()
     window->setContentsMargins(0, 0, 0, 0);
     window->setSpacing(0);
     window->setMenuBar(menuStrip1);
-    window->addWidget(workspaceAndEditor, 1);
+    window->addLayout(workspaceAndEditor, 1);
     window->addLayout(playRow);
     window->addWidget(statusLine);
     // Opens at its design size, grown by the filter box and the status bar;

@@ -280,7 +280,6 @@ private:
     QAction* propertiesToolStripMenuItem = nullptr;
 
     QSplitter* listAndWaveform = nullptr;
-    QSplitter* workspaceAndEditor = nullptr;
     WorkspacePane* workspacePane = nullptr;
     QMenu* toolsToolStripMenuItem = nullptr;
     QAction* openFolderToolStripMenuItem = nullptr;

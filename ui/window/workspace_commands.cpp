@@ -88,7 +88,11 @@ void SBFManagerDialog::openFolder(const QString& folder)
         prompts_->showError(tr("Not a folder: %1").arg(QDir::toNativeSeparators(folder)));
         return;
     }
-    workspacePane->show();
+    if (workspacePane->isHidden()) {
+        // The window grows by the pane: the list keeps its width.
+        workspacePane->show();
+        resize(width() + workspacePane->sizeHint().width(), height());
+    }
     workspacePane->openFolder(folder);
 }
 

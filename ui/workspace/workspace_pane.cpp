@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -90,7 +91,9 @@ WorkspacePane::WorkspacePane(QWidget* parent)
     tree_->header()->setSectionResizeMode(SizeColumn, QHeaderView::ResizeToContents);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // Apart from the window's edge and from the list beside it.
+    const int gap = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+    layout->setContentsMargins(gap, 0, gap, 0);
     layout->addWidget(folderLabel_);
     layout->addWidget(filter_);
     auto* progressRow = new QHBoxLayout;
