@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -114,6 +116,25 @@ private slots:
         QVERIFY(harness.action("findDuplicatesToolStripMenuItem")->isEnabled());
         // The index stays in the cache folder.
         QVERIFY(QDir(QString::fromStdString(cache.path())).exists());
+    }
+
+    void anIndexThatCannotBeMadeIsReportedAndNothingIsListed()
+    {
+        const wstest::ScratchCache cache;
+        const wstest::SampleFolder folder;
+        // A file where the cache folder should be: no index can be made there.
+        QFile blocker(QString::fromStdString(cache.path()));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        WindowHarness harness;
+        openFolder(harness, folder);
+        QCOMPARE(tree(harness).model()->rowCount(), 0);
+        QVERIFY(!harness.window().findChild<QLabel*>(QStringLiteral("workspaceStatus"))->text().isEmpty());
+        QVERIFY(!harness.action("searchFolderToolStripMenuItem")->isEnabled());
+        QVERIFY(!harness.action("findDuplicatesToolStripMenuItem")->isEnabled());
+        QVERIFY(QFileInfo(blocker.fileName()).isFile());
+        // The editor goes on working: an archive of the folder still opens.
+        QVERIFY(harness.window().openArchive(QString::fromStdString(folder.folder) + QStringLiteral("/voices.sbf")));
     }
 
     void theSearchBoxNarrowsTheTree_data()
