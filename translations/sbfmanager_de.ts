@@ -115,6 +115,87 @@
     </message>
 </context>
 <context>
+    <name>SBFManager::CompareDialog</name>
+    <message>
+        <source>format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>header</source>
+        <translation>Header</translation>
+    </message>
+    <message>
+        <source>fill</source>
+        <translation>Füllung</translation>
+    </message>
+    <message>
+        <source>Compare</source>
+        <translation>Vergleichen</translation>
+    </message>
+    <message>
+        <source>Differences</source>
+        <translation>Unterschiede</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Änderung</translation>
+    </message>
+    <message>
+        <source>In A</source>
+        <translation>In A</translation>
+    </message>
+    <message>
+        <source>In B</source>
+        <translation>In B</translation>
+    </message>
+    <message>
+        <source>What changed</source>
+        <translation>Was sich geändert hat</translation>
+    </message>
+    <message>
+        <source>Play &amp;A</source>
+        <translation>&amp;A abspielen</translation>
+    </message>
+    <message>
+        <source>Play &amp;B</source>
+        <translation>&amp;B abspielen</translation>
+    </message>
+    <message>
+        <source>A: %1
+B: %2</source>
+        <translation>A: %1
+B: %2</translation>
+    </message>
+    <message>
+        <source>changed</source>
+        <translation>geändert</translation>
+    </message>
+    <message>
+        <source>moved</source>
+        <translation>verschoben</translation>
+    </message>
+    <message>
+        <source>removed</source>
+        <translation>entfernt</translation>
+    </message>
+    <message>
+        <source>added</source>
+        <translation>hinzugefügt</translation>
+    </message>
+    <message>
+        <source>The archives hold the same samples.</source>
+        <translation>Die Archive enthalten dieselben Samples.</translation>
+    </message>
+</context>
+<context>
     <name>SBFManager::DialogPrompts</name>
     <message>
         <source>&amp;Cancel</source>
@@ -127,6 +208,45 @@
     <message>
         <source>&amp;Discard</source>
         <translation>&amp;Verwerfen</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::DuplicatesDialog</name>
+    <message>
+        <source>Duplicates</source>
+        <translation>Duplikate</translation>
+    </message>
+    <message>
+        <source>Groups of identical samples</source>
+        <translation>Gruppen gleicher Samples</translation>
+    </message>
+    <message>
+        <source>SHA-256 / Archive</source>
+        <translation>SHA-256 / Archiv</translation>
+    </message>
+    <message>
+        <source>Index</source>
+        <translation>Index</translation>
+    </message>
+    <message>
+        <source>Copies</source>
+        <translation>Kopien</translation>
+    </message>
+    <message>
+        <source>Bytes they cost</source>
+        <translation>Belegte Bytes</translation>
+    </message>
+    <message>
+        <source>The folder has no index yet.</source>
+        <translation>Der Ordner hat noch keinen Index.</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 Bytes</translation>
+    </message>
+    <message>
+        <source>Groups of identical samples: %1 (%2 in extra copies)</source>
+        <translation>Gruppen gleicher Samples: %1 (%2 in überzähligen Kopien)</translation>
     </message>
 </context>
 <context>
@@ -156,6 +276,149 @@
     <message>
         <source>Shows only the samples whose row contains the text, or whose number is in the range typed (100-200, 100-, -200). Escape clears it.</source>
         <translation>Zeigt nur die Samples, deren Zeile den Text enthält oder deren Nummer im eingegebenen Bereich liegt (100-200, 100-, -200). Escape leert das Feld.</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::FolderSearchDialog</name>
+    <message>
+        <source>Search Folder</source>
+        <translation>Ordner durchsuchen</translation>
+    </message>
+    <message>
+        <source>Label contains</source>
+        <translation>Bezeichnung enthält</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>Shortest duration (s)</source>
+        <translation>Kürzeste Dauer (s)</translation>
+    </message>
+    <message>
+        <source>Longest duration (s)</source>
+        <translation>Längste Dauer (s)</translation>
+    </message>
+    <message>
+        <source>Rate (Hz)</source>
+        <translation>Abtastrate (Hz)</translation>
+    </message>
+    <message>
+        <source>Lowest loudness (LUFS)</source>
+        <translation>Niedrigste Lautheit (LUFS)</translation>
+    </message>
+    <message>
+        <source>Highest loudness (LUFS)</source>
+        <translation>Höchste Lautheit (LUFS)</translation>
+    </message>
+    <message>
+        <source>Lowest peak (dBFS)</source>
+        <translation>Niedrigster Spitzenpegel (dBFS)</translation>
+    </message>
+    <message>
+        <source>Highest peak (dBFS)</source>
+        <translation>Höchster Spitzenpegel (dBFS)</translation>
+    </message>
+    <message>
+        <source>SHA-256</source>
+        <translation>SHA-256</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>bis</translation>
+    </message>
+    <message>
+        <source>&amp;Label contains:</source>
+        <translation>&amp;Bezeichnung enthält:</translation>
+    </message>
+    <message>
+        <source>&amp;Tag:</source>
+        <translation>&amp;Tag:</translation>
+    </message>
+    <message>
+        <source>&amp;Duration (s):</source>
+        <translation>&amp;Dauer (s):</translation>
+    </message>
+    <message>
+        <source>&amp;Rate (Hz):</source>
+        <translation>&amp;Abtastrate (Hz):</translation>
+    </message>
+    <message>
+        <source>L&amp;oudness (LUFS):</source>
+        <translation>L&amp;autheit (LUFS):</translation>
+    </message>
+    <message>
+        <source>P&amp;eak (dBFS):</source>
+        <translation>S&amp;pitzenpegel (dBFS):</translation>
+    </message>
+    <message>
+        <source>&amp;SHA-256:</source>
+        <translation>&amp;SHA-256:</translation>
+    </message>
+    <message>
+        <source>Samples found</source>
+        <translation>Gefundene Samples</translation>
+    </message>
+    <message>
+        <source>Archive</source>
+        <translation>Archiv</translation>
+    </message>
+    <message>
+        <source>Index</source>
+        <translation>Index</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Bezeichnung</translation>
+    </message>
+    <message>
+        <source>Rate</source>
+        <translation>Abtastrate</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>Kanäle</translation>
+    </message>
+    <message>
+        <source>Bits</source>
+        <translation>Bits</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Länge</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Peak</source>
+        <translation>Spitzenpegel</translation>
+    </message>
+    <message>
+        <source>Loudness</source>
+        <translation>Lautheit</translation>
+    </message>
+    <message>
+        <source>&amp;Find</source>
+        <translation>&amp;Suchen</translation>
+    </message>
+    <message>
+        <source>Not a number: %1</source>
+        <translation>Keine Zahl: %1</translation>
+    </message>
+    <message>
+        <source>A SHA-256 is 64 hexadecimal digits.</source>
+        <translation>Ein SHA-256 besteht aus 64 Hexadezimalziffern.</translation>
+    </message>
+    <message>
+        <source>The folder has no index yet.</source>
+        <translation>Der Ordner hat noch keinen Index.</translation>
+    </message>
+    <message>
+        <source>Samples found: %1</source>
+        <translation>Gefundene Samples: %1</translation>
     </message>
 </context>
 <context>
@@ -833,6 +1096,69 @@ Den Rest der Patches anwenden?</translation>
         <source>Preparing samples to drag…</source>
         <translation>Samples werden zum Ziehen vorbereitet…</translation>
     </message>
+    <message>
+        <source>Open &amp;Folder…</source>
+        <translation>&amp;Ordner öffnen…</translation>
+    </message>
+    <message>
+        <source>&amp;Tools</source>
+        <translation>E&amp;xtras</translation>
+    </message>
+    <message>
+        <source>&amp;Search Folder…</source>
+        <translation>Ordner &amp;durchsuchen…</translation>
+    </message>
+    <message>
+        <source>Find &amp;Duplicates…</source>
+        <translation>D&amp;uplikate finden…</translation>
+    </message>
+    <message>
+        <source>Open folder of archives</source>
+        <translation>Ordner mit Archiven öffnen</translation>
+    </message>
+    <message>
+        <source>Not a folder: %1</source>
+        <translation>Kein Ordner: %1</translation>
+    </message>
+    <message>
+        <source>%1 no longer holds sample %2.</source>
+        <translation>%1 enthält Sample %2 nicht mehr.</translation>
+    </message>
+    <message>
+        <source>Cannot play sample %1 of %2.</source>
+        <translation>Sample %1 aus %2 kann nicht abgespielt werden.</translation>
+    </message>
+    <message>
+        <source>&amp;Compare…</source>
+        <translation>&amp;Vergleichen…</translation>
+    </message>
+    <message>
+        <source>Compare: the first archive (A)</source>
+        <translation>Vergleichen: das erste Archiv (A)</translation>
+    </message>
+    <message>
+        <source>Compare: the second archive (B)</source>
+        <translation>Vergleichen: das zweite Archiv (B)</translation>
+    </message>
+    <message>
+        <source>no sample found</source>
+        <translation>kein Sample gefunden</translation>
+    </message>
+    <message>
+        <source>Cannot compare %1: %2</source>
+        <translation>%1 kann nicht verglichen werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::SampleRefsDialog</name>
+    <message>
+        <source>&amp;Play</source>
+        <translation>&amp;Abspielen</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>Ö&amp;ffnen</translation>
+    </message>
 </context>
 <context>
     <name>SBFManager::SampleTableModel</name>
@@ -1015,6 +1341,61 @@ Den Rest der Patches anwenden?</translation>
     <message>
         <source>%1 / %2, frame %3</source>
         <translation>%1 / %2, Frame %3</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::WorkspacePane</name>
+    <message>
+        <source>Search archives</source>
+        <translation>Archive suchen</translation>
+    </message>
+    <message>
+        <source>Indexing progress</source>
+        <translation>Fortschritt der Indizierung</translation>
+    </message>
+    <message>
+        <source>Archive</source>
+        <translation>Archiv</translation>
+    </message>
+    <message>
+        <source>Samples</source>
+        <translation>Samples</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Archives in the folder</source>
+        <translation>Archive im Ordner</translation>
+    </message>
+    <message>
+        <source>Indexing…</source>
+        <translation>Wird indiziert …</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>unlesbar</translation>
+    </message>
+    <message>
+        <source>Archives: %1</source>
+        <translation>Archive: %1</translation>
+    </message>
+    <message>
+        <source>(unreadable: %1)</source>
+        <translation>(unlesbar: %1)</translation>
+    </message>
+    <message>
+        <source>(indexing cancelled)</source>
+        <translation>(Indizierung abgebrochen)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Stop indexing: archives read so far are kept</source>
+        <translation>Indizierung abbrechen: bereits gelesene Archive bleiben erhalten</translation>
     </message>
 </context>
 <context>

@@ -115,6 +115,87 @@
     </message>
 </context>
 <context>
+    <name>SBFManager::CompareDialog</name>
+    <message>
+        <source>format</source>
+        <translation>format</translation>
+    </message>
+    <message>
+        <source>size</source>
+        <translation>taille</translation>
+    </message>
+    <message>
+        <source>audio</source>
+        <translation>audio</translation>
+    </message>
+    <message>
+        <source>header</source>
+        <translation>en-tête</translation>
+    </message>
+    <message>
+        <source>fill</source>
+        <translation>remplissage</translation>
+    </message>
+    <message>
+        <source>Compare</source>
+        <translation>Comparer</translation>
+    </message>
+    <message>
+        <source>Differences</source>
+        <translation>Différences</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>Changement</translation>
+    </message>
+    <message>
+        <source>In A</source>
+        <translation>Dans A</translation>
+    </message>
+    <message>
+        <source>In B</source>
+        <translation>Dans B</translation>
+    </message>
+    <message>
+        <source>What changed</source>
+        <translation>Ce qui a changé</translation>
+    </message>
+    <message>
+        <source>Play &amp;A</source>
+        <translation>Écouter &amp;A</translation>
+    </message>
+    <message>
+        <source>Play &amp;B</source>
+        <translation>Écouter &amp;B</translation>
+    </message>
+    <message>
+        <source>A: %1
+B: %2</source>
+        <translation>A : %1
+B : %2</translation>
+    </message>
+    <message>
+        <source>changed</source>
+        <translation>modifié</translation>
+    </message>
+    <message>
+        <source>moved</source>
+        <translation>déplacé</translation>
+    </message>
+    <message>
+        <source>removed</source>
+        <translation>supprimé</translation>
+    </message>
+    <message>
+        <source>added</source>
+        <translation>ajouté</translation>
+    </message>
+    <message>
+        <source>The archives hold the same samples.</source>
+        <translation>Les archives contiennent les mêmes échantillons.</translation>
+    </message>
+</context>
+<context>
     <name>SBFManager::DialogPrompts</name>
     <message>
         <source>&amp;Cancel</source>
@@ -127,6 +208,45 @@
     <message>
         <source>&amp;Discard</source>
         <translation>&amp;Ignorer les modifications</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::DuplicatesDialog</name>
+    <message>
+        <source>Duplicates</source>
+        <translation>Doublons</translation>
+    </message>
+    <message>
+        <source>Groups of identical samples</source>
+        <translation>Groupes d’échantillons identiques</translation>
+    </message>
+    <message>
+        <source>SHA-256 / Archive</source>
+        <translation>SHA-256 / Archive</translation>
+    </message>
+    <message>
+        <source>Index</source>
+        <translation>Index</translation>
+    </message>
+    <message>
+        <source>Copies</source>
+        <translation>Copies</translation>
+    </message>
+    <message>
+        <source>Bytes they cost</source>
+        <translation>Octets occupés</translation>
+    </message>
+    <message>
+        <source>The folder has no index yet.</source>
+        <translation>Le dossier n’a pas encore d’index.</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 octets</translation>
+    </message>
+    <message>
+        <source>Groups of identical samples: %1 (%2 in extra copies)</source>
+        <translation>Groupes d’échantillons identiques&#xa0;: %1 (%2 en copies superflues)</translation>
     </message>
 </context>
 <context>
@@ -156,6 +276,149 @@
     <message>
         <source>Shows only the samples whose row contains the text, or whose number is in the range typed (100-200, 100-, -200). Escape clears it.</source>
         <translation>N’affiche que les échantillons dont la ligne contient le texte, ou dont le numéro est dans l’intervalle saisi (100-200, 100-, -200). Échap l’efface.</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::FolderSearchDialog</name>
+    <message>
+        <source>Search Folder</source>
+        <translation>Rechercher dans le dossier</translation>
+    </message>
+    <message>
+        <source>Label contains</source>
+        <translation>Le libellé contient</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation>Étiquette</translation>
+    </message>
+    <message>
+        <source>Shortest duration (s)</source>
+        <translation>Durée minimale (s)</translation>
+    </message>
+    <message>
+        <source>Longest duration (s)</source>
+        <translation>Durée maximale (s)</translation>
+    </message>
+    <message>
+        <source>Rate (Hz)</source>
+        <translation>Fréquence (Hz)</translation>
+    </message>
+    <message>
+        <source>Lowest loudness (LUFS)</source>
+        <translation>Sonie minimale (LUFS)</translation>
+    </message>
+    <message>
+        <source>Highest loudness (LUFS)</source>
+        <translation>Sonie maximale (LUFS)</translation>
+    </message>
+    <message>
+        <source>Lowest peak (dBFS)</source>
+        <translation>Crête minimale (dBFS)</translation>
+    </message>
+    <message>
+        <source>Highest peak (dBFS)</source>
+        <translation>Crête maximale (dBFS)</translation>
+    </message>
+    <message>
+        <source>SHA-256</source>
+        <translation>SHA-256</translation>
+    </message>
+    <message>
+        <source>to</source>
+        <translation>à</translation>
+    </message>
+    <message>
+        <source>&amp;Label contains:</source>
+        <translation>&amp;Libellé contenant&#xa0;:</translation>
+    </message>
+    <message>
+        <source>&amp;Tag:</source>
+        <translation>É&amp;tiquette&#xa0;:</translation>
+    </message>
+    <message>
+        <source>&amp;Duration (s):</source>
+        <translation>&amp;Durée (s)&#xa0;:</translation>
+    </message>
+    <message>
+        <source>&amp;Rate (Hz):</source>
+        <translation>&amp;Fréquence (Hz)&#xa0;:</translation>
+    </message>
+    <message>
+        <source>L&amp;oudness (LUFS):</source>
+        <translation>S&amp;onie (LUFS)&#xa0;:</translation>
+    </message>
+    <message>
+        <source>P&amp;eak (dBFS):</source>
+        <translation>Crê&amp;te (dBFS)&#xa0;:</translation>
+    </message>
+    <message>
+        <source>&amp;SHA-256:</source>
+        <translation>&amp;SHA-256&#xa0;:</translation>
+    </message>
+    <message>
+        <source>Samples found</source>
+        <translation>Échantillons trouvés</translation>
+    </message>
+    <message>
+        <source>Archive</source>
+        <translation>Archive</translation>
+    </message>
+    <message>
+        <source>Index</source>
+        <translation>Index</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Libellé</translation>
+    </message>
+    <message>
+        <source>Rate</source>
+        <translation>Fréquence</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>Canaux</translation>
+    </message>
+    <message>
+        <source>Bits</source>
+        <translation>Bits</translation>
+    </message>
+    <message>
+        <source>Length</source>
+        <translation>Durée</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>Peak</source>
+        <translation>Crête</translation>
+    </message>
+    <message>
+        <source>Loudness</source>
+        <translation>Sonie</translation>
+    </message>
+    <message>
+        <source>&amp;Find</source>
+        <translation>&amp;Chercher</translation>
+    </message>
+    <message>
+        <source>Not a number: %1</source>
+        <translation>Pas un nombre&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>A SHA-256 is 64 hexadecimal digits.</source>
+        <translation>Un SHA-256 compte 64 chiffres hexadécimaux.</translation>
+    </message>
+    <message>
+        <source>The folder has no index yet.</source>
+        <translation>Le dossier n’a pas encore d’index.</translation>
+    </message>
+    <message>
+        <source>Samples found: %1</source>
+        <translation>Échantillons trouvés&#xa0;: %1</translation>
     </message>
 </context>
 <context>
@@ -833,6 +1096,69 @@ Appliquer le reste des correctifs&#x202f;?</translation>
         <source>Preparing samples to drag…</source>
         <translation>Préparation des échantillons à glisser…</translation>
     </message>
+    <message>
+        <source>Open &amp;Folder…</source>
+        <translation>Ouvrir un &amp;dossier…</translation>
+    </message>
+    <message>
+        <source>&amp;Tools</source>
+        <translation>&amp;Outils</translation>
+    </message>
+    <message>
+        <source>&amp;Search Folder…</source>
+        <translation>&amp;Rechercher dans le dossier…</translation>
+    </message>
+    <message>
+        <source>Find &amp;Duplicates…</source>
+        <translation>Trouver les &amp;doublons…</translation>
+    </message>
+    <message>
+        <source>Open folder of archives</source>
+        <translation>Ouvrir un dossier d’archives</translation>
+    </message>
+    <message>
+        <source>Not a folder: %1</source>
+        <translation>Pas un dossier&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>%1 no longer holds sample %2.</source>
+        <translation>%1 ne contient plus l’échantillon %2.</translation>
+    </message>
+    <message>
+        <source>Cannot play sample %1 of %2.</source>
+        <translation>Impossible de lire l’échantillon %1 de %2.</translation>
+    </message>
+    <message>
+        <source>&amp;Compare…</source>
+        <translation>&amp;Comparer…</translation>
+    </message>
+    <message>
+        <source>Compare: the first archive (A)</source>
+        <translation>Comparer : la première archive (A)</translation>
+    </message>
+    <message>
+        <source>Compare: the second archive (B)</source>
+        <translation>Comparer : la seconde archive (B)</translation>
+    </message>
+    <message>
+        <source>no sample found</source>
+        <translation>aucun échantillon trouvé</translation>
+    </message>
+    <message>
+        <source>Cannot compare %1: %2</source>
+        <translation>Impossible de comparer %1 : %2</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::SampleRefsDialog</name>
+    <message>
+        <source>&amp;Play</source>
+        <translation>&amp;Écouter</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>&amp;Ouvrir</translation>
+    </message>
 </context>
 <context>
     <name>SBFManager::SampleTableModel</name>
@@ -1015,6 +1341,61 @@ Appliquer le reste des correctifs&#x202f;?</translation>
     <message>
         <source>%1 / %2, frame %3</source>
         <translation>%1 / %2, trame %3</translation>
+    </message>
+</context>
+<context>
+    <name>SBFManager::WorkspacePane</name>
+    <message>
+        <source>Search archives</source>
+        <translation>Rechercher des archives</translation>
+    </message>
+    <message>
+        <source>Indexing progress</source>
+        <translation>Progression de l’indexation</translation>
+    </message>
+    <message>
+        <source>Archive</source>
+        <translation>Archive</translation>
+    </message>
+    <message>
+        <source>Samples</source>
+        <translation>Échantillons</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>Archives in the folder</source>
+        <translation>Archives du dossier</translation>
+    </message>
+    <message>
+        <source>Indexing…</source>
+        <translation>Indexation…</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>illisible</translation>
+    </message>
+    <message>
+        <source>Archives: %1</source>
+        <translation>Archives&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>(unreadable: %1)</source>
+        <translation>(illisibles&#xa0;: %1)</translation>
+    </message>
+    <message>
+        <source>(indexing cancelled)</source>
+        <translation>(indexation annulée)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Stop indexing: archives read so far are kept</source>
+        <translation>Arrêter l’indexation&#xa0;: les archives déjà lues sont conservées</translation>
     </message>
 </context>
 <context>

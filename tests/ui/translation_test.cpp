@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(found, QStringList{QStringLiteral("de_DE")});
 
         WindowHarness ui;
-        QCOMPARE(menuTitles(ui), (QStringList{"&Datei", "&Bearbeiten", "A&ktionen", "&Ansicht", "&Hilfe"}));
+        QCOMPARE(menuTitles(ui), (QStringList{"&Datei", "&Bearbeiten", "A&ktionen", "&Ansicht", "E&xtras", "&Hilfe"}));
         QCOMPARE(ui.action("openToolStripMenuItem")->text(), QStringLiteral("Ö&ffnen"));
         QCOMPARE(ui.button("buttonPlay")->toolTip(), QStringLiteral("Sample abspielen"));
         QCOMPARE(ui.button("buttonPlay")->accessibleName(), QStringLiteral("Sample abspielen"));
@@ -154,7 +154,7 @@ private slots:
         const QStringList found = SBFManager::installTranslations(*qApp, QLocale(QLocale::French, QLocale::France));
         QCOMPARE(found, QStringList{QStringLiteral("fr_FR")});
         WindowHarness ui;
-        QCOMPARE(menuTitles(ui), (QStringList{"&Fichier", "É&dition", "A&ctions", "Affic&hage", "&Aide"}));
+        QCOMPARE(menuTitles(ui), (QStringList{"&Fichier", "É&dition", "A&ctions", "Affic&hage", "&Outils", "&Aide"}));
         QTest::keySequence(&ui.list(), QKeySequence::Save);
         QCOMPARE(ui.messages, QStringList{QStringLiteral("Le fichier SBF ne contient aucun échantillon")});
     }
@@ -164,7 +164,7 @@ private slots:
         const QStringList found = SBFManager::installTranslations(*qApp, QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(found, QStringList());
         WindowHarness ui;
-        QCOMPARE(menuTitles(ui), (QStringList{"&File", "&Edit", "&Actions", "&View", "&Help"}));
+        QCOMPARE(menuTitles(ui), (QStringList{"&File", "&Edit", "&Actions", "&View", "&Tools", "&Help"}));
         QTest::keySequence(&ui.list(), QKeySequence::Save);
         QCOMPARE(ui.messages, QStringList{QStringLiteral("SBF has no samples")});
     }

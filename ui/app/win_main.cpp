@@ -10,6 +10,7 @@
 #include "recovery_copy.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
@@ -28,10 +29,12 @@ void print(std::FILE* to, const QString& text)
 
 constexpr const char* kUsage =
     "Usage: sbfmanager [FILE.sbf]\n"
+    "       sbfmanager FOLDER\n"
     "       sbfmanager --recover [N]\n"
     "Edits SBF sound archives.\n"
     "\n"
     "  FILE.sbf       the archive to open\n"
+    "  FOLDER         a folder of archives to show in the workspace pane\n"
     "  --recover [N]  lists the recovery copies the last run left, newest first,\n"
     "                 and opens the newest (or the Nth)\n"
     "  --help         shows this text\n"
@@ -130,8 +133,12 @@ int winMain(int& argc, char** argv)
             }
             if (dialog.recovery().offerCopies(dialog.prompts()))
                 return;
-            if (arguments.size() > 1)
-                dialog.openArchive(arguments.at(1));
+            if (arguments.size() > 1) {
+                if (QFileInfo(arguments.at(1)).isDir())
+                    dialog.openFolder(arguments.at(1));
+                else
+                    dialog.openArchive(arguments.at(1));
+            }
         });
         // The window's document stops the audio engine as the window goes,
         // while Qt is still up.

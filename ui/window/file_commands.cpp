@@ -8,6 +8,7 @@
 #include "model_text.h"
 #include "prompts.h"
 #include "sample_table_model.h"
+#include "workspace_pane.h"
 
 #include "messages.h"
 #include "sample_file.h"
@@ -64,6 +65,9 @@ bool SBFManagerDialog::saveTo(const QString& path)
 {
     if (!document_->save(path))
         return false;
+    // The folder's index follows what the editor writes into it.
+    if (workspacePane->holds(path))
+        workspacePane->reindex();
     showResult(tr("Saved %1.").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
     return true;
 }

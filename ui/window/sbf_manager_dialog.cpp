@@ -15,6 +15,7 @@
 #include "sample_table_model.h"
 #include "status_line.h"
 #include "waveform_view.h"
+#include "workspace_pane.h"
 
 #include "recovery_copy.h"
 #include "sbffile.h"
@@ -234,6 +235,16 @@ void SBFManagerDialog::InitializeComponent()
     listColumn->addWidget(listAndWaveform, 1);
     middle->addLayout(listColumn, 1);
     middle->addLayout(column);
+    // The workspace pane beside the editor, shown once a folder is opened;
+    // hidden, it takes no room and every control keeps its drawn place.
+    workspacePane = new WorkspacePane;
+    workspacePane->setMinimumWidth(units.x(140));
+    workspacePane->hide();
+    auto* workspaceAndEditor = new QHBoxLayout;
+    workspaceAndEditor->setContentsMargins(0, 0, 0, 0);
+    workspaceAndEditor->setSpacing(0);
+    workspaceAndEditor->addWidget(workspacePane);
+    workspaceAndEditor->addLayout(middle, 1);
 
     auto* playRow = new QHBoxLayout;
     playRow->setContentsMargins(units.x(12), units.y(225) - units.y(24) - units.y(188), 0,
@@ -247,7 +258,7 @@ void SBFManagerDialog::InitializeComponent()
     window->setContentsMargins(0, 0, 0, 0);
     window->setSpacing(0);
     window->setMenuBar(menuStrip1);
-    window->addLayout(middle, 1);
+    window->addLayout(workspaceAndEditor, 1);
     window->addLayout(playRow);
     window->addWidget(statusLine);
     // Opens at its design size, grown by the filter box and the status bar;
@@ -269,6 +280,7 @@ void SBFManagerDialog::InitializeComponent()
     buildContextMenu();
     createPropertyCommands();
     createFileDialogs();
+    createWorkspaceCommands();
 
     connect(buttonPlay, &QPushButton::clicked, this, &SBFManagerDialog::buttonPlay_Click);
     connect(buttonStop, &QPushButton::clicked, this, &SBFManagerDialog::buttonStop_Click);

@@ -47,6 +47,10 @@ class SampleMeasures;
 class SampleTableModel;
 class StatusLine;
 class WaveformView;
+class WorkspacePane;
+class FolderSearchDialog;
+class DuplicatesDialog;
+class CompareDialog;
 
 class SBFManagerDialog : public QDialog {
     Q_OBJECT
@@ -64,6 +68,15 @@ public:
     // a dropped .sbf file. Asks first about unsaved changes; false if the
     // user cancelled or the file did not load.
     bool openArchive(const QString& path);
+    // Shows the folder's archives in the workspace pane, indexing it in the
+    // background: File > Open Folder and "sbfmanager FOLDER".
+    void openFolder(const QString& folder);
+    WorkspacePane& workspace() { return *workspacePane; }
+    // Opens an archive of the folder and selects a sample in it; false when
+    // the user cancelled or it did not load.
+    bool openSampleInArchive(const QString& path, std::uint32_t index);
+    // Plays a sample of the folder from its archive, open or not.
+    void playSampleInArchive(const QString& path, std::uint32_t index);
     // Adds the files after the given row (-1: at the end) as one edit,
     // reporting the refused ones in one message.
     void addFiles(const QStringList& paths, int afterRow);
@@ -90,6 +103,13 @@ private:
     void buildContextMenu();
     void createFileDialogs();
     void createFolderCommands();
+    // Open Folder, the workspace pane's wiring, the folder's search and
+    // duplicates (workspace_commands.cpp).
+    void createWorkspaceCommands();
+    void openFolderToolStripMenuItem_Click();
+    void searchFolderToolStripMenuItem_Click();
+    void findDuplicatesToolStripMenuItem_Click();
+    void compareToolStripMenuItem_Click();
     void followDocument();
     // Each button and action that starts an editor command, enabled by its rule.
     void bindCommands();
@@ -260,6 +280,15 @@ private:
     QAction* propertiesToolStripMenuItem = nullptr;
 
     QSplitter* listAndWaveform = nullptr;
+    WorkspacePane* workspacePane = nullptr;
+    QMenu* toolsToolStripMenuItem = nullptr;
+    QAction* openFolderToolStripMenuItem = nullptr;
+    QAction* searchFolderToolStripMenuItem = nullptr;
+    QAction* findDuplicatesToolStripMenuItem = nullptr;
+    QAction* compareToolStripMenuItem = nullptr;
+    FolderSearchDialog* searchDialog_ = nullptr;
+    DuplicatesDialog* duplicatesDialog_ = nullptr;
+    CompareDialog* compareDialog_ = nullptr;
     QTreeView* listViewSampleList = nullptr;
     SampleTableModel* sampleRows = nullptr;
     // What the list shows of sampleRows: filtered and sorted.
