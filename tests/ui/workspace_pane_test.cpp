@@ -8,6 +8,8 @@
 #include "workspace_pane.h"
 
 #include "folder_fixtures.h"
+#include "folder_prints.h"
+#include "workspace_index.h"
 
 #include <QAction>
 #include <QDialog>
@@ -23,6 +25,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <filesystem>
 #include <set>
 #include <utility>
 
@@ -204,6 +207,12 @@ private slots:
         QCOMPARE(harness.messages, QStringList());
         QVERIFY(indexed.wait(30000));
         QCOMPARE(shownRows(*view.model()), QStringList({"effects/steps.sbf\t3", "music.SBF\t3", "voices.sbf\t3"}));
+        // The editor's updates keep the fingerprints with the samples, as
+        // sbftool's do: finding by ear needs no other update after a save.
+        std::string error;
+        const std::string indexFile = sbf::workspace::WorkspaceIndex::defaultIndexFile(
+            std::filesystem::canonical(folder.folder).string());
+        QVERIFY2(sbf::fingerprint::openPostings(indexFile, error).table, error.c_str());
         // The quiet tone is no longer stored twice.
         harness.action("findDuplicatesToolStripMenuItem")->trigger();
         auto* dialog = harness.window().findChild<SBFManager::DuplicatesDialog*>();

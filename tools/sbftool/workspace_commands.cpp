@@ -1,7 +1,7 @@
 #include "workspace_commands.h"
 
 #include "command_spec.h"
-#include "fingerprint_pass.h"
+#include "fingerprinted_index.h"
 #include "interruption.h"
 #include "progress.h"
 #include "property_listing.h"
@@ -56,14 +56,8 @@ int refuseIndex(const IndexError& error, ToolIo& io)
 
 std::unique_ptr<WorkspaceIndex> openIndex(const Invocation& invocation, bool readOnly)
 {
-    auto index = std::make_unique<WorkspaceIndex>(
+    return sbf::fingerprint::openFingerprintedIndex(
         invocation.operands[0], sbf::workspace::OpenOptions{named(invocation, "--index").value_or(""), readOnly});
-    // Every command that updates the index keeps the fingerprints with it:
-    // an update without them would leave them behind the samples.
-    static sbf::fingerprint::FingerprintPass fingerprints;
-    if (!readOnly)
-        index->addPass(fingerprints);
-    return index;
 }
 
 // Brings the index up to date with a progress line; false when interrupted.

@@ -1,5 +1,7 @@
 #include "workspace_indexer.h"
 
+#include "fingerprinted_index.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
@@ -16,8 +18,7 @@ std::shared_ptr<IndexedFolder> indexFolder(const QString& folder, const QString&
     try {
         sbf::workspace::OpenOptions options;
         options.indexFile = QFile::encodeName(indexFile).toStdString();
-        result->index = std::make_shared<sbf::workspace::WorkspaceIndex>(QFile::encodeName(folder).toStdString(),
-                                                                         options);
+        result->index = sbf::fingerprint::openFingerprintedIndex(QFile::encodeName(folder).toStdString(), options);
         sbf::workspace::UpdateOptions update;
         // Signals cross to the window's thread queued; the reporter lives
         // until this run has been waited for.

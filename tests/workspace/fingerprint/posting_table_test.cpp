@@ -4,6 +4,7 @@
 #include "byte_builders.h"
 #include "clip_audio.h"
 #include "fingerprint_pass.h"
+#include "fingerprinted_index.h"
 #include "folder_prints.h"
 #include "synthetic_sounds.h"
 #include "workspace_index.h"
@@ -27,10 +28,9 @@ public:
 
     ws::UpdateReport update()
     {
-        ws::WorkspaceIndex index(dir.path().string(), {indexFile});
-        index.addPass(pass);
-        folder = index.folder();
-        return index.update();
+        const auto index = fp::openFingerprintedIndex(dir.path().string(), {indexFile});
+        folder = index->folder();
+        return index->update();
     }
 
     fp::PostingsOpened open()
@@ -54,7 +54,6 @@ public:
     TempDir dir;
     std::string indexFile;
     std::string folder;
-    fp::FingerprintPass pass;
 };
 
 TEST(IndexedPrints, FollowTheArchivesAsTheyChange)
