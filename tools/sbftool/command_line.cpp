@@ -1,6 +1,6 @@
 #include "command_line.h"
 
-#include "command_spec.h"
+#include "command_row.h"
 
 #include <charconv>
 #include <ostream>

@@ -2,7 +2,7 @@
 // Splits a command's arguments into operands and the options its row of the
 // command table accepts. Options may stand anywhere after the command name;
 // "--" ends them.
-#include "command_spec.h"
+#include "command_row.h"
 #include "conversion_options.h"
 #include "tool_io.h"
 

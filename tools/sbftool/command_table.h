@@ -2,7 +2,7 @@
 // The table of sbftool's commands: one row per command with its name, its
 // help, the options it accepts and the functions that run it. main parses
 // and dispatches from these rows alone; the help is drawn from them.
-#include "command_spec.h"
+#include "command_row.h"
 
 #include <span>
 #include <string_view>

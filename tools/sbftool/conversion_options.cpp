@@ -1,6 +1,6 @@
 #include "conversion_options.h"
 
-#include "command_spec.h"
+#include "command_row.h"
 #include "conversion.h"
 
 #include <charconv>

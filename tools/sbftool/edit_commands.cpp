@@ -2,7 +2,7 @@
 
 #include "archive_edit.h"
 #include "archive_io.h"
-#include "command_spec.h"
+#include "command_row.h"
 #include "conversion.h"
 #include "file_import.h"
 #include "messages.h"

@@ -1,7 +1,7 @@
 #include "find_command.h"
 
 #include "clip_audio.h"
-#include "command_spec.h"
+#include "command_row.h"
 #include "folder_prints.h"
 #include "interruption.h"
 #include "sample_row.h"

@@ -3,7 +3,7 @@
 #include "archive_io.h"
 #include "archive_walk.h"
 #include "byte_source.h"
-#include "command_spec.h"
+#include "command_row.h"
 #include "property_listing.h"
 #include "sample_row.h"
 

@@ -5,7 +5,7 @@
 #include "archive_lock.h"
 #include "archive_patch.h"
 #include "command_line.h"
-#include "command_spec.h"
+#include "command_row.h"
 #include "error_text.h"
 #include "interruption.h"
 #include "messages.h"

@@ -1,6 +1,6 @@
 #include "workspace_commands.h"
 
-#include "command_spec.h"
+#include "command_row.h"
 #include "fingerprinted_index.h"
 #include "interruption.h"
 #include "progress.h"

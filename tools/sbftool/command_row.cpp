@@ -1,4 +1,4 @@
-#include "command_spec.h"
+#include "command_row.h"
 
 namespace sbftool {
 namespace {
