@@ -3,8 +3,8 @@
 #include "byte_source.h"
 #include "decoder.h"
 #include "error_text.h"
+#include "frequency_frames.h"
 #include "resample.h"
-#include "spectrogram.h"
 
 #include <cerrno>
 #include <cmath>

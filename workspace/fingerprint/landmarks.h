@@ -1,7 +1,7 @@
 #pragma once
 // Spectral peaks and the hashed pairs of them (landmarks) that survive gain,
 // resampling, lossy coding and other sound laid over them.
-#include "spectrogram.h"
+#include "frequency_frames.h"
 
 #include <cstdint>
 #include <vector>

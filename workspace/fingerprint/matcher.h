@@ -2,9 +2,9 @@
 // Naming the sample a clip comes from: votes of the clip's landmarks on
 // (sample, time offset), then the leaders re-checked against the sample's
 // own sound, which alone decides between a match and none.
+#include "frequency_frames.h"
 #include "landmarks.h"
 #include "posting_table.h"
-#include "spectrogram.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "spectrogram.h"
+#include "frequency_frames.h"
 
 #include <fftw3.h>
 
