@@ -135,6 +135,35 @@ int runIndex(const CommandSpec&, const Invocation& invocation, ToolIo& io)
     }
 }
 
+namespace {
+
+// --format: text for a person (the default), or a table for programs;
+// nullopt after a usage error has been reported.
+std::optional<ListFormat> readFormat(const CommandSpec& spec, const Invocation& invocation, ToolIo& io, bool& text)
+{
+    text = true;
+    std::optional<ListFormat> format = ListFormat::Tsv;
+    if (const auto name = named(invocation, "--format"))
+        format = parseFormat(*name, text);
+    if (!format)
+        usageError(io, "unknown format \"" + *named(invocation, "--format") + "\" (text, tsv, csv or json)",
+                   commandUsage(spec));
+    return format;
+}
+
+// The folder's index, brought up to date first unless --no-update; null when
+// that update was interrupted. Throws IndexError.
+std::unique_ptr<WorkspaceIndex> openForQuery(const Invocation& invocation, ToolIo& io)
+{
+    const bool update = !invocation.named.contains("--no-update");
+    auto index = openIndex(invocation, !update);
+    if (update && !updateIndex(*index, io))
+        return nullptr;
+    return index;
+}
+
+} // namespace
+
 int runSearch(const CommandSpec& spec, const Invocation& invocation, ToolIo& io)
 {
     sbf::workspace::SearchQuery query;
@@ -162,18 +191,14 @@ int runSearch(const CommandSpec& spec, const Invocation& invocation, ToolIo& io)
         query.sha256 = *text;
     }
     bool text = true;
-    std::optional<ListFormat> format = ListFormat::Tsv;
-    if (const auto name = named(invocation, "--format"))
-        format = parseFormat(*name, text);
+    const auto format = readFormat(spec, invocation, io, text);
     if (!format)
-        return usageError(io, "unknown format \"" + *named(invocation, "--format") + "\" (text, tsv, csv or json)",
-                          commandUsage(spec));
+        return kExitUsage;
 
     std::vector<sbf::workspace::SampleRecord> rows;
     try {
-        const bool update = !invocation.named.contains("--no-update");
-        auto index = openIndex(invocation, !update);
-        if (update && !updateIndex(*index, io))
+        const auto index = openForQuery(invocation, io);
+        if (!index)
             return kExitFailure;
         rows = index->search(query);
     } catch (const IndexError& error) {
@@ -221,17 +246,13 @@ int runSearch(const CommandSpec& spec, const Invocation& invocation, ToolIo& io)
 int runDupes(const CommandSpec& spec, const Invocation& invocation, ToolIo& io)
 {
     bool text = true;
-    std::optional<ListFormat> format = ListFormat::Tsv;
-    if (const auto name = named(invocation, "--format"))
-        format = parseFormat(*name, text);
+    const auto format = readFormat(spec, invocation, io, text);
     if (!format)
-        return usageError(io, "unknown format \"" + *named(invocation, "--format") + "\" (text, tsv, csv or json)",
-                          commandUsage(spec));
+        return kExitUsage;
     std::vector<sbf::workspace::DuplicateGroup> groups;
     try {
-        const bool update = !invocation.named.contains("--no-update");
-        auto index = openIndex(invocation, !update);
-        if (update && !updateIndex(*index, io))
+        const auto index = openForQuery(invocation, io);
+        if (!index)
             return kExitFailure;
         groups = index->duplicates();
     } catch (const IndexError& error) {
